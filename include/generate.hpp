@@ -1,0 +1,18 @@
+#pragma once
+// Expansion of the linker commands %include and %resolve.
+#include <string>
+#include <vector>
+
+/// Write as little white space as the syntax allows.
+extern bool opt_minimize;
+/// Canonical paths (as `readlink -f` prints them) of the files included so far.
+extern std::vector<std::string> included;
+
+/// The text that stands in place of `%include words...` at `depth`.
+std::string generate_include(std::vector<std::string> words, int depth);
+/// The text that stands in place of `%resolve words...` at `depth`.
+std::string generate_resolve(std::vector<std::string> words, int depth);
+/// Records `path` by its canonical path; false when it was recorded already.
+bool add_include(const std::string& path);
+/// The words joined by single spaces.
+std::string concatargs(const std::vector<std::string>& words);

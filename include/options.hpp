@@ -1,0 +1,15 @@
+#pragma once
+// The option sets and help pages of the program and of its linker commands.
+#include "vesk/options.hpp"
+
+/// The program's command-line options.
+extern vesk::option_set options;
+
+vesk::option_set gen_options();
+vesk::option_set create_include_opts();
+vesk::option_set create_resolve_opts();
+
+/// The program's help, headed by `arg0` as it was invoked.
+void print_help(const char* arg0);
+void print_include_help();
+void print_resolve_help();

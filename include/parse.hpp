@@ -1,0 +1,63 @@
+#pragma once
+// The parser: recursive descent over a whole text held in memory.
+//
+// Every parse function takes the text (NUL-terminated), its length and a start
+// index, and returns what it built with the index at which its caller goes on.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "struc.hpp"
+
+/// The name of the file whose text is being parsed; named by every parse error.
+extern std::string g_origin;
+
+/// First index at or after `start` whose character is not in `set`; `size` if none.
+uint32_t skip_chars(const char* in, uint32_t size, uint32_t start, const char* set);
+/// First index at or after `start` whose character is in `set`; `size` if none.
+uint32_t skip_until(const char* in, uint32_t size, uint32_t start, const char* set);
+/// First index at or after `start` that is neither a blank nor inside a comment.
+uint32_t skip_unread(const char* in, uint32_t size, uint32_t start);
+/// Whether `word` stands at `start`, followed by a character of `end_set` or the
+/// end of the text when `end_set` is given.
+bool word_eq(const char* word, const char* in, uint32_t size, uint32_t start,
+             const char* end_set = nullptr);
+
+/// printf-style formatting into a string.
+template <class... Args>
+std::string strf(const char* format, Args... args) {
+  int n = std::snprintf(nullptr, 0, format, args...);
+  if (n < 0) throw std::runtime_error("Error during formatting.");
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(out.data(), out.size(), format, args...);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start);
+/// Words separated by blanks, up to the first list separator.
+std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start);
+/// A simple command or a function definition.
+std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start);
+/// One command of any kind with its trailing words.
+std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start);
+std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint32_t start);
+/// Pipelines joined by && and ||, up to and including the list's terminator.
+std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint32_t start);
+/// The body after '(' (of a subshell or of "$("), up to just past the matching ')'.
+std::pair<block, uint32_t> parse_subshell(const char* in, uint32_t size, uint32_t start);
+/// The body after '{', up to just past the matching '}'.
+std::pair<block, uint32_t> parse_brace(const char* in, uint32_t size, uint32_t start);
+/// The body after "name()", which must be a brace group.
+std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_t start);
+/// A case statement from its subject word to just past "esac".
+std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t start);
+/// A whole text: an optional #! line, then lists.
+block parse(const char* in, uint32_t size);
+
+/// The whole content of a file; raises std::runtime_error when it cannot be read.
+std::string import_file(const std::string& path);

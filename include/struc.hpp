@@ -1,0 +1,86 @@
+#pragma once
+// The syntax tree: plain value classes that own their whole subtree.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class block;
+class condlist;
+class subarg;
+
+/// One shell word, as written and cut into literal and substitution pieces.
+class arg {
+ public:
+  std::string raw;          ///< the word's source text exactly as written
+  std::vector<subarg> sa;   ///< literal pieces at even positions, substitutions at odd ones
+
+  std::string generate(int depth) const;
+};
+
+/// A list of words.
+class arglist {
+ public:
+  std::vector<arg> args;
+
+  /// The raw texts of the words from index `start` on.
+  std::vector<std::string> strargs(uint32_t start) const;
+  /// The words joined by single spaces.
+  std::string generate(int depth) const;
+};
+
+/// One command or compound command, or a whole script.
+class block {
+ public:
+  enum : int32_t { none = 0, subshell, brace, main, cmd, function, case_ };
+
+  int32_t type = none;
+  std::vector<condlist> cls;  ///< body lists (main, subshell, brace, function)
+  arglist args;               ///< a command's words, or the words after a compound command
+  arg carg;                   ///< the word after `case`
+  std::vector<std::pair<arg, std::vector<condlist>>> cases;  ///< case items: pattern, body
+  std::string shebang;        ///< a main block's #! line, or a function's name
+
+  /// The one simple command of a subshell whose body is exactly that; else nullptr.
+  block* single_cmd();
+  const block* single_cmd() const;
+
+  std::string generate(int depth, bool print_shebang) const;
+  /// The text of `args`, with a linker command expanded.
+  std::string generate_cmd(int depth) const;
+  /// A case statement from "case " to "esac".
+  std::string generate_case(int depth) const;
+};
+
+/// Commands joined by '|'.
+class pipeline {
+ public:
+  std::vector<block> cmds;
+
+  std::string generate(int depth) const;
+};
+
+/// Pipelines joined by && and ||, optionally run in the background.
+class condlist {
+ public:
+  bool parallel = false;
+  std::vector<bool> or_ops;  ///< one per junction: true for ||, false for &&
+  std::vector<pipeline> pls;
+
+  /// Appends `pl`; `or_op` tells the junction before it, ignored for the first.
+  void add(const pipeline& pl, bool or_op);
+  /// One list with its indentation and terminator.
+  std::string generate(int depth) const;
+};
+
+/// One piece of a word: literal text or a command substitution.
+class subarg {
+ public:
+  enum : int32_t { string = 0, subshell };
+
+  int32_t type = string;
+  std::string val;  ///< a literal piece's source text
+  block sbsh;       ///< a substitution's body
+
+  std::string generate(int depth) const;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Small text helpers shared by the generator and the linker commands.
+#include <string>
+#include <vector>
+
+/// The unit of indentation: one tab.
+extern std::string indenting_string;
+
+/// `indenting_string` repeated `depth` times; empty for depth 0 or less.
+std::string indent(int depth);
+/// `text` cut at each `separator`; a separator at the very end starts no empty piece.
+std::vector<std::string> split(const std::string& text, char separator);

@@ -1,0 +1,31 @@
+#pragma once
+// Errors located in a text, printed the way compilers print them.
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+/// An error at a byte index of a parsed text.
+class format_error : public std::exception {
+ public:
+  std::string msg;
+  int32_t where;
+  std::string origin;  ///< the name of the file the text came from
+  std::string data;    ///< a copy of the whole text
+
+  format_error(std::string msg, std::string origin, std::string data, int32_t where);
+  ~format_error() override = default;
+  const char* what() const noexcept override;
+};
+
+/// Prints on standard error "ORIGIN:LINE:COL: error: MESSAGE", the source line
+/// and a caret under the column. LINE and COL are 1-based; COL counts bytes.
+void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
+                     const std::string& origin);
+
+/// Prints `e` through printErrorIndex.
+void printFormatException(format_error& e);
+
+}  // namespace vesk

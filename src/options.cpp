@@ -1,0 +1,66 @@
+// The option sets and help pages of the program and of its linker commands.
+#include "options.hpp"
+
+#include <cstdio>
+
+vesk::option_set options = gen_options();
+
+vesk::option_set gen_options() {
+  vesk::option_set set;
+  set.add(vesk::option('h', "help", false, "Display this help message", "arg"),
+          vesk::option('m', "minimize", false, "Minimize code", "arg"),
+          vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
+          vesk::option("help-commands", false, "Print help for linker commands", "arg"));
+  return set;
+}
+
+vesk::option_set create_include_opts() {
+  vesk::option_set set;
+  set.add(vesk::option('s', false, "Single quote contents", "arg"),
+          vesk::option('d', false, "Double quote contents", "arg"),
+          vesk::option('r', false, "Include raw contents, don't parse", "arg"),
+          vesk::option('f', false, "Force include even if already included. Don't count as included",
+                       "arg"));
+  return set;
+}
+
+vesk::option_set create_resolve_opts() {
+  vesk::option_set set;
+  set.add(vesk::option('p', false, "Parse contents as shell code", "arg"),
+          vesk::option('f', false, "Ignore non-zero return values", "arg"));
+  return set;
+}
+
+void print_help(const char* arg0) {
+  std::printf("%s [options] [file]\n", arg0);
+  std::printf("Link extended shell, allows file including and command resolving\n");
+  std::printf("See --help-commands for help on linker commands\n");
+  std::printf("\nOptions:\n");
+  std::fflush(stdout);
+  options.print_help(3, 20);
+}
+
+void print_include_help() {
+  std::printf(
+      "%%include [options] <file...>\n"
+      "Include the targeted files. Paths are relative to folder of current file\n"
+      " - Regular shell processing applies to the file arguments\n"
+      " - Only includes not already included files\n"
+      " - `%%include` in command substitutions replaces the substitution\n"
+      " =>`%%include_s` can be used inside a substitution to prevent this\n"
+      "\nOptions:\n");
+  std::fflush(stdout);
+  create_include_opts().print_help(3, 7);
+}
+
+void print_resolve_help() {
+  std::printf(
+      "%%resolve [options] <command...>\n"
+      "Execute shell command and substitute output. Paths is from folder of current file\n"
+      " - Fails if return value is not 0. Can be ignored with -f\n"
+      " - `%%resolve` in command substitutions replaces the substitution\n"
+      " =>`%%resolve_s` can be used inside a substitution to prevent this\n"
+      "\nOptions:\n");
+  std::fflush(stdout);
+  create_resolve_opts().print_help(3, 7);
+}

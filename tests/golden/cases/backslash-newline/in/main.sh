@@ -1,0 +1,5 @@
+echo a \
+  b
+echo c\
+d
+echo e\ f

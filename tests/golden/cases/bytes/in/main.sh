@@ -1,0 +1,2 @@
+echo héllo
+printf '%s'  "ü"

@@ -1,0 +1,5 @@
+f() {
+  case $1 in
+    -h) usage ;;
+  esac
+}

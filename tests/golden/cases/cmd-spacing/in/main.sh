@@ -1,0 +1,3 @@
+echo  a   b
+  	ls -l	/tmp  
+printf "%s\n"  x

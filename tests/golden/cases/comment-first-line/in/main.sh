@@ -1,0 +1,4 @@
+# not a shebang
+  #!/bin/sh
+echo a#b # trailing
+echo a;# c

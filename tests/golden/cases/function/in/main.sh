@@ -1,0 +1,8 @@
+f() { a; }
+g ()
+# comment between
+{
+  b
+}
+h(){ :;}>/dev/null
+{ k() { a; }; }

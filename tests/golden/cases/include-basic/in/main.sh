@@ -1,0 +1,3 @@
+echo start
+%include lib.sh
+echo end

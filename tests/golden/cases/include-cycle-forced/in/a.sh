@@ -1,0 +1,2 @@
+echo a
+%include -f a.sh

@@ -1,0 +1,4 @@
+f() {
+	%include lib.sh two.sh
+	{ %include three.sh; }
+}

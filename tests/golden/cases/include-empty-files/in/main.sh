@@ -1,0 +1,4 @@
+%include empty.sh
+f() {
+%include shebang.sh comments.sh
+}

@@ -1,0 +1,2 @@
+echo x
+%resolve cat data.txt

@@ -1,0 +1,2 @@
+%include lib/*.sh
+%include none/*.sh

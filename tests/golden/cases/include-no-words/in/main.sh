@@ -1,0 +1,2 @@
+%include
+echo x

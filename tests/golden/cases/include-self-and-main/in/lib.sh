@@ -1,0 +1,2 @@
+echo b
+%include main.sh lib.sh

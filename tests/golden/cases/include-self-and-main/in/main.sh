@@ -1,0 +1,3 @@
+echo a
+%include main.sh
+%include lib.sh

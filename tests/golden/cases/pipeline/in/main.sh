@@ -1,0 +1,7 @@
+a|b |  c
+a |
+  b
+{ x; } | ( y ) | z
+p | # note
+q
+w |

@@ -1,0 +1,2 @@
+echo "open ( ; | &
+next  line

@@ -1,0 +1,1 @@
+%resolve -f -p sh -c 'echo echo   hi; exit 3'

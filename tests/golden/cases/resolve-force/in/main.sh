@@ -1,0 +1,2 @@
+x=$(%resolve -f false)
+echo ok

@@ -1,0 +1,1 @@
+%resolve sh -c 'kill -9 $$'

@@ -1,0 +1,3 @@
+f() {
+%resolve printf 'a\nb\n\n\n'
+}

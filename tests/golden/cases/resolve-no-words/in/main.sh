@@ -1,0 +1,2 @@
+%resolve
+echo x

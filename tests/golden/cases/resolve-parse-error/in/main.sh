@@ -1,0 +1,2 @@
+echo ok
+%resolve -p echo 'a )'

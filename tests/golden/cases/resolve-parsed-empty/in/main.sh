@@ -1,0 +1,3 @@
+f() {
+%resolve -p echo '# only a comment'
+}

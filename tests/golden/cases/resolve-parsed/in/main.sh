@@ -1,0 +1,3 @@
+g() {
+	%resolve -p cat gen.txt
+}

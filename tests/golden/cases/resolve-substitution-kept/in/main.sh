@@ -1,0 +1,1 @@
+v=$(%resolve_s echo hi)

@@ -1,0 +1,1 @@
+%resolve -q echo hi

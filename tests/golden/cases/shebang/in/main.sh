@@ -1,0 +1,3 @@
+#!/bin/sh -e
+# comment
+echo  hi

@@ -1,0 +1,2 @@
+{ v=$(date); }
+f() { echo $(ls $(pwd)); }

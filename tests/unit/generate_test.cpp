@@ -1,0 +1,72 @@
+// Writing trees back as text, in both modes, and the stability of that text.
+#include <gtest/gtest.h>
+
+#include "generate.hpp"
+#include "parse.hpp"
+
+namespace {
+
+std::string link_text(const std::string& text, bool minimize) {
+  opt_minimize = minimize;
+  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()));
+  std::string out = tree.generate(0, true);
+  opt_minimize = false;
+  return out;
+}
+
+struct Case {
+  std::string text;
+  std::string normal;
+  std::string minimized;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      {"echo  a   b", "echo a b\n", "echo a b\n"},
+      {"x | y | z", "x | y | z\n", "x|y|z\n"},
+      {"x || y && z &", "x || y && z&\n", "x||y&&z&"},
+      {"x$(date)y", "x$(\n\tdate\n)y\n", "x$(date)y\n"},
+      {"f() { echo $(date); }", "f()\n{\n\techo $(\n\t\tdate\n\t)\n}\n", "f(){\necho $(date)\n}\n"},
+      {"( )", "(\n)\n", "()\n"},
+      {"(z &)", "(\n\tz&\n)\n", "(z&)\n"},
+      {"(x; y)", "(\n\tx\n\ty\n)\n", "(x\ny)\n"},
+      {"f() { { x; }; }", "f()\n{\n\t{\n\t\tx\n\t}\n}\n", "f(){\n{\nx\n}\n}\n"},
+      {"{ x && y; z & }>out", "{\n\tx && y\n\tz&\n} >out\n", "{\nx&&y\nz&}>out\n"},
+      {"{ x; }>out 2>&1", "{\n\tx\n} >out 2>&1\n", "{\nx\n}>out 2>&1\n"},
+      // The blank after '}' is an empty first trailing word, which keeps its joining space.
+      {"{ x; } >out", "{\n\tx\n}  >out\n", "{\nx\n} >out\n"},
+      {"#!/bin/sh\n# c\na", "#!/bin/sh\na\n", "#!/bin/sh\na\n"},
+      {"case $1 in a) echo a;; *) exit 1;; esac",
+       "case $1 in\n\ta)\n\t\techo a\n\t\t;;\n\t*)\n\t\texit 1\n\t\t;;\nesac\n",
+       "case $1 in\na)echo a;;\n*)exit 1;;\nesac\n"},
+      {"case x in esac", "case x in\nesac\n", "case x in\nesac\n"},
+      {"case x in p) x; y;; esac", "case x in\n\tp)\n\t\tx\n\t\ty\n\t\t;;\nesac\n",
+       "case x in\np)x\ny;;\nesac\n"},
+      {"case x in p) x & esac", "case x in\n\tp)\n\t\tx&\n\t\t;;\nesac\n", "case x in\np)x&;;\nesac\n"},
+      {"f() { case x in esac >out; }", "f()\n{\n\tcase x in\n\tesac  >out\n}\n",
+       "f(){\ncase x in\nesac >out\n}\n"},
+  };
+  return table;
+}
+
+TEST(Generate, BothModes) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(link_text(c.text, false), c.normal);
+    EXPECT_EQ(link_text(c.text, true), c.minimized);
+  }
+}
+
+// Linking linked text again gives the same text: a second pass changes nothing.
+TEST(Generate, RelinkIsStable) {
+  for (const Case& c : cases()) {
+    for (bool minimize : {false, true}) {
+      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
+      std::string once = link_text(c.text, minimize);
+      std::string twice = link_text(once, minimize);
+      EXPECT_EQ(link_text(twice, minimize), twice);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Commands, lists, compound commands and case statements, and the parse errors.
+#include <gtest/gtest.h>
+
+#include "parse.hpp"
+#include "vesk/error.hpp"
+
+namespace {
+
+std::string shape(const block& b);
+
+std::string shape(const std::vector<condlist>& lists) {
+  std::string out;
+  for (const condlist& cl : lists) {
+    if (!out.empty()) out += "; ";
+    for (size_t k = 0; k < cl.pls.size(); k++) {
+      if (k > 0) out += cl.or_ops[k - 1] ? " || " : " && ";
+      for (size_t c = 0; c < cl.pls[k].cmds.size(); c++)
+        out += (c > 0 ? " | " : "") + shape(cl.pls[k].cmds[c]);
+    }
+    if (cl.parallel) out += " &";
+  }
+  return out;
+}
+
+std::string words(const arglist& list) {
+  std::string out;
+  for (const arg& a : list.args) out += "[" + a.raw + "]";
+  return out;
+}
+
+// A compact picture of a tree: kinds, bodies and the raw words.
+std::string shape(const block& b) {
+  switch (b.type) {
+    case block::main: return "main{" + shape(b.cls) + "}";
+    case block::cmd: return words(b.args);
+    case block::subshell: return "(" + shape(b.cls) + ")" + words(b.args);
+    case block::brace: return "{" + shape(b.cls) + "}" + words(b.args);
+    case block::function: return b.shebang + "(){" + shape(b.cls) + "}" + words(b.args);
+    case block::case_: {
+      std::string out = "case " + b.carg.raw + " in";
+      for (const auto& [pattern, body] : b.cases) out += " " + pattern.raw + ")" + shape(body) + ";;";
+      return out + " esac" + words(b.args);
+    }
+  }
+  return "?";
+}
+
+block parse_text(const std::string& text) {
+  return parse(text.c_str(), static_cast<uint32_t>(text.size()));
+}
+
+TEST(Parse, Trees) {
+  struct Case {
+    std::string text;
+    std::string tree;
+  };
+  std::vector<Case> cases = {
+      {"", "main{}"},
+      {"  # only a comment\n\n", "main{}"},
+      {"a && b || c &", "main{[a] && [b] || [c] &}"},
+      {"a & b", "main{[a] &; [b]}"},
+      {"a; b\nc", "main{[a]; [b]; [c]}"},
+      {"a &&\nb", "main{[a] && [b]}"},
+      {"a |\n b", "main{[a] | [b]}"},
+      {"a &&\n", "main{[a]}"},
+      {"a &&", "main{[a]}"},
+      {"a |", "main{[a]}"},
+      {"a |\n", "main{[a] | }"},
+      {"a | # c\nb", "main{[a] | [#][c]; [b]}"},
+      {"echo a # note", "main{[echo][a]}"},
+      {"f() { a; }", "main{f(){[a]}}"},
+      {"f ()\n{ a; }", "main{f(){[a]}}"},
+      {"f()\n# c\n{ a; }", "main{f(){[a]}}"},
+      {"( a ) > log", "main{([a])[][>][log]}"},
+      {"{ a; } >log", "main{{[a]}[][>log]}"},
+      {"{ a; }>log", "main{{[a]}[>log]}"},
+      {"{ a; }", "main{{[a]}}"},
+      {"(a)\n", "main{([a])[]}"},
+      {"( a; b )", "main{([a]; [b])}"},
+      {"()", "main{()}"},
+      {"{ }", "main{{}}"},
+      {"{a;}", "main{{[a]}}"},
+      {"{ a; }x", "main{{[a]}[x]}"},
+      {";;", "main{[]; []}"},
+      {"if a; then b; fi", "main{[if][a]; [then][b]; [fi]}"},
+      {"x=$(a; b)", "main{[x=$(a; b)]}"},
+      {"case x in a) b;; esac", "main{case x in a)[b];; esac}"},
+      {"case $x in\na)\necho a\n;;\n*)\necho b\n;;\nesac", "main{case $x in a)[echo][a];; *)[echo][b];; esac}"},
+      {"case x in esac", "main{case x in esac}"},
+      {"case x in a) b; esac", "main{case x in a)[b];; esac}"},
+      {"case x in a) ;; esac", "main{case x in a)[];; esac}"},
+      {"case x in a) b; c;; esac", "main{case x in a)[b]; [c];; esac}"},
+      {"case x inb) c;; esac", "main{case x in b)[c];; esac}"},
+      {"case x in a) case y in b) c;; esac;; esac",
+       "main{case x in a)case y in b)[c];; esac[];; esac}"},
+      {"v=$(case x in a) b;; esac)", "main{[v=$(case x in a) b;; esac)]}"},
+      {"case x in a) b;; esac >out", "main{case x in a)[b];; esac[][>out]}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(shape(parse_text(c.text)), c.tree);
+  }
+}
+
+TEST(Parse, Shebang) {
+  EXPECT_EQ(parse_text("#!/bin/sh").shebang, "#!/bin/sh");
+  block b = parse_text("#!/bin/sh -e\necho\n");
+  EXPECT_EQ(b.shebang, "#!/bin/sh -e");
+  EXPECT_EQ(shape(b), "main{[echo]}");
+  EXPECT_EQ(parse_text("#").shebang, "");
+  EXPECT_EQ(parse_text("# !x\na").shebang, "");
+}
+
+TEST(Parse, SubstitutionBody) {
+  block b = parse_text("a$(b; c)d");
+  const arg& word = b.cls[0].pls[0].cmds[0].args.args[0];
+  ASSERT_EQ(word.sa.size(), 3u);
+  EXPECT_EQ(word.sa[1].type, subarg::subshell);
+  EXPECT_EQ(word.sa[1].sbsh.type, block::subshell);
+  EXPECT_EQ(shape(word.sa[1].sbsh.cls), "[b]; [c]");
+}
+
+TEST(Parse, ReturnedIndices) {
+  auto len = [](const std::string& s) { return static_cast<uint32_t>(s.size()); };
+  std::string s = "( a ) rest";
+  EXPECT_EQ(parse_subshell(s.c_str(), len(s), 1).second, 5u);
+  s = "{ a; } x";
+  EXPECT_EQ(parse_brace(s.c_str(), len(s), 1).second, 6u);
+  s = "x in a) b;; esac;";
+  EXPECT_EQ(parse_case(s.c_str(), len(s), 0).second, 16u);
+  s = "a && b || c &";
+  EXPECT_EQ(parse_condlist(s.c_str(), len(s), 0).second, len(s));
+  s = "a | b; c";
+  EXPECT_EQ(parse_pipeline(s.c_str(), len(s), 0).second, 5u);
+  EXPECT_EQ(parse_condlist(s.c_str(), len(s), 0).second, 6u);
+}
+
+TEST(Parse, Errors) {
+  struct Case {
+    std::string text;
+    std::string message;
+    int32_t where;
+  };
+  std::vector<Case> cases = {
+      {"a )", "Unexpected token: ')'", 2},
+      {"(a))", "Unexpected token: ')'", 3},
+      {"echo a (b)", "Unexpected token: '('", 7},
+      {"f ( ) { :; }", "Unexpected token: '('", 2},
+      {"( a", "Expecting )", 0},
+      {"echo $(a", "Expecting )", 6},
+      {"x \"$(a\"", "Expecting )", 4},
+      {"{ a )", "Unexpected token: ')'", 4},
+      {"{ echo a }", "Expecting }", 0},
+      {"{", "Expecting }", 0},
+      {"f() ( a )", "Expecting { after ()", 4},
+      {"f()", "Expecting { after ()", 3},
+      {"case x of y", "Unexpected word: 'of', expecting 'in' after case", 7},
+      {"casefile x", "Unexpected word: 'x', expecting 'in' after case", 9},
+      {"case x", "Unexpected word: '', expecting 'in' after case", 6},
+      {"case x in", "Expecting 'esac'", 9},
+      // The list ends on the last character, before "esac" could be looked for.
+      {"case x in a) b;;", "Expecting ';;'", 15},
+      {"case x in a) b;;\n", "Expecting 'esac'", 17},
+      {"case x in a|b) c;; esac", "Unexpected token '|', expecting ')'", 11},
+      {"case x in (a) c;; esac", "Unexpected token '(', expecting ')'", 10},
+      {"case x in a", "Unexpected token 'end of file', expecting ')'", 11},
+      {"case x in a) b", "Expecting ';;'", 14},
+      {"case x in a) b ) c;; esac", "Unexpected token ')', expecting ';;'", 15},
+      {std::string("echo a\0b", 8), "Unexpected NUL character", 6},
+  };
+  g_origin = "test.sh";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      parse_text(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const vesk::format_error& e) {
+      EXPECT_EQ(e.msg, c.message);
+      EXPECT_EQ(e.where, c.where);
+      EXPECT_EQ(e.origin, "test.sh");
+      EXPECT_EQ(e.data, c.text);
+    }
+  }
+  g_origin.clear();
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The scanning primitives and the words a text is cut into.
+#include <gtest/gtest.h>
+
+#include "parse.hpp"
+
+namespace {
+
+uint32_t len(const std::string& s) { return static_cast<uint32_t>(s.size()); }
+
+TEST(Scan, SkipPrimitives) {
+  struct Case {
+    std::string text;
+    uint32_t start;
+    uint32_t unread;  // expected skip_unread
+  };
+  std::vector<Case> cases = {
+      {"  # comment to the end", 0, 22},
+      {"# one\n# two\n\n  x", 0, 15},
+      {"a # b", 0, 0},
+      {"\t\n x", 0, 3},
+      {"abc", 7, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(skip_unread(c.text.c_str(), len(c.text), c.start), c.unread);
+  }
+  EXPECT_EQ(skip_chars("abc", 3, 9, "a"), 3u);
+  EXPECT_EQ(skip_until("abc", 3, 9, "a"), 3u);
+  EXPECT_EQ(skip_until("abc", 3, 0, "c"), 2u);
+  EXPECT_EQ(skip_chars("aab", 3, 0, "a"), 2u);
+}
+
+TEST(Scan, WordEq) {
+  const char* delims = " \t\n;()&";
+  struct Case {
+    std::string text;
+    const char* end_set;
+    bool expected;
+  };
+  std::vector<Case> cases = {
+      {"esac;", delims, true}, {"esac)", delims, true}, {"esac", delims, true},
+      {"esacs", delims, false}, {"esa", delims, false}, {"esacfile", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(word_eq("esac", c.text.c_str(), len(c.text), 0, c.end_set), c.expected);
+  }
+}
+
+TEST(Scan, Strf) {
+  EXPECT_EQ(strf("Unexpected token: '%c'", ')'), "Unexpected token: ')'");
+  EXPECT_EQ(strf("command `%s` returned %u", "false", 1u), "command `false` returned 1");
+}
+
+// The pieces of a word: literal text at even positions, substitutions at odd ones.
+std::vector<std::string> pieces(const arg& word) {
+  std::vector<std::string> out;
+  for (const subarg& p : word.sa) out.push_back(p.type == subarg::string ? p.val : "<sub>");
+  return out;
+}
+
+TEST(Words, ArgPieces) {
+  struct Case {
+    std::string text;
+    std::string raw;
+    std::vector<std::string> pieces;
+  };
+  std::vector<Case> cases = {
+      {"a\\ b", "a\\ b", {"a\\ b"}},
+      {"\"a b\"'c d'e", "\"a b\"'c d'e", {"\"a b\"'c d'e"}},
+      {"\"abc", "\"abc", {"\"abc"}},
+      {"a$(b)c", "a$(b)c", {"a", "<sub>", "c"}},
+      {"$(b)", "$(b)", {"", "<sub>", ""}},
+      {"\"x$(y)\"", "\"x$(y)\"", {"\"x", "<sub>", "\""}},
+      {"'$(y)'", "'$(y)'", {"'$(y)'"}},
+      {"\\$(y)", "\\$", {"\\$"}},
+      {";", "", {""}},
+      {"2>&1 x", "2>&1", {"2>&1"}},
+      {"a$(b)$(c)", "a$(b)$(c)", {"a", "<sub>", "", "<sub>", ""}},
+      {"x\\", "x\\", {"x\\"}},
+      {"$(echo ')')z", "$(echo ')')z", {"", "<sub>", "z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto [word, end] = parse_arg(c.text.c_str(), len(c.text), 0);
+    EXPECT_EQ(word.raw, c.raw);
+    EXPECT_EQ(end, len(c.raw));
+    EXPECT_EQ(pieces(word), c.pieces);
+  }
+}
+
+TEST(Words, ArglistStopsAtSeparator) {
+  struct Case {
+    std::string text;
+    uint32_t start;
+    std::vector<std::string> words;
+    uint32_t end;
+  };
+  std::vector<Case> cases = {
+      {"echo 2>&1", 0, {"echo", "2>&1"}, 9},
+      {"a>&b", 0, {"a>&b"}, 4},
+      {">|x", 0, {">"}, 1},
+      {"a  b\tc;d", 0, {"a", "b", "c"}, 6},
+      {" a", 0, {"", "a"}, 2},
+      {"a #b", 0, {"a"}, 2},
+      {"a#b", 0, {"a#b"}, 3},
+      {"a (b)", 0, {"a"}, 2},
+      {"a \\\nb", 0, {"a", "\\\nb"}, 5},
+      {"a", 5, {}, 5},
+      {"a b  ", 0, {"a", "b"}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto [list, end] = parse_arglist(c.text.c_str(), len(c.text), c.start);
+    EXPECT_EQ(list.strargs(0), c.words);
+    EXPECT_EQ(end, c.end);
+  }
+}
+
+}  // namespace

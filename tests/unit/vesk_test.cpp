@@ -1,0 +1,423 @@
+// The utility layer: option sets, child processes and located errors.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vesk.hpp"
+
+namespace {
+
+using words = std::vector<std::string>;
+
+// Flags h, m, C, a long-only flag, and three options that take a value.
+vesk::option_set sample_set() {
+  vesk::option_set set;
+  set.add(vesk::option('h', "help", false, "Display this help message", "arg"),
+          vesk::option('m', "minimize", false, "Minimize code", "arg"),
+          vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
+          vesk::option("help-commands", false, "Print help for linker commands", "arg"),
+          vesk::option('f', true, "Read from a file", "file"),
+          vesk::option('o', "output", true, "Write to a file", "path"),
+          vesk::option("level", true, "Set the level", "n"));
+  return set;
+}
+
+// The key of an option in the expectations: its letter, or its long name.
+std::string key(const vesk::option& o) {
+  return o.short_name ? std::string(1, o.short_name) : o.long_name;
+}
+
+TEST(VeskOptions, Process) {
+  struct Case {
+    words in;
+    bool ignore_unknown, stop_at_operand, keep_double_dash;
+    words operands;
+    words activated;                          // keys, in the order of the set
+    std::map<std::string, std::string> values;  // key -> value, for value options
+  };
+  const std::vector<Case> cases = {
+      {{"-m", "main.sh"}, false, false, false, {"main.sh"}, {"m"}, {}},
+      {{"--minimize", "--no-cd", "a", "b"}, false, false, false, {"a", "b"}, {"m", "C"}, {}},
+      {{"--help-commands"}, false, false, false, {}, {"help-commands"}, {}},
+      {{"-mC", "x"}, false, false, false, {"x"}, {"m", "C"}, {}},
+      {{"a", "-m", "b", "--help"}, false, false, false, {"a", "b"}, {"h", "m"}, {}},
+      {{"-m", "--", "-C", "x"}, false, false, false, {"-C", "x"}, {"m"}, {}},
+      {{"-m", "--", "-C", "x"}, false, false, true, {"--", "-C", "x"}, {"m"}, {}},
+      {{"-", "-m"}, false, false, false, {"-"}, {"m"}, {}},
+      {{}, false, false, false, {}, {}, {}},
+      // The first operand ends the options.
+      {{"-m", "-C", "cat", "-h", "--", "x"}, false, true, false, {"cat", "-h", "--", "x"},
+       {"m", "C"}, {}},
+      {{"a", "-q"}, false, true, false, {"a", "-q"}, {}, {}},
+      {{"-m", "--", "-C"}, false, true, false, {"-C"}, {"m"}, {}},
+      {{"-m", "--", "-C"}, false, true, true, {"--", "-C"}, {"m"}, {}},
+      // Unknown words stay operands; a cluster with an unknown letter marks nothing.
+      {{"-x", "--bogus", "-m", "--bogus=1", "a"}, true, false, false,
+       {"-x", "--bogus", "--bogus=1", "a"}, {"m"}, {}},
+      {{"-Cq", "-fx"}, true, false, false, {"-Cq"}, {"f"}, {{"f", "x"}}},
+      {{"-x", "-m"}, true, true, false, {"-x", "-m"}, {}, {}},
+      // Values: separate word, rest of the word, inside a cluster, --name=value.
+      {{"-f", "in.sh", "a"}, false, false, false, {"a"}, {"f"}, {{"f", "in.sh"}}},
+      {{"-fin.sh"}, false, false, false, {}, {"f"}, {{"f", "in.sh"}}},
+      {{"-mfin.sh"}, false, false, false, {}, {"m", "f"}, {{"f", "in.sh"}}},
+      {{"-mf", "x", "y"}, false, false, false, {"y"}, {"m", "f"}, {{"f", "x"}}},
+      {{"-fm"}, false, false, false, {}, {"f"}, {{"f", "m"}}},
+      {{"-f", "-m"}, false, false, false, {}, {"f"}, {{"f", "-m"}}},
+      {{"-f", "--"}, false, false, false, {}, {"f"}, {{"f", "--"}}},
+      {{"--output=o.txt", "--level", "4", "z"}, false, false, false, {"z"},
+       {"o", "level"}, {{"o", "o.txt"}, {"level", "4"}}},
+      {{"--output=a=b"}, false, false, false, {}, {"o"}, {{"o", "a=b"}}},
+      {{"--output="}, false, false, false, {}, {"o"}, {{"o", ""}}},
+      {{"-o", "first", "--output", "last"}, false, false, false, {}, {"o"}, {{"o", "last"}}},
+      {{"-f", "v", "cmd", "-m"}, false, true, false, {"cmd", "-m"}, {"f"}, {{"f", "v"}}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& w : c.in) trace += "[" + w + "] ";
+    SCOPED_TRACE(trace + std::to_string(c.ignore_unknown) + std::to_string(c.stop_at_operand) +
+                 std::to_string(c.keep_double_dash));
+    vesk::option_set set = sample_set();
+    EXPECT_EQ(set.process(c.in, c.ignore_unknown, c.stop_at_operand, c.keep_double_dash),
+              c.operands);
+    words activated;
+    for (const vesk::option& o : set.options)
+      if (o.activated) activated.push_back(key(o));
+    EXPECT_EQ(activated, c.activated);
+    for (const auto& [k, v] : c.values) {
+      const vesk::option* o = k.size() == 1 ? set.find(k[0]) : set.find(k);
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->value, v) << k;
+    }
+  }
+}
+
+TEST(VeskOptions, ProcessResetsActivated) {
+  vesk::option_set set = sample_set();
+  set.process({"-m", "-h"}, false, false, false);
+  ASSERT_TRUE(set.find('m')->activated);
+  EXPECT_EQ(set.process({"-C", "x"}, false, false, false), words{"x"});
+  EXPECT_FALSE(set.find('m')->activated);
+  EXPECT_FALSE(set.find('h')->activated);
+  EXPECT_TRUE(set.find('C')->activated);
+}
+
+TEST(VeskOptions, ProcessErrors) {
+  struct Case {
+    words in;
+    bool ignore_unknown, stop_at_operand;
+    std::string message;
+    std::string word;
+  };
+  const std::vector<Case> cases = {
+      {{"-q"}, false, false, "unknown option '-q'", "-q"},
+      {{"-mq"}, false, false, "unknown option '-mq'", "-mq"},
+      {{"a", "--bogus"}, false, false, "unknown option '--bogus'", "--bogus"},
+      {{"--bogus=1"}, false, false, "unknown option '--bogus=1'", "--bogus=1"},
+      {{"---m"}, false, false, "unknown option '---m'", "---m"},
+      {{"-q", "x"}, false, true, "unknown option '-q'", "-q"},
+      {{"-f"}, false, false, "option '-f' needs a value", "-f"},
+      {{"-mf"}, false, false, "option '-mf' needs a value", "-mf"},
+      {{"x", "--output"}, true, false, "option '--output' needs a value", "--output"},
+      {{"--minimize=1"}, false, false, "option '--minimize=1' takes no value", "--minimize=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    vesk::option_set set = sample_set();
+    try {
+      set.process(c.in, c.ignore_unknown, c.stop_at_operand, false);
+      ADD_FAILURE() << "no option_error";
+    } catch (const vesk::option_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_EQ(e.word, c.word);
+    }
+  }
+}
+
+TEST(VeskOptions, Find) {
+  vesk::option_set set = sample_set();
+  ASSERT_NE(set.find('m'), nullptr);
+  EXPECT_EQ(set.find('m')->long_name, "minimize");
+  EXPECT_EQ(set.find("no-cd"), set.find('C'));
+  ASSERT_NE(set.find("help-commands"), nullptr);
+  EXPECT_EQ(set.find("help-commands")->short_name, 0);
+  EXPECT_TRUE(set.find('f')->takes_value);
+  EXPECT_EQ(set.find('z'), nullptr);
+  EXPECT_EQ(set.find("zz"), nullptr);
+  EXPECT_EQ(set.find('\0'), nullptr);  // long-only options have no letter
+  EXPECT_EQ(set.find(std::string()), nullptr);
+  EXPECT_EQ(set.options.size(), 7u);
+  EXPECT_EQ(set.options[3].long_name, "help-commands");  // added in order
+}
+
+TEST(VeskOptions, PrintHelp) {
+  struct Case {
+    int indent, width;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {3, 20,
+       "   -h, --help          Display this help message\n"
+       "   -m, --minimize      Minimize code\n"
+       "   -C, --no-cd         Don't change directories\n"
+       "   --help-commands     Print help for linker commands\n"
+       "   -f <file>           Read from a file\n"
+       "   -o, --output <path> Write to a file\n"
+       "   --level <n>         Set the level\n"},
+      // Names wider than the column still get one space.
+      {3, 7,
+       "   -h, --help Display this help message\n"
+       "   -m, --minimize Minimize code\n"
+       "   -C, --no-cd Don't change directories\n"
+       "   --help-commands Print help for linker commands\n"
+       "   -f <file> Read from a file\n"
+       "   -o, --output <path> Write to a file\n"
+       "   --level <n> Set the level\n"},
+      {0, 0,
+       "-h, --help Display this help message\n"
+       "-m, --minimize Minimize code\n"
+       "-C, --no-cd Don't change directories\n"
+       "--help-commands Print help for linker commands\n"
+       "-f <file> Read from a file\n"
+       "-o, --output <path> Write to a file\n"
+       "--level <n> Set the level\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.indent) + "/" + std::to_string(c.width));
+    testing::internal::CaptureStdout();
+    sample_set().print_help(c.indent, c.width);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
+  }
+
+  vesk::option_set short_only;
+  short_only.add(vesk::option('s', false, "Quote", "arg"), vesk::option('r', false, "Raw", "arg"));
+  testing::internal::CaptureStdout();
+  short_only.print_help(3, 7);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "   -s     Quote\n   -r     Raw\n");
+}
+
+TEST(VeskOptions, ArgVector) {
+  char prog[] = "shlink", m[] = "-m", file[] = "a b.sh";
+  char* argv[] = {prog, m, file, nullptr};
+  EXPECT_EQ(vesk::argVector(3, argv), (words{"-m", "a b.sh"}));
+  EXPECT_TRUE(vesk::argVector(1, argv).empty());
+  EXPECT_TRUE(vesk::argVector(0, argv).empty());
+}
+
+// The entries of /proc/self/fd, not counting the one the listing itself opens.
+int open_fds() {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return -1;
+  int n = 0;
+  while (readdir(dir)) ++n;
+  closedir(dir);
+  return n;
+}
+
+// True when this process has no child left to reap.
+bool no_children() {
+  int status;
+  return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+TEST(VeskProcess, ShOutput) {
+  struct Case {
+    std::string command;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"printf 'a\\nb\\n'", "a\nb\n"},
+      {"printf abc", "abc"},
+      {"echo one; echo two", "one\ntwo\n"},
+      {"printf 'x\\000y\\n\\n'", std::string("x\0y\n\n", 5)},
+      {"true", ""},
+      {"echo out; exit 5", "out\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(vesk::sh(c.command), c.output);
+    EXPECT_EQ(vesk::shp(c.command).output, c.output);
+  }
+}
+
+TEST(VeskProcess, Status) {
+  struct Case {
+    std::string command;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"exit 0", 0},
+      {"exit 3", 3},
+      {"exit 255", 255},
+      {"false", 1},
+      {"kill -9 $$", 128 + 9},
+      {"kill -TERM $$", 128 + 15},
+      {"echo partial; kill -9 $$", 128 + 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(vesk::shp(c.command).status, c.status);
+  }
+  EXPECT_EQ(vesk::shp("echo partial; kill -9 $$").output, "partial\n");
+  EXPECT_TRUE(no_children());
+}
+
+TEST(VeskProcess, ExecPassesArgumentsWithoutShell) {
+  vesk::run_result r = vesk::exec("printf", "%s|", "a b", std::string("$HOME"), "*");
+  EXPECT_EQ(r.output, "a b|$HOME|*|");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(vesk::exec("sh", words{"-c", "exit 3"}).status, 3);
+  EXPECT_EQ(vesk::exec("dirname", "dir/sub/main.sh").output, "dir/sub\n");
+  EXPECT_EQ(vesk::exec("/bin/echo", "abs").output, "abs\n");
+  EXPECT_EQ(vesk::exec("echo").output, "\n");
+}
+
+TEST(VeskProcess, StdinAndStderrPassThrough) {
+  testing::internal::CaptureStderr();
+  std::string out = vesk::sh("echo err >&2; echo out");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "err\n");
+  EXPECT_EQ(out, "out\n");
+
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(write(input[1], "in\n", 3), 3);
+  close(input[1]);
+  int saved = dup(STDIN_FILENO);
+  dup2(input[0], STDIN_FILENO);
+  close(input[0]);
+  out = vesk::sh("read line; echo \"got $line\"; cat");
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_EQ(out, "got in\n");
+}
+
+TEST(VeskProcess, LargeOutput) {
+  const size_t size = 20 * 1000 * 1000;
+  std::string out = vesk::sh("head -c " + std::to_string(size) + " /dev/zero | tr '\\0' x; echo");
+  ASSERT_EQ(out.size(), size + 1);
+  EXPECT_EQ(static_cast<size_t>(std::count(out.begin(), out.end(), 'x')), size);
+  EXPECT_EQ(out.back(), '\n');
+
+  vesk::run_result r = vesk::exec("head", "-c", std::to_string(size), "/dev/zero");
+  EXPECT_EQ(r.output.size(), size);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(VeskProcess, MissingProgram) {
+  const std::string name = "shlink-test-no-such-program";
+  try {
+    vesk::exec(name, "x");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot run '" + name + "': No such file or directory");
+  }
+  EXPECT_THROW(vesk::exec("./" + name), std::runtime_error);
+  EXPECT_THROW(vesk::exec("/dev/null"), std::runtime_error);  // not executable
+  EXPECT_TRUE(no_children());
+}
+
+TEST(VeskProcess, NoDescriptorLeaks) {
+  int before = open_fds();
+  ASSERT_GT(before, 0);
+  vesk::sh("echo x");
+  vesk::shp("kill -9 $$");
+  vesk::exec("printf", "y");
+  EXPECT_THROW(vesk::exec("shlink-test-no-such-program"), std::runtime_error);
+  EXPECT_EQ(open_fds(), before);
+  EXPECT_TRUE(no_children());
+
+  // In the child only its standard output refers to the pipe: the read end
+  // does not leak into it.
+  std::string count = vesk::sh(
+      "p=$(readlink /proc/$$/fd/1); for f in /proc/$$/fd/*; do readlink \"$f\"; done | "
+      "grep -cF \"$p\"");
+  EXPECT_EQ(count, "1\n");
+}
+
+TEST(VeskProcess, ChildGetsDefaultSignals) {
+  struct sigaction ignore {}, old_pipe {}, old_int {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigset_t block, old_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  sigaddset(&block, SIGTERM);
+  sigprocmask(SIG_BLOCK, &block, &old_mask);
+
+  std::string ignored = vesk::exec("grep", "^SigIgn", "/proc/self/status").output;
+  std::string blocked = vesk::exec("grep", "^SigBlk", "/proc/self/status").output;
+
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+
+  // Only the classic signals 1 to 31 count: glibc's spawn itself leaves its
+  // internal real-time signals ignored in every child.
+  auto classic = [](const std::string& line) {
+    return std::stoull(line.substr(line.find('\t') + 1), nullptr, 16) & 0x7fffffffull;
+  };
+  ASSERT_EQ(ignored.rfind("SigIgn:\t", 0), 0u) << ignored;
+  ASSERT_EQ(blocked.rfind("SigBlk:\t", 0), 0u) << blocked;
+  EXPECT_EQ(classic(ignored), 0u) << ignored;
+  EXPECT_EQ(classic(blocked), 0u) << blocked;
+}
+
+TEST(VeskError, PrintErrorIndex) {
+  struct Case {
+    std::string text;
+    int64_t index;
+    std::string message;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"ab\ncdef\ngh", 5, "bad token", "f.sh:2:3: error: bad token\ncdef\n  ^\n"},
+      {"x\n\t\tfoo bar\n", 8, "tabs", "f.sh:2:7: error: tabs\n\t\tfoo bar\n\t\t    ^\n"},
+      {" \tx", 2, "mixed", "f.sh:1:3: error: mixed\n \tx\n \t^\n"},
+      {"abc\ndef", 0, "first", "f.sh:1:1: error: first\nabc\n^\n"},
+      {"ab\ncd", 2, "on the newline", "f.sh:1:3: error: on the newline\nab\n  ^\n"},
+      {"ab\ncd\n", 6, "end after newline", "f.sh:3:1: error: end after newline\n\n^\n"},
+      {"ab\ncd", 5, "end without newline", "f.sh:2:3: error: end without newline\ncd\n  ^\n"},
+      {"", 0, "empty", "f.sh:1:1: error: empty\n\n^\n"},
+      {"abc", -4, "negative", "f.sh:1:1: error: negative\nabc\n^\n"},
+      {"ab\n", 100, "too far", "f.sh:2:1: error: too far\n\n^\n"},
+      {"\n\n\nx", 3, "blank lines", "f.sh:4:1: error: blank lines\nx\n^\n"},
+      {"abc", 1, std::string("cut\0here", 8), "f.sh:1:2: error: cut\nabc\n ^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    testing::internal::CaptureStderr();
+    vesk::printErrorIndex(c.text, c.index, c.message, "f.sh");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+  }
+}
+
+TEST(VeskError, FormatException) {
+  vesk::format_error e("unexpected ')'", "main.sh", "a\necho )\n", 7);
+  EXPECT_STREQ(e.what(), "unexpected ')'");
+  EXPECT_EQ(e.origin, "main.sh");
+  EXPECT_EQ(e.where, 7);
+  EXPECT_EQ(e.data, "a\necho )\n");
+
+  testing::internal::CaptureStderr();
+  vesk::printFormatException(e);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "main.sh:2:6: error: unexpected ')'\necho )\n     ^\n");
+
+  try {
+    throw vesk::format_error("thrown", "lib.sh", "x", 0);
+  } catch (const std::exception& caught) {  // caught as a plain exception by callers
+    EXPECT_STREQ(caught.what(), "thrown");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Child processes started with posix_spawn, their standard output read through a pipe.
+#include "vesk/process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace vesk {
+namespace {
+
+std::runtime_error failure(const std::string& what, const std::string& program, int err) {
+  return std::runtime_error(what + " '" + program + "': " + std::strerror(err));
+}
+
+// Closes a descriptor once; the destructor covers the paths that throw.
+class fd_guard {
+ public:
+  explicit fd_guard(int fd) : fd_(fd) {}
+  fd_guard(const fd_guard&) = delete;
+  fd_guard& operator=(const fd_guard&) = delete;
+  ~fd_guard() { close(); }
+  int get() const { return fd_; }
+  void reset(int fd) {
+    close();
+    fd_ = fd;
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+int wait_child(pid_t pid, int* status) {
+  while (waitpid(pid, status, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Reaps the child if the normal path did not, so no zombie is left behind.
+// The read end of its pipe is closed first: a child still writing then ends
+// on SIGPIPE instead of blocking the wait.
+class child_guard {
+ public:
+  child_guard(pid_t pid, fd_guard& output) : pid_(pid), output_(output) {}
+  child_guard(const child_guard&) = delete;
+  child_guard& operator=(const child_guard&) = delete;
+  ~child_guard() {
+    if (pid_ > 0) {
+      output_.close();
+      int status;
+      wait_child(pid_, &status);
+    }
+  }
+  // Waits for the child and returns its raw wait status, or throws.
+  int wait(const std::string& program) {
+    int status = 0;
+    int err = wait_child(pid_, &status);
+    pid_ = -1;
+    if (err != 0) throw failure("cannot wait for", program, err);
+    return status;
+  }
+
+ private:
+  pid_t pid_;
+  fd_guard& output_;
+};
+
+// Moves a descriptor above the standard ones, so that making it the child's
+// standard output is a real dup2 (which clears close-on-exec).
+void above_std(fd_guard& fd, const std::string& program) {
+  if (fd.get() > STDERR_FILENO) return;
+  int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (moved < 0) {
+    int err = errno;
+    throw failure("cannot create a pipe for", program, err);
+  }
+  fd.reset(moved);
+}
+
+class spawn_setup {
+ public:
+  explicit spawn_setup(const std::string& program) {
+    if (int err = posix_spawn_file_actions_init(&actions_))
+      throw failure("cannot run", program, err);
+    if (int err = posix_spawnattr_init(&attr_)) {
+      posix_spawn_file_actions_destroy(&actions_);
+      throw failure("cannot run", program, err);
+    }
+  }
+  spawn_setup(const spawn_setup&) = delete;
+  spawn_setup& operator=(const spawn_setup&) = delete;
+  ~spawn_setup() {
+    posix_spawnattr_destroy(&attr_);
+    posix_spawn_file_actions_destroy(&actions_);
+  }
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+};
+
+// Starts `program` with `argv` (found on the search path when `search`), its
+// standard output into a pipe, and returns everything it wrote with its status.
+run_result run(const std::string& program, const std::vector<std::string>& argv, bool search) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) < 0) {
+    int err = errno;
+    throw failure("cannot create a pipe for", program, err);
+  }
+  fd_guard read_end(fds[0]);
+  fd_guard write_end(fds[1]);
+  above_std(write_end, program);  // only the write end is dup'ed onto a standard descriptor
+
+  spawn_setup setup(program);
+  if (int err = posix_spawn_file_actions_adddup2(&setup.actions_, write_end.get(), STDOUT_FILENO))
+    throw failure("cannot run", program, err);
+
+  // The child starts with default dispositions and an empty mask, whatever
+  // this process ignores or blocks (a parent ignoring SIGPIPE, for one).
+  sigset_t defaults, empty;
+  sigfillset(&defaults);
+  sigdelset(&defaults, SIGKILL);
+  sigdelset(&defaults, SIGSTOP);
+  sigemptyset(&empty);
+  if (int err = posix_spawnattr_setsigdefault(&setup.attr_, &defaults))
+    throw failure("cannot run", program, err);
+  if (int err = posix_spawnattr_setsigmask(&setup.attr_, &empty))
+    throw failure("cannot run", program, err);
+  if (int err = posix_spawnattr_setflags(&setup.attr_,
+                                         POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK))
+    throw failure("cannot run", program, err);
+
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = -1;
+  // glibc reports a program that cannot be executed (ENOENT, EACCES, ...) as
+  // the result of the call and reaps the failed child itself.
+  int err = search ? posix_spawnp(&pid, program.c_str(), &setup.actions_, &setup.attr_,
+                                  args.data(), environ)
+                   : posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_,
+                                 args.data(), environ);
+  write_end.close();  // the child holds its own copy; EOF comes when it is done
+  if (err != 0) throw failure("cannot run", program, err);
+
+  child_guard child(pid, read_end);
+  run_result result;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = read(read_end.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      int read_err = errno;
+      if (read_err == EINTR) continue;
+      throw failure("cannot read the output of", program, read_err);
+    }
+    if (n == 0) break;
+    result.output.append(buffer, static_cast<size_t>(n));
+  }
+  read_end.close();
+
+  int status = child.wait(program);
+  if (WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.status = 128 + WTERMSIG(status);
+  else
+    result.status = -1;
+  return result;
+}
+
+}  // namespace
+
+run_result exec(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv;
+  argv.reserve(arguments.size() + 1);
+  argv.push_back(program);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return run(program, argv, true);
+}
+
+run_result shp(const std::string& command) {
+  return run("/bin/sh", {"sh", "-c", command}, false);
+}
+
+std::string sh(const std::string& command) { return shp(command).output; }
+
+}  // namespace vesk
