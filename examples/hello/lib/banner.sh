@@ -1,0 +1,7 @@
+# banner TEXT prints TEXT underlined.
+%include lib/util.sh
+
+banner() {
+	echo "$1"
+	underline "$1"
+}
