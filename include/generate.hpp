@@ -7,6 +7,8 @@
 extern bool opt_minimize;
 /// Canonical paths (as `readlink -f` prints them) of the files included so far.
 extern std::vector<std::string> included;
+/// The paths of the files that the linker commands read, as they named them, each once.
+extern std::vector<std::string> files_read;
 
 /// The text that stands in place of `%include words...` at `depth`.
 std::string generate_include(std::vector<std::string> words, int depth);

@@ -11,5 +11,7 @@ vesk::option_set create_resolve_opts();
 
 /// The program's help, headed by `arg0` as it was invoked.
 void print_help(const char* arg0);
+/// "shlink " and the version.
+void print_version();
 void print_include_help();
 void print_resolve_help();

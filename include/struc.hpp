@@ -40,6 +40,7 @@ class block {
   arg carg;                   ///< the word after `case`
   std::vector<std::pair<arg, std::vector<condlist>>> cases;  ///< case items: pattern, body
   std::string shebang;        ///< a main block's #! line, or a function's name
+  uint32_t pos = 0;           ///< byte index in its text where the command starts
 
   /// The one simple command of a subshell whose body is exactly that; else nullptr.
   block* single_cmd();

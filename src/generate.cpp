@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "locate.hpp"
 #include "options.hpp"
 #include "parse.hpp"
 #include "struc.hpp"
 #include "util.hpp"
-#include "vesk/error.hpp"
 #include "vesk/process.hpp"
 
 bool opt_minimize = false;
 std::vector<std::string> included;
+std::vector<std::string> files_read;
 
 namespace {
 
@@ -88,8 +89,10 @@ std::string block::generate_case(int depth) const {
 std::string block::generate_cmd(int depth) const {
   if (args.args.empty()) return "";
   const std::string& name = args.args[0].raw;
-  if (name == "%include" || name == "%include_s") return generate_include(args.strargs(1), depth);
-  if (name == "%resolve" || name == "%resolve_s") return generate_resolve(args.strargs(1), depth);
+  if (name == "%include" || name == "%include_s")
+    return expand_at(pos, [&] { return generate_include(args.strargs(1), depth); });
+  if (name == "%resolve" || name == "%resolve_s")
+    return expand_at(pos, [&] { return generate_resolve(args.strargs(1), depth); });
   return args.generate(depth);
 }
 
@@ -173,15 +176,16 @@ std::string generate_inline(const block& tree, int depth, bool first) {
   return out;
 }
 
+std::string read_file(const std::string& path) {
+  std::string text = import_file(path);
+  if (std::find(files_read.begin(), files_read.end(), path) == files_read.end())
+    files_read.push_back(path);
+  return text;
+}
+
 std::string expand_file(const std::string& path, const std::string& quote, int depth, bool first) {
-  std::string text = quote + import_file(path) + quote;
-  block tree;
-  try {
-    tree = parse(text.c_str(), static_cast<uint32_t>(text.size()));
-  } catch (vesk::format_error& e) {
-    throw vesk::format_error(e.msg, path, e.data, e.where);
-  }
-  return generate_inline(tree, depth, first);
+  source_scope scope(source_scope::included, path, quote + read_file(path) + quote);
+  return generate_inline(scope.parse(), depth, first);
 }
 
 // The words of a linker command that are not its options; an unknown option is
@@ -220,7 +224,7 @@ std::string generate_include(std::vector<std::string> words, int depth) {
   for (const std::string& path : split(vesk::sh(loop), '\n')) {
     if (!force && !add_include(path)) continue;
     if (raw) {
-      result += import_file(path);
+      result += read_file(path);
       continue;
     }
     std::string key = force ? canonical_key(path) : included.back();
@@ -258,8 +262,8 @@ std::string generate_resolve(std::vector<std::string> words, int depth) {
   std::string& out = run.output;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   if (!opts.find('p')->activated) return out;
-  block tree = parse(out.c_str(), static_cast<uint32_t>(out.size()));
-  std::string text = generate_inline(tree, depth, true);
+  source_scope scope(source_scope::resolved, "<%resolve output>", std::move(out));
+  std::string text = generate_inline(scope.parse(), depth, true);
   drop_final_newline(text);
   return text;
 }

@@ -1,15 +1,21 @@
 // The driver: command line, input, directory change, link, output, exit status.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
+#include "depfile.hpp"
 #include "generate.hpp"
+#include "locate.hpp"
 #include "options.hpp"
+#include "output.hpp"
 #include "parse.hpp"
 #include "struc.hpp"
 #include "vesk.hpp"
@@ -17,6 +23,18 @@
 namespace {
 
 enum status { linked = 0, failed = 1, helped = 1, bad_usage = 2 };
+
+// Where the results go. Paths are absolute, since the link changes directory.
+struct destination {
+  bool color = false;
+  std::string output;   ///< empty: standard output
+  std::string target;   ///< the -o path as given, named by the dependency file
+  std::string depfile;  ///< empty: none
+};
+
+struct usage_error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // The one line a path utility prints, without its newline.
 std::string path_part(const char* program, const std::string& path) {
@@ -27,43 +45,104 @@ std::string path_part(const char* program, const std::string& path) {
   return line;
 }
 
-// Moves into the directory of `path` and returns its base name.
-std::string enter_directory(const std::string& path) {
-  std::string dir = path_part("dirname", path);
+// Moves into the directory of `path` and returns its base name; `dir` gets the directory.
+std::string enter_directory(const std::string& path, std::string& dir) {
+  dir = path_part("dirname", path);
   std::string base = path_part("basename", path);
   if (::chdir(dir.c_str()) != 0)
     throw std::runtime_error("Cannot change directory to '" + dir + "': " + std::strerror(errno));
   return base;
 }
 
-void write_output(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error(std::string("Cannot write output: ") + std::strerror(errno));
-    done += static_cast<size_t>(n);
-  }
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr)
+    throw std::runtime_error(std::string("Cannot find the working directory: ") +
+                             std::strerror(errno));
+  return std::string(cwd) + "/" + path;
 }
 
-// Reads, links and writes the script `name`; the working directory is already set.
-void link(const std::string& name) {
+destination read_destination() {
+  destination to;
+  std::string color = options.find("color")->activated ? options.find("color")->value : "auto";
+  if (color != "auto" && color != "always" && color != "never")
+    throw usage_error("invalid color '" + color + "': use auto, always or never");
+  to.color = color == "always" || (color == "auto" && ::isatty(STDERR_FILENO));
+  if (options.find('o')->activated) {
+    to.target = options.find('o')->value;
+    if (to.target.empty()) throw usage_error("option '-o' needs a file name");
+  }
+  if (options.find("depfile")->activated) {
+    if (to.target.empty()) throw usage_error("option '--depfile' needs '-o'");
+    to.depfile = options.find("depfile")->value;
+  }
+  return to;
+}
+
+// The files the link read, named from the directory the link started in; `dir` is the
+// folder the link moved into, if any.
+std::vector<std::string> dependencies(const std::string& main, const std::string& dir) {
+  std::vector<std::string> deps;
+  std::vector<std::string> read = files_read;
+  if (!main.empty()) read.insert(read.begin(), main);
+  for (const std::string& path : read) {
+    std::string dep = path[0] == '/' || dir.empty() || dir == "." ? path : dir + "/" + path;
+    if (std::find(deps.begin(), deps.end(), dep) == deps.end()) deps.push_back(dep);
+  }
+  return deps;
+}
+
+// New files get 0666 less the umask, and a script with a #! line the executable
+// bits of the main script.
+mode_t output_mode(const std::string& text, const std::string& main) {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode_t mode = 0666 & ~mask;
+  struct stat st;
+  if (text.rfind("#!", 0) == 0 && !main.empty() && ::stat(main.c_str(), &st) == 0)
+    mode |= st.st_mode & 0111;
+  return mode;
+}
+
+// Reads and links the script `name`; the working directory is already set.
+std::string link(const std::string& name) {
   g_origin = name;
   add_include(name);
-  std::string text = import_file(name);
-  block script = parse(text.c_str(), static_cast<uint32_t>(text.size()));
-  write_output(script.generate(0, true));
+  source_scope scope(source_scope::main, name, import_file(name));
+  return scope.parse().generate(0, true);
+}
+
+void run(const std::vector<std::string>& operands, destination to) {
+  to.output = absolute(to.target);
+  to.depfile = absolute(to.depfile);
+  bool from_stdin = operands.empty() || operands[0] == "-";
+  std::string name = from_stdin ? "/dev/stdin" : operands[0];
+  std::string dir;
+  if (!from_stdin && !options.find('C')->activated) name = enter_directory(name, dir);
+  std::string text = link(name);
+  std::string main = from_stdin ? "" : name;
+  if (to.output.empty()) return write_stdout(text);
+  if (!to.depfile.empty())
+    replace_file(to.depfile, depfile_text(to.target, dependencies(main, dir)), output_mode("", ""));
+  replace_file(to.output, text, output_mode(text, main));
+}
+
+int report_usage(const std::string& message) {
+  std::cerr << "shlink: " << message << "\nTry 'shlink --help' for more information.\n";
+  return bad_usage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> operands;
+  destination to;
   try {
     operands = options.process(vesk::argVector(argc, argv), false, false, false);
-  } catch (const vesk::option_error& e) {
-    std::cerr << "shlink: " << e.what() << "\nTry 'shlink --help' for more information.\n";
-    return bad_usage;
+    to = read_destination();
+  } catch (const std::runtime_error& e) {  // vesk::option_error or usage_error
+    return report_usage(e.what());
   }
   const char* arg0 = argc > 0 ? argv[0] : "shlink";
   if (options.find('m')->activated) opt_minimize = true;
@@ -77,17 +156,21 @@ int main(int argc, char** argv) {
     print_resolve_help();
     return helped;
   }
+  if (options.find("version")->activated) {
+    print_version();
+    return linked;
+  }
   if (operands.empty() && ::isatty(STDIN_FILENO)) {
     print_help(arg0);
     return helped;
   }
   try {
-    bool from_stdin = operands.empty() || operands[0] == "-";
-    std::string name = from_stdin ? "/dev/stdin" : operands[0];
-    if (!from_stdin && !options.find('C')->activated) name = enter_directory(name);
-    link(name);
+    run(operands, to);
+  } catch (link_error& e) {
+    print_link_error(e, to.color);
+    return failed;
   } catch (vesk::format_error& e) {
-    vesk::printFormatException(e);
+    vesk::printFormatException(e, to.color);
     return failed;
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

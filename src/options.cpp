@@ -10,7 +10,11 @@ vesk::option_set gen_options() {
   set.add(vesk::option('h', "help", false, "Display this help message", "arg"),
           vesk::option('m', "minimize", false, "Minimize code", "arg"),
           vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
-          vesk::option("help-commands", false, "Print help for linker commands", "arg"));
+          vesk::option("help-commands", false, "Print help for linker commands", "arg"),
+          vesk::option('o', true, "Write the linked script to FILE", "FILE"),
+          vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
+          vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
+          vesk::option("version", false, "Print the version", "arg"));
   return set;
 }
 
@@ -39,6 +43,8 @@ void print_help(const char* arg0) {
   std::fflush(stdout);
   options.print_help(3, 20);
 }
+
+void print_version() { std::printf("shlink %s\n", SHLINK_VERSION); }
 
 void print_include_help() {
   std::printf(

@@ -175,6 +175,7 @@ std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t s
   else
     result = parse_cmd(in, size, i);
   auto& [blk, end] = result;
+  blk.pos = i;
   if (blk.args.args.empty()) {
     auto [words, words_end] = parse_arglist(in, size, end);
     blk.args = std::move(words);

@@ -11,44 +11,76 @@ format_error::format_error(std::string msg, std::string origin, std::string data
 
 const char* format_error::what() const noexcept { return msg.c_str(); }
 
-void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
-                     const std::string& origin) {
-  size_t at = text.size();
-  if (index < 0)
-    at = 0;
-  else if (static_cast<uint64_t>(index) < text.size())
-    at = static_cast<size_t>(index);
+namespace {
 
-  // The line holding `at`; past a final newline that is the empty line after it.
-  size_t line = 1;
-  size_t line_start = 0;
-  for (size_t i = 0; i < at; ++i) {
+const char* const bold = "\033[1m";
+const char* const bold_red = "\033[1;31m";
+const char* const plain = "\033[0m";
+
+// Where an index falls: clamped into the text, with its 1-based line and the
+// index at which that line starts. Past a final newline the line is the empty
+// one after it.
+struct place {
+  size_t at;
+  size_t line;
+  size_t line_start;
+};
+
+place locate(std::string_view text, int64_t index) {
+  place p{text.size(), 1, 0};
+  if (index < 0)
+    p.at = 0;
+  else if (static_cast<uint64_t>(index) < text.size())
+    p.at = static_cast<size_t>(index);
+  for (size_t i = 0; i < p.at; ++i) {
     if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
+      ++p.line;
+      p.line_start = i + 1;
     }
   }
-  size_t line_end = text.find('\n', at);
+  return p;
+}
+
+std::string marked(const std::string& text, const char* style, bool color) {
+  return color ? style + text + plain : text;
+}
+
+void put(const std::string& out) {
+  std::cerr.write(out.data(), static_cast<std::streamsize>(out.size()));
+  std::cerr.flush();
+}
+
+}  // namespace
+
+void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
+                     const std::string& origin, bool color) {
+  place p = locate(text, index);
+  size_t line_end = text.find('\n', p.at);
   if (line_end == std::string_view::npos) line_end = text.size();
-  std::string_view source = text.substr(line_start, line_end - line_start);
+  std::string_view source = text.substr(p.line_start, line_end - p.line_start);
   std::string_view shown(message.c_str());  // up to the first NUL
 
-  std::string out;
-  out += origin;
-  out += ':' + std::to_string(line) + ':' + std::to_string(at - line_start + 1) + ": error: ";
+  std::string where =
+      origin + ':' + std::to_string(p.line) + ':' + std::to_string(p.at - p.line_start + 1) + ':';
+  std::string out = marked(where, bold, color) + ' ' + marked("error:", bold_red, color) + ' ';
   out += shown;
   out += '\n';
   out += source;
   out += '\n';
   // Tabs are copied so the caret lines up however wide the terminal shows them.
-  for (size_t i = line_start; i < at; ++i) out += text[i] == '\t' ? '\t' : ' ';
+  for (size_t i = p.line_start; i < p.at; ++i) out += text[i] == '\t' ? '\t' : ' ';
   out += "^\n";
-  std::cerr.write(out.data(), static_cast<std::streamsize>(out.size()));
-  std::cerr.flush();
+  put(out);
 }
 
-void printFormatException(format_error& e) {
-  printErrorIndex(e.data, e.where, e.what(), e.origin);
+void printContextIndex(std::string_view lead, std::string_view text, int64_t index,
+                       const std::string& origin, bool color) {
+  std::string where = origin + ':' + std::to_string(locate(text, index).line);
+  put(std::string(lead) + ' ' + marked(where, bold, color) + ":\n");
+}
+
+void printFormatException(format_error& e, bool color) {
+  printErrorIndex(e.data, e.where, e.what(), e.origin, color);
 }
 
 }  // namespace vesk

@@ -22,10 +22,16 @@ class format_error : public std::exception {
 
 /// Prints on standard error "ORIGIN:LINE:COL: error: MESSAGE", the source line
 /// and a caret under the column. LINE and COL are 1-based; COL counts bytes.
+/// With `color`, "ORIGIN:LINE:COL:" is bold and "error:" bold red.
 void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
-                     const std::string& origin);
+                     const std::string& origin, bool color = false);
+
+/// Prints on standard error "LEAD ORIGIN:LINE:" for the line holding `index`: one
+/// step of the way to an error, such as "In file included from main.sh:3:".
+void printContextIndex(std::string_view lead, std::string_view text, int64_t index,
+                       const std::string& origin, bool color = false);
 
 /// Prints `e` through printErrorIndex.
-void printFormatException(format_error& e);
+void printFormatException(format_error& e, bool color = false);
 
 }  // namespace vesk

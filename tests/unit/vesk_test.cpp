@@ -420,4 +420,37 @@ TEST(VeskError, FormatException) {
   }
 }
 
+TEST(VeskError, Color) {
+  testing::internal::CaptureStderr();
+  vesk::printErrorIndex("ab\ncd", 4, "bad", "f.sh", true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\033[1mf.sh:2:2:\033[0m \033[1;31merror:\033[0m bad\ncd\n ^\n");
+
+  vesk::format_error e("plain", "g.sh", "x", 0);
+  testing::internal::CaptureStderr();
+  vesk::printFormatException(e, false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "g.sh:1:1: error: plain\nx\n^\n");
+}
+
+TEST(VeskError, PrintContextIndex) {
+  struct Case {
+    std::string text;
+    int64_t index;
+    bool color;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a\nb\n%include x\n", 4, false, "In file included from m.sh:3:\n"},
+      {"a", 0, false, "In file included from m.sh:1:\n"},
+      {"a\n", 99, false, "In file included from m.sh:2:\n"},
+      {"a\nb", 2, true, "In file included from \033[1mm.sh:2\033[0m:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    testing::internal::CaptureStderr();
+    vesk::printContextIndex("In file included from", c.text, c.index, "m.sh", c.color);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The texts being expanded and errors located in them, with the chain of linker
+// commands that led there.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "struc.hpp"
+#include "vesk/error.hpp"
+
+/// An error in a text being linked, with the commands that led to that text.
+class link_error : public vesk::format_error {
+ public:
+  /// One command on the way to the error: "LEAD ORIGIN:LINE:".
+  struct step {
+    std::string lead;
+    std::string origin;
+    std::string data;
+    int32_t where;
+  };
+  std::vector<step> chain;  ///< outermost first
+
+  link_error(vesk::format_error error, std::vector<step> chain);
+};
+
+/// Makes a text the innermost one being expanded for as long as the scope lives.
+class source_scope {
+ public:
+  enum kind { main, included, resolved };
+
+  source_scope(kind how, std::string name, std::string text);
+  ~source_scope();
+  source_scope(const source_scope&) = delete;
+  source_scope& operator=(const source_scope&) = delete;
+
+  /// The text parsed; a parse error is raised as a link_error under the scope's name.
+  block parse() const;
+};
+
+/// Runs `expand` for the linker command that starts at `where` in the innermost
+/// text; an error it raises that no inner command has located is located here.
+std::string expand_at(uint32_t where, const std::function<std::string()>& expand);
+
+/// Prints the chain of `e`, then `e` itself.
+void print_link_error(link_error& e, bool color);

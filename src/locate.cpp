@@ -1,0 +1,68 @@
+// The stack of texts being expanded, and errors located at a command in one of them.
+#include "locate.hpp"
+
+#include <utility>
+
+#include "parse.hpp"
+
+namespace {
+
+struct source {
+  source_scope::kind how;
+  std::string name;
+  std::string text;
+  uint32_t at = 0;  // the linker command being expanded in this text
+};
+std::vector<source> sources;
+
+// The commands that opened the texts above the outermost one.
+std::vector<link_error::step> chain() {
+  std::vector<link_error::step> steps;
+  for (size_t k = 0; k + 1 < sources.size(); ++k) {
+    const char* lead = sources[k + 1].how == source_scope::resolved ? "In output of %resolve at"
+                                                                    : "In file included from";
+    const source& s = sources[k];
+    steps.push_back({lead, s.name, s.text, static_cast<int32_t>(s.at)});
+  }
+  return steps;
+}
+
+}  // namespace
+
+link_error::link_error(vesk::format_error error, std::vector<step> chain)
+    : vesk::format_error(std::move(error)), chain(std::move(chain)) {}
+
+source_scope::source_scope(kind how, std::string name, std::string text) {
+  sources.push_back({how, std::move(name), std::move(text)});
+}
+
+source_scope::~source_scope() { sources.pop_back(); }
+
+block source_scope::parse() const {
+  const source& s = sources.back();
+  try {
+    return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()));
+  } catch (vesk::format_error& e) {
+    throw link_error(vesk::format_error(e.msg, s.name, e.data, e.where), chain());
+  }
+}
+
+std::string expand_at(uint32_t where, const std::function<std::string()>& expand) {
+  if (sources.empty()) return expand();
+  sources.back().at = where;
+  try {
+    return expand();
+  } catch (const vesk::format_error&) {
+    throw;  // located already, in this text or in one that it led to
+  } catch (const std::exception& e) {
+    const source& s = sources.back();
+    throw link_error(vesk::format_error(e.what(), s.name, s.text, static_cast<int32_t>(where)),
+                     chain());
+  }
+}
+
+void print_link_error(link_error& e, bool color) {
+  for (const link_error::step& s : e.chain)
+    vesk::printContextIndex(s.lead, s.data, s.where, s.origin, color);
+  vesk::printFormatException(e, color);
+}

@@ -1,0 +1,69 @@
+// Output: whole writes to a descriptor, and files replaced by rename.
+#include "output.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+std::runtime_error failure(const std::string& what, const std::string& path, int err) {
+  return std::runtime_error(what + " '" + path + "': " + std::strerror(err));
+}
+
+void write_all(int fd, const std::string& text, const std::string& name) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw failure("Cannot write", name, n < 0 ? errno : EIO);
+    done += static_cast<size_t>(n);
+  }
+}
+
+// A temporary file that is removed again unless it was renamed into place.
+class temp_file {
+ public:
+  explicit temp_file(const std::string& beside) : path_(beside + ".XXXXXX") {
+    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0) throw failure("Cannot create a file beside", beside, errno);
+  }
+  temp_file(const temp_file&) = delete;
+  temp_file& operator=(const temp_file&) = delete;
+  ~temp_file() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!renamed_) ::unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  // Closes the file and moves it to `target`.
+  void rename_to(const std::string& target) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw failure("Cannot write", target, errno);
+    if (::rename(path_.c_str(), target.c_str()) != 0) throw failure("Cannot replace", target, errno);
+    renamed_ = true;
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+void write_stdout(const std::string& text) { write_all(STDOUT_FILENO, text, "standard output"); }
+
+void replace_file(const std::string& path, const std::string& text, mode_t mode) {
+  temp_file temp(path);
+  write_all(temp.fd(), text, path);
+  if (::fchmod(temp.fd(), mode) != 0) throw failure("Cannot set the mode of", path, errno);
+  if (::fsync(temp.fd()) != 0) throw failure("Cannot write", path, errno);
+  temp.rename_to(path);
+}

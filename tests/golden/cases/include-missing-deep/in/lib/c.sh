@@ -1,0 +1,3 @@
+f() {
+	%include lib/x.sh
+}

@@ -1,0 +1,2 @@
+%include lib/a.sh
+echo main

@@ -1,0 +1,2 @@
+echo lib
+v=$(%resolve sh -c "exit 3")

@@ -1,0 +1,2 @@
+
+%resolve -p printf "a\\nb (\\n"

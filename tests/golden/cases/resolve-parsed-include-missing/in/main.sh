@@ -1,0 +1,2 @@
+echo a
+x=$( %resolve -p echo "%include nope.sh")
