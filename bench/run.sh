@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Benchmark: shlink against dash -n, bash -n, shfmt, shfmt -mn and cat on one
+# large text made of real Debian shell scripts, at 1, 5 and 20 MB, and against
+# m4 on an include tree of 1000 small files. Prints Markdown tables with the
+# figures, their ratios and the targets.
+#
+#   bench/run.sh [SHLINK]
+#
+# Without SHLINK it builds one in build-bench/ (Release). Needs dash, shfmt,
+# m4, GNU time, apt-get and dpkg-deb; as root it installs what is missing.
+# Run as root, apt-get download fetches the packages as root (it warns so).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+
+missing=()
+for tool in dash:dash shfmt:shfmt m4:m4 /usr/bin/time:time dpkg-deb:dpkg; do
+	command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+done
+if ((${#missing[@]})); then
+	if ((EUID != 0)); then
+		echo "run.sh: needs: apt-get install ${missing[*]}" >&2
+		exit 2
+	fi
+	DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if (($# > 0)); then
+	shlink=$(realpath "$1")
+else
+	cmake -S "$repo" -B "$repo/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DBUILD_TESTING=OFF >/dev/null
+	cmake --build "$repo/build-bench" --target shlink >/dev/null
+	shlink=$repo/build-bench/shlink
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+bash "$here/corpus.sh" "$shlink" "$work/corpus"
+mapfile -t scripts <"$work/corpus/accepted"
+((${#scripts[@]})) || { echo "run.sh: no script accepted" >&2; exit 1; }
+
+# Writes whole scripts, each followed by a newline, cycling through the
+# accepted ones until the text holds at least BYTES bytes.
+make_input() { # bytes out
+	local i=0 size=0 f
+	: >"$2"
+	while ((size < $1)); do
+		f=${scripts[i++ % ${#scripts[@]}]}
+		{ cat "$f"; echo; } >>"$2"
+		size=$(stat -c %s "$2")
+	done
+}
+
+# Median wall time in microseconds of REPS runs, output discarded; fails when
+# a run fails, so only accepted inputs are ever timed.
+wall_us() { # reps cmd...
+	local reps=$1 i t0 t1 times=()
+	shift
+	for ((i = 0; i < reps; i++)); do
+		t0=${EPOCHREALTIME/./}
+		"$@" >/dev/null 2>&1 </dev/null || { echo "run.sh: failed: $*" >&2; return 1; }
+		t1=${EPOCHREALTIME/./}
+		times+=($((t1 - t0)))
+	done
+	printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((reps + 1) / 2))p"
+}
+
+peak_kb() { # cmd...
+	/usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 </dev/null
+	cat "$work/peak"
+}
+
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+
+# Sets `cmd` to the command line of the tool NAME, without the input.
+command_of() { # name
+	case $1 in
+	cat) cmd=(cat) ;;
+	dash) cmd=(dash -n) ;;
+	bash) cmd=(bash -n) ;;
+	shfmt) cmd=(shfmt -ln bash) ;;
+	shfmt-mn) cmd=(shfmt -ln bash -mn) ;;
+	shlink) cmd=("$shlink" -C) ;;
+	shlink-m) cmd=("$shlink" -C -m) ;;
+	esac
+}
+label_of() { # name
+	command_of "$1"
+	local words=("${cmd[@]}")
+	[[ ${words[0]} != "$shlink" ]] || words[0]=shlink
+	echo "${words[*]}"
+}
+
+declare -A us kb
+declare -a bytes
+sizes=(1 5 20)
+for mb in "${sizes[@]}"; do
+	input=$work/in-$mb.sh
+	make_input $((mb * 1000000)) "$input"
+	bytes[mb]=$(stat -c %s "$input")
+	names=(shlink shlink-m)
+	((mb != 20)) || names=(cat dash bash shfmt shfmt-mn shlink shlink-m)
+	for name in "${names[@]}"; do
+		command_of "$name"
+		us[$name,$mb]=$(wall_us 5 "${cmd[@]}" "$input")
+		kb[$name,$mb]=$(peak_kb "${cmd[@]}" "$input")
+	done
+done
+
+# The tree is linked from its parent folder, so the driver moves into sh/.
+tree=$work/tree
+bash "$here/tree.sh" "$tree"
+cd "$tree/m4"
+us[m4,tree]=$(wall_us 11 m4 -P main.m4)
+cd "$tree"
+for name in shlink shlink-m; do
+	cmd=("$shlink")
+	[[ $name == shlink ]] || cmd+=(-m)
+	"${cmd[@]}" sh/main.sh >"$work/tree.out"
+	functions=$(grep -o 'f_[a-z0-9_]*()' "$work/tree.out" | wc -l)
+	((functions == 1000)) || { echo "run.sh: $name linked $functions files of 1000" >&2; exit 1; }
+	us[$name,tree]=$(wall_us 11 "${cmd[@]}" sh/main.sh)
+done
+cd "$repo"
+
+distinct=0
+for f in "${scripts[@]}"; do distinct=$((distinct + $(stat -c %s "$f") + 1)); done
+commit=$(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$repo" diff --quiet HEAD 2>/dev/null || commit+=" (with uncommitted changes)"
+
+echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); commit $commit; $(nproc) cores," \
+	"$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')."
+echo "Input: ${#scripts[@]} real scripts ($(calc %.2f "$distinct / 1e6") MB) from Debian" \
+	"packages, accepted by every tool, repeated whole up to each size. Times are" \
+	"medians of 5 runs (11 for the tree); memory is peak RSS."
+echo
+echo "| 20 MB | time (s) | MB/s | time ÷ dash -n | peak memory (MB) | memory ÷ input |"
+echo "|---|---:|---:|---:|---:|---:|"
+for name in cat dash bash shfmt shfmt-mn shlink shlink-m; do
+	t=${us[$name,20]} m=${kb[$name,20]}
+	printf '| %s | %s | %s | %s | %s | %s |\n' "$(label_of "$name")" \
+		"$(calc %.3f "$t / 1e6")" "$(calc %.1f "${bytes[20]} / $t")" \
+		"$(calc %.2f "$t / ${us[dash,20]}")" "$(calc %.1f "$m / 1024")" \
+		"$(calc %.2f "$m * 1024 / ${bytes[20]}")"
+done
+echo
+echo "| input | shlink (s) | µs per MB | memory ÷ input | shlink -m (s) | µs per MB | memory ÷ input |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
+for mb in "${sizes[@]}"; do
+	row="| $(calc %.1f "${bytes[mb]} / 1e6") MB"
+	for name in shlink shlink-m; do
+		row+=" | $(calc %.3f "${us[$name,$mb]} / 1e6") | $(calc %.0f "${us[$name,$mb]} * 1e6 / ${bytes[mb]}")"
+		row+=" | $(calc %.2f "${kb[$name,$mb]} * 1024 / ${bytes[mb]}")"
+	done
+	echo "$row |"
+done
+echo
+echo "| include tree (1000 files) | time (ms) | ÷ m4 |"
+echo "|---|---:|---:|"
+for name in m4 shlink shlink-m; do
+	label=${name/-m/ -m}
+	[[ $name != m4 ]] || label="m4 -P"
+	printf '| %s | %s | %s |\n' "$label" "$(calc %.1f "${us[$name,tree]} / 1000")" \
+		"$(calc %.2f "${us[$name,tree]} / ${us[m4,tree]}")"
+done
+
+# Largest over smallest of the per-byte figures of NAME in the array TABLE,
+# across the sizes.
+spread() { # table name
+	local -n table=$1
+	local mb
+	for mb in "${sizes[@]}"; do echo "${table[$2,$mb]} ${bytes[mb]}"; done |
+		awk '{ r = $1 / $2; if (NR == 1 || r < lo) lo = r; if (NR == 1 || r > hi) hi = r }
+			END { printf "%.2f", hi / lo }'
+}
+largest_memory() { # name
+	local mb
+	for mb in "${sizes[@]}"; do echo "${kb[$1,$mb]} ${bytes[mb]}"; done |
+		awk '{ r = $1 * 1024 / $2; if (r > best) best = r } END { printf "%.2f", best }'
+}
+row() { # label normal minimized operator limit
+	local met=MISSED
+	awk "BEGIN { exit !($2 $4 $5 && $3 $4 $5) }" && met=met
+	printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$met"
+}
+echo
+echo "| target | shlink | shlink -m | met |"
+echo "|---|---:|---:|---|"
+row "time ÷ dash -n time (20 MB)" "$(calc %.2f "${us[shlink,20]} / ${us[dash,20]}")" \
+	"$(calc %.2f "${us[shlink-m,20]} / ${us[dash,20]}")" "<=" 1
+row "shfmt -mn time ÷ time (20 MB)" "$(calc %.2f "${us[shfmt-mn,20]} / ${us[shlink,20]}")" \
+	"$(calc %.2f "${us[shfmt-mn,20]} / ${us[shlink-m,20]}")" ">=" 5
+row "time per MB, largest ÷ smallest" "$(spread us shlink)" "$(spread us shlink-m)" "<" 2
+row "memory per MB, largest ÷ smallest" "$(spread kb shlink)" "$(spread kb shlink-m)" "<" 2
+row "peak memory ÷ input, largest" "$(largest_memory shlink)" "$(largest_memory shlink-m)" "<=" 10
+row "include tree time ÷ m4 time" "$(calc %.2f "${us[shlink,tree]} / ${us[m4,tree]}")" \
+	"$(calc %.2f "${us[shlink-m,tree]} / ${us[m4,tree]}")" "<=" 3
