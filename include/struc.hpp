@@ -67,6 +67,9 @@ class condlist {
   bool parallel = false;
   std::vector<bool> or_ops;  ///< one per junction: true for ||, false for &&
   std::vector<pipeline> pls;
+  /// The here-documents whose operators stand in this list, each its body with
+  /// the delimiter line, written as they are after the line that ends the list.
+  std::vector<std::string> heredocs;
 
   /// Appends `pl`; `or_op` tells the junction before it, ignored for the first.
   void add(const pipeline& pl, bool or_op);

@@ -27,6 +27,12 @@ std::string generate_lists(const std::vector<condlist>& lists, int depth) {
   return out;
 }
 
+// Minimize mode ends a body directly before its closing token, except after a
+// here-document, whose delimiter line must keep its newline.
+void end_body(std::string& out, const std::vector<condlist>& lists) {
+  if (lists.empty() || lists.back().heredocs.empty()) drop_final_newline(out);
+}
+
 bool is_replacing_command(const std::string& word) {
   return word == "%include" || word == "%resolve";
 }
@@ -41,8 +47,10 @@ std::string block::generate(int depth, bool print_shebang) const {
     case subshell:
       out = opt_minimize ? "(" : "(\n";
       out += generate_lists(cls, depth + 1);
+      // "((" would open an arithmetic command or expansion.
+      if (opt_minimize && out.size() > 1 && out[1] == '(') out.insert(1, " ");
       if (opt_minimize)
-        drop_final_newline(out);
+        end_body(out, cls);
       else
         out += indent(depth);
       out += ")";
@@ -77,7 +85,7 @@ std::string block::generate_case(int depth) const {
     if (!opt_minimize) out += "\n";
     out += generate_lists(body, depth + 2);
     if (opt_minimize)
-      drop_final_newline(out);
+      end_body(out, body);
     else
       out += indent(depth + 2);
     out += ";;\n";
@@ -115,6 +123,11 @@ std::string condlist::generate(int depth) const {
     out += pls[k].generate(depth);
   }
   if (out.empty()) return out;
+  if (!heredocs.empty()) {
+    out += parallel ? "&\n" : "\n";
+    for (const std::string& doc : heredocs) out += doc;
+    return out;
+  }
   if (parallel) return out + (opt_minimize ? "&" : "&\n");
   return out + "\n";
 }

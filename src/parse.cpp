@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <tuple>
 
 #include "vesk/error.hpp"
 
@@ -34,19 +37,279 @@ std::string char_name(const char* in, uint32_t size, uint32_t at) {
   return at < size ? std::string(1, in[at]) : std::string("end of file");
 }
 
-// Reads "$(...)" whose '(' is at `open`: appends the literal before it and the
-// substitution to `word`, and returns the index just past its ')'.
-uint32_t read_substitution(const char* in, uint32_t size, uint32_t literal_start, uint32_t dollar,
-                           arg& word) {
+// Here-documents whose operators stand in the text parsed so far.
+struct heredoc {
+  std::string delimiter;  // with its quotes removed
+  bool strip_tabs;        // "<<-"
+  uint32_t op;            // index of the operator, for errors
+};
+
+// The here-documents of one substitution level: a command substitution has its
+// own, since a newline inside it does not end the line that holds it.
+struct doc_level {
+  std::vector<heredoc> pending;  // bodies not read yet, in operator order
+  uint32_t unowned = 0;          // operators not yet claimed by their list
+  uint32_t first_unowned = 0;    // index of the first of those
+};
+
+doc_level docs;
+// Every body read while parsing the current text, in the order of the text;
+// they are handed to their lists when the whole text has been read.
+std::vector<std::string> bodies;
+
+[[noreturn]] void fail_doc(const char* what, const heredoc& doc, const char* in, uint32_t size) {
+  fail(strf(what, doc.delimiter.c_str()), in, size, doc.op);
+}
+
+// The line from `start` equals the delimiter of `doc`; `end` is the line's end.
+bool closes(const heredoc& doc, const char* in, uint32_t start, uint32_t end) {
+  if (doc.strip_tabs)
+    while (start < end && in[start] == '\t') start++;
+  return doc.delimiter.compare(0, std::string::npos, in + start, end - start) == 0;
+}
+
+// Reads the bodies of all pending here-documents from `start`, the beginning of
+// the line after their operators; returns the index after the last delimiter line.
+uint32_t read_bodies(const char* in, uint32_t size, uint32_t start) {
+  for (const heredoc& doc : docs.pending) {
+    uint32_t line = start;
+    for (;;) {
+      if (line >= size) fail_doc("Unterminated here-document, expecting '%s'", doc, in, size);
+      uint32_t end = skip_until(in, size, line, "\n");
+      bool last = closes(doc, in, line, end);
+      line = end < size ? end + 1 : size;
+      if (last) break;
+    }
+    bodies.emplace_back(in + start, line - start);
+    if (bodies.back().back() != '\n') bodies.back() += '\n';
+    start = line;
+  }
+  docs.pending.clear();
+  return start;
+}
+
+// Skips blanks, newlines and, with `comments`, comments; the bodies of pending
+// here-documents are read at the first newline passed.
+uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments) {
+  uint32_t i = start;
+  for (;;) {
+    i = skip_chars(in, size, i, blanks);
+    if (i >= size) return size;
+    if (in[i] == '\n')
+      i = read_bodies(in, size, i + 1);
+    else if (comments && in[i] == '#')
+      i = skip_until(in, size, i, "\n");
+    else
+      return i;
+  }
+}
+
+// A compound command cannot follow a here-document operator in the same list:
+// the lines the generator gives it would come before the document's body.
+void check_no_open_heredoc(const char* in, uint32_t size) {
+  if (docs.unowned == 0) return;
+  fail("Here-document before a compound command in the same list is not supported", in, size,
+       docs.first_unowned);
+}
+
+// Hands the operators read since the last list ended to `cl`; their bodies
+// come later, at the end of parse.
+void claim_heredocs(condlist& cl) {
+  cl.heredocs.resize(docs.unowned);
+  docs.unowned = 0;
+}
+
+// Reads a here-document operator "<<" or "<<-" at `at` and its delimiter word,
+// which may stand after blanks; returns the index after the delimiter.
+uint32_t read_heredoc_op(const char* in, uint32_t size, uint32_t at) {
+  heredoc doc{"", in[at + 2] == '-', at};
+  const uint32_t word_start = skip_chars(in, size, at + (doc.strip_tabs ? 3 : 2), blanks);
+  uint32_t k = word_start;
+  while (k < size && !in_set(in[k], " \t\n;&|()<>")) {
+    char c = in[k];
+    if (c == '\'' || c == '"') {
+      uint32_t close = skip_until(in, size, k + 1, c == '"' ? "\"" : "'");
+      for (uint32_t q = k + 1; q < close; q++) {
+        if (c == '"' && in[q] == '\\' && q + 1 < close && in_set(in[q + 1], "\\$`\"")) q++;
+        doc.delimiter += in[q];
+      }
+      k = close < size ? close + 1 : size;
+    } else if (c == '\\' && k + 1 < size) {
+      doc.delimiter += in[k + 1];
+      k += 2;
+    } else {
+      doc.delimiter += c;
+      k++;
+    }
+  }
+  if (k == word_start) fail("Expecting a here-document delimiter", in, size, at);
+  if (docs.unowned++ == 0) docs.first_unowned = at;
+  docs.pending.push_back(std::move(doc));
+  return k;
+}
+
+// Appends the literal piece from `j` up to `end` to `word`.
+void add_literal(const char* in, uint32_t j, uint32_t end, arg& word) {
   subarg literal;
-  literal.val.assign(in + literal_start, dollar - literal_start);
+  literal.val.assign(in + j, end - j);
   word.sa.push_back(std::move(literal));
+}
+
+uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word,
+                     bool in_dquote);
+
+// Reads "$(...)" whose '$' is at `dollar`: appends the literal before it and the
+// substitution to `word`, and returns the index just past its ')'. The
+// substitution is a level of its own for here-documents.
+uint32_t read_substitution(const char* in, uint32_t size, uint32_t dollar, uint32_t& j,
+                           arg& word) {
+  add_literal(in, j, dollar, word);
+  doc_level outer = std::exchange(docs, doc_level());
   auto [body, end] = parse_subshell(in, size, dollar + 2);
+  if (!docs.pending.empty())
+    fail_doc("Here-document '%s' must end inside its command substitution", docs.pending[0], in,
+             size);
+  docs = std::move(outer);
   subarg sub;
   sub.type = subarg::subshell;
   sub.sbsh = std::move(body);
   word.sa.push_back(std::move(sub));
-  return end;
+  return j = end;
+}
+
+uint32_t read_squote(const char* in, uint32_t size, uint32_t i) {
+  uint32_t k = skip_until(in, size, i + 1, "'");
+  return k >= size ? size : k + 1;
+}
+
+// A backquoted substitution, kept as written; returns the index past its closing '`'.
+uint32_t read_backquote(const char* in, uint32_t size, uint32_t i) {
+  uint32_t k = i + 1;
+  while (k < size && in[k] != '`') k += in[k] == '\\' ? 2 : 1;
+  return k >= size ? size : k + 1;
+}
+
+// A double-quoted part from its '"' at `i`; returns the index past its closing '"'.
+uint32_t read_dquote(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word) {
+  uint32_t k = i + 1;
+  while (k < size && in[k] != '"') {
+    if (in[k] == '\\')
+      k += 2;
+    else if (in[k] == '`')
+      k = read_backquote(in, size, k);
+    else if (in[k] == '$')
+      k = read_dollar(in, size, k, j, word, true);
+    else
+      k++;
+  }
+  return k >= size ? size : k + 1;
+}
+
+// "${...}" from its '$' at `i`: blanks and separators inside do not end the
+// word; returns the index past its '}'.
+uint32_t read_param(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word,
+                    bool in_dquote) {
+  uint32_t k = i + 2;
+  while (k < size && in[k] != '}') {
+    char c = in[k];
+    if (c == '\\')
+      k += 2;
+    else if (c == '"')
+      k = read_dquote(in, size, k, j, word);
+    else if (c == '\'' && !in_dquote)
+      k = read_squote(in, size, k);
+    else if (c == '`')
+      k = read_backquote(in, size, k);
+    else if (c == '$')
+      k = read_dollar(in, size, k, j, word, in_dquote);
+    else
+      k++;
+  }
+  return k >= size ? size : k + 1;
+}
+
+// "((...))" whose first '(' is at `open`, the text of an arithmetic expansion or
+// command, with the substitutions inside added to `word`. Returns the index
+// past the "))", or 0 when the ')' that closes the second '(' is not followed
+// by ')': the text is then a subshell inside a subshell, and `word` is as before.
+uint32_t read_arith(const char* in, uint32_t size, uint32_t open, uint32_t& j, arg& word) {
+  const size_t pieces = word.sa.size(), read = bodies.size();
+  const uint32_t literal_start = j;
+  uint32_t depth = 0, k = open + 2;
+  while (k < size) {
+    char c = in[k];
+    if (c == ')' && depth == 0) {
+      if (in[k + 1] == ')') return k + 2;
+      break;
+    }
+    if (c == '(') {
+      depth++;
+      k++;
+    } else if (c == ')') {
+      depth--;
+      k++;
+    } else if (c == '\\') {
+      k += 2;
+    } else if (c == '"') {
+      k = read_dquote(in, size, k, j, word);
+    } else if (c == '\'') {
+      k = read_squote(in, size, k);
+    } else if (c == '`') {
+      k = read_backquote(in, size, k);
+    } else if (c == '$') {
+      k = read_dollar(in, size, k, j, word, false);
+    } else {
+      k++;
+    }
+  }
+  word.sa.resize(pieces);
+  bodies.resize(read);
+  j = literal_start;
+  return 0;
+}
+
+// What starts with the '$' at `i`: an arithmetic expansion, a command
+// substitution, a parameter expansion or just the character.
+uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word,
+                     bool in_dquote) {
+  if (in[i + 1] == '(') {
+    if (in[i + 2] == '(')
+      if (uint32_t end = read_arith(in, size, i + 1, j, word)) return end;
+    return read_substitution(in, size, i, j, word);
+  }
+  if (in[i + 1] == '{') return read_param(in, size, i, j, word, in_dquote);
+  return i + 1;
+}
+
+// A redirection operator that holds a character that otherwise ends a word:
+// "<&", ">&", ">|", "&>".
+bool is_joined_operator(const char* in, uint32_t i) {
+  char c = in[i], next = in[i + 1];
+  return ((c == '<' || c == '>') && next == '&') || (c == '>' && next == '|') ||
+         (c == '&' && next == '>');
+}
+
+// One stretch of a word from `i` (not a terminator); returns where the next begins.
+uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word) {
+  switch (in[i]) {
+    case '\\': return i + 2;
+    case '"': return read_dquote(in, size, i, j, word);
+    case '\'': return read_squote(in, size, i);
+    case '`': return read_backquote(in, size, i);
+    case '$': return read_dollar(in, size, i, j, word, false);
+    case '<':
+      if (in[i + 1] == '<') return in[i + 2] == '<' ? i + 3 : read_heredoc_op(in, size, i);
+      break;
+  }
+  return is_joined_operator(in, i) ? i + 2 : i + 1;
+}
+
+// The word from `start` whose last stretch ended at `end`, with its last literal from `j`.
+std::pair<arg, uint32_t> finish_word(const char* in, uint32_t start, uint32_t j, uint32_t end,
+                                     arg word) {
+  add_literal(in, j, end, word);
+  word.raw.assign(in + start, end - start);
+  return {std::move(word), end};
 }
 
 // Continues a word list whose first word ended at `i`.
@@ -55,11 +318,28 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
   for (;;) {
     if (i >= size) return {std::move(list), size};
     i = skip_chars(in, size, i, blanks);
-    if (i == size || in_set(in[i], list_separators)) return {std::move(list), i};
+    if (i == size || (in_set(in[i], list_separators) && !is_joined_operator(in, i)))
+      return {std::move(list), i};
     auto [word, end] = parse_arg(in, size, i);
     list.args.push_back(std::move(word));
     i = end;
   }
+}
+
+// An arithmetic command "((...))" at `start`, with the words after it.
+std::optional<std::pair<block, uint32_t>> parse_arith_cmd(const char* in, uint32_t size,
+                                                          uint32_t start) {
+  if (in[start] != '(' || in[start + 1] != '(') return std::nullopt;
+  arg word;
+  uint32_t j = start;
+  uint32_t end = read_arith(in, size, start, j, word);
+  if (end == 0) return std::nullopt;
+  arglist words;
+  words.args.push_back(finish_word(in, start, j, end, std::move(word)).first);
+  block cmd;
+  cmd.type = block::cmd;
+  std::tie(cmd.args, end) = continue_arglist(in, size, std::move(words), end);
+  return std::pair{std::move(cmd), end};
 }
 
 }  // namespace
@@ -77,12 +357,7 @@ uint32_t skip_until(const char* in, uint32_t size, uint32_t start, const char* s
 }
 
 uint32_t skip_unread(const char* in, uint32_t size, uint32_t start) {
-  uint32_t i = start;
-  for (;;) {
-    i = skip_chars(in, size, i, " \t\n");
-    if (i >= size || in[i] != '#') return i;
-    i = skip_until(in, size, i, "\n");
-  }
+  return skip_lines(in, size, start, true);
 }
 
 bool word_eq(const char* word, const char* in, uint32_t size, uint32_t start, const char* end_set) {
@@ -96,45 +371,9 @@ std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start
   arg word;
   uint32_t i = start;
   uint32_t j = start;  // where the current literal piece begins
-  while (i < size) {
-    char ch = in[i];
-    if (in_set(ch, word_terminators)) break;
-    if (i + 1 == size) {
-      i = size;
-      break;
-    }
-    if ((ch == '<' || ch == '>') && in[i + 1] == '&') {
-      i += 2;
-    } else if (ch == '\\') {
-      i += 2;
-    } else if (ch == '"') {
-      uint32_t k = i + 1;
-      for (;;) {
-        if (k >= size) break;
-        if (in[k] == '"') break;
-        if (in[k] == '\\') {
-          k = k + 1 == size ? size : k + 2;
-        } else if (in[k] == '$' && k + 1 < size && in[k + 1] == '(') {
-          k = j = read_substitution(in, size, j, k, word);
-        } else {
-          k++;
-        }
-      }
-      i = k >= size ? size : k + 1;
-    } else if (ch == '\'') {
-      uint32_t k = skip_until(in, size, i + 1, "'");
-      i = k >= size ? size : k + 1;
-    } else if (ch == '$' && in[i + 1] == '(') {
-      i = j = read_substitution(in, size, j, i, word);
-    } else {
-      i++;
-    }
-  }
-  subarg literal;
-  literal.val.assign(in + j, i - j);
-  word.sa.push_back(std::move(literal));
-  word.raw.assign(in + start, i - start);
-  return {std::move(word), i};
+  while (i < size && (!in_set(in[i], word_terminators) || is_joined_operator(in, i)))
+    i = i + 1 == size ? size : std::min(read_stretch(in, size, i, j, word), size);
+  return finish_word(in, start, j, i, std::move(word));
 }
 
 std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start) {
@@ -147,7 +386,8 @@ std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32
 
 std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
   auto [first, end] = parse_arg(in, size, start);
-  uint32_t p = skip_unread(in, size, end);
+  // Looks ahead for "()" without reading the bodies of pending here-documents.
+  uint32_t p = docs.pending.empty() ? skip_unread(in, size, end) : skip_chars(in, size, end, blanks);
   if (starts_with(in, size, p, "()")) {
     auto [fn, fn_end] = parse_function(in, size, p + 2);
     fn.shebang = first.raw;
@@ -164,13 +404,16 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
 }
 
 std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
-  uint32_t i = skip_chars(in, size, start, " \n\t");
+  uint32_t i = skip_lines(in, size, start, false);
+  if (auto arith = parse_arith_cmd(in, size, i)) return *std::move(arith);
+  bool compound = in[i] == '{' || in[i] == '(' || starts_with(in, size, i, "case");
+  if (compound) check_no_open_heredoc(in, size);
   std::pair<block, uint32_t> result;
   if (in[i] == '{')
     result = parse_brace(in, size, i + 1);
   else if (in[i] == '(')
     result = parse_subshell(in, size, i + 1);
-  else if (starts_with(in, size, i, "case"))
+  else if (compound)
     result = parse_case(in, size, skip_unread(in, size, i + 4));
   else
     result = parse_cmd(in, size, i);
@@ -202,7 +445,9 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
   }
 }
 
-std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint32_t start) {
+namespace {
+
+std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint32_t start) {
   condlist cl;
   uint32_t i = skip_unread(in, size, start);
   if (i >= size) return {std::move(cl), i};
@@ -214,7 +459,8 @@ std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint
     if (i >= size) return {std::move(cl), i};
     char c = in[i];
     if (c == ')' || c == '#') return {std::move(cl), i};
-    if (c == ';' || c == '\n') return {std::move(cl), i + 1};
+    if (c == ';') return {std::move(cl), i + 1};
+    if (c == '\n') return {std::move(cl), read_bodies(in, size, i + 1)};
     if (c == '&' && in[i + 1] != '&') {
       cl.parallel = true;
       return {std::move(cl), i + 1};
@@ -227,8 +473,17 @@ std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint
     } else {
       fail("Unexpected end of file", in, size, i);
     }
-    if (skip_unread(in, size, i) >= size) return {std::move(cl), size};
+    i = skip_unread(in, size, i);
+    if (i >= size) return {std::move(cl), size};
   }
+}
+
+}  // namespace
+
+std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint32_t start) {
+  auto result = read_condlist(in, size, start);
+  claim_heredocs(result.first);
+  return result;
 }
 
 namespace {
@@ -326,10 +581,44 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
   }
 }
 
+namespace {
+
+// Hands the here-document bodies, in the order of the text, to the lists that
+// hold their operators. A list is visited after what it holds: its own bodies
+// follow the line that ends it, after those of the lists inside it.
+void deal_bodies(std::vector<condlist>& lists, size_t& next);
+
+void deal_bodies(arg& word, size_t& next) {
+  for (subarg& piece : word.sa) deal_bodies(piece.sbsh.cls, next);
+}
+
+void deal_bodies(block& blk, size_t& next) {
+  deal_bodies(blk.carg, next);
+  for (auto& [pattern, body] : blk.cases) {
+    deal_bodies(pattern, next);
+    deal_bodies(body, next);
+  }
+  deal_bodies(blk.cls, next);
+  for (arg& word : blk.args.args) deal_bodies(word, next);
+}
+
+void deal_bodies(std::vector<condlist>& lists, size_t& next) {
+  for (condlist& cl : lists) {
+    for (pipeline& pl : cl.pls)
+      for (block& cmd : pl.cmds) deal_bodies(cmd, next);
+    for (std::string& doc : cl.heredocs)
+      if (next < bodies.size()) doc = std::move(bodies[next++]);
+  }
+}
+
+}  // namespace
+
 block parse(const char* in, uint32_t size) {
   if (const void* nul = std::memchr(in, '\0', size))
     fail("Unexpected NUL character", in, size,
          static_cast<uint32_t>(static_cast<const char*>(nul) - in));
+  docs = doc_level();
+  bodies.clear();
   block main;
   main.type = block::main;
   uint32_t i = 0;
@@ -344,6 +633,11 @@ block parse(const char* in, uint32_t size) {
     i = skip_unread(in, size, end);
     if (i < size && in[i] == ')') fail("Unexpected token: ')'", in, size, i);
   }
+  if (!docs.pending.empty())
+    fail_doc("Unterminated here-document, expecting '%s'", docs.pending[0], in, size);
+  size_t next = 0;
+  if (!bodies.empty()) deal_bodies(main.cls, next);
+  bodies.clear();
   return main;
 }
 

@@ -99,7 +99,7 @@ TEST(Words, ArglistStopsAtSeparator) {
   std::vector<Case> cases = {
       {"echo 2>&1", 0, {"echo", "2>&1"}, 9},
       {"a>&b", 0, {"a>&b"}, 4},
-      {">|x", 0, {">"}, 1},
+      {">|x", 0, {">|x"}, 3},
       {"a  b\tc;d", 0, {"a", "b", "c"}, 6},
       {" a", 0, {"", "a"}, 2},
       {"a #b", 0, {"a"}, 2},

@@ -18,7 +18,7 @@ TEST(Tree, SingleCmd) {
   };
   std::vector<Case> cases = {
       {"$(a)", true}, {"$(a &)", true}, {"$(a; b)", false}, {"$(a && b)", false},
-      {"$(a | b)", false}, {"$({ a; })", false}, {"$((a))", false}, {"$()", false},
+      {"$(a | b)", false}, {"$({ a; })", false}, {"$( (a) )", false}, {"$()", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
