@@ -189,6 +189,7 @@ std::string generate_inline(const block& tree, int depth, bool first) {
   return out;
 }
 
+// A file's text, its path recorded in files_read for the dependency file.
 std::string read_file(const std::string& path) {
   std::string text = import_file(path);
   if (std::find(files_read.begin(), files_read.end(), path) == files_read.end())

@@ -87,7 +87,8 @@ std::vector<std::string> dependencies(const std::string& main, const std::string
   std::vector<std::string> read = files_read;
   if (!main.empty()) read.insert(read.begin(), main);
   for (const std::string& path : read) {
-    std::string dep = path[0] == '/' || dir.empty() || dir == "." ? path : dir + "/" + path;
+    bool as_is = path.empty() || path[0] == '/' || dir.empty() || dir == ".";
+    std::string dep = as_is ? path : dir + "/" + path;
     if (std::find(deps.begin(), deps.end(), dep) == deps.end()) deps.push_back(dep);
   }
   return deps;

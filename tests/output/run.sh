@@ -49,6 +49,11 @@ no_temp "success" build
 expect_eq "depfile with -C" 'build/c.sh: main.sh lib/a.sh lib/b\ c.sh' \
 	"$(head -n1 build/c.d | sed 's#^\.\./##')"
 
+# An absolute script path gives absolute dependencies.
+"$bin" -o build/abs.sh --depfile build/abs.d "$tmp/proj/main.sh"
+expect_eq "depfile for an absolute operand" \
+	"build/abs.sh: $tmp/proj/main.sh $tmp/proj/lib/a.sh $tmp/proj/lib/b\\ c.sh" "$(head -n1 build/abs.d)"
+
 # Without a #! line the output is not executable.
 printf 'echo plain\n' >proj/plain.sh
 chmod 0755 proj/plain.sh
@@ -65,6 +70,14 @@ expect_eq "error" "bad.sh:2:1: error: Cannot open stream to 'lib/missing.sh'" "$
 expect_eq "output after a failed link" old "$(cat build/app.sh)"
 expect_eq "depfile after a failed link" old-deps "$(cat build/app.d)"
 no_temp "failure" build
+
+# A write that fails half-way (the file size limit, its signal ignored) changes nothing.
+for i in $(seq 2000); do echo "echo line $i"; done >proj/big.sh
+err=$(ulimit -f 4; trap '' XFSZ; "$bin" -o build/app.sh proj/big.sh 2>&1)
+expect_eq "status of a failed write" 1 $?
+[[ $err == "Cannot write '$tmp/build/app.sh': File too large" ]] || fail "failed write message: $err"
+expect_eq "output after a failed write" old "$(cat build/app.sh)"
+no_temp "failed write" build
 
 # An output folder that does not exist is an error, and nothing is written.
 err=$("$bin" -o nowhere/app.sh proj/main.sh 2>&1)
