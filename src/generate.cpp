@@ -7,6 +7,7 @@
 #include "locate.hpp"
 #include "options.hpp"
 #include "parse.hpp"
+#include "paths.hpp"
 #include "struc.hpp"
 #include "util.hpp"
 #include "vesk/process.hpp"
@@ -164,9 +165,7 @@ struct include_frame {
 };
 std::vector<include_frame> expanding;
 
-std::string canonical_key(const std::string& path) {
-  return vesk::exec("readlink", "-f", path).output;
-}
+std::string canonical_key(const std::string& path) { return readlink_output(path); }
 
 // Raises when `key` is already being expanded, which only a forced include allows.
 void check_cycle(const std::string& path, const std::string& key) {
@@ -229,13 +228,10 @@ std::string generate_include(std::vector<std::string> words, int depth) {
   bool force = opts.find('f')->activated;
   std::string quote = opts.find('s')->activated ? "'" : opts.find('d')->activated ? "\"" : "";
 
-  std::string loop = "for I in ";
-  for (const std::string& word : files) loop += word + " ";
-  loop += "; do echo $I ; done";
 
   std::string result;
   bool first = true;
-  for (const std::string& path : split(vesk::sh(loop), '\n')) {
+  for (const std::string& path : listed_files(files)) {
     if (!force && !add_include(path)) continue;
     if (raw) {
       result += read_file(path);

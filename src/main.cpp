@@ -17,6 +17,7 @@
 #include "options.hpp"
 #include "output.hpp"
 #include "parse.hpp"
+#include "paths.hpp"
 #include "struc.hpp"
 #include "vesk.hpp"
 
@@ -36,9 +37,8 @@ struct usage_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The one line a path utility prints, without its newline.
-std::string path_part(const char* program, const std::string& path) {
-  std::string line = vesk::exec(program, path).output;
+// The one line that a path utility printed for `path`, without its newline.
+std::string path_part(const char* program, std::string line, const std::string& path) {
   if (line.empty() || line.back() != '\n')
     throw std::runtime_error(std::string(program) + " printed no line for '" + path + "'");
   line.pop_back();
@@ -47,8 +47,8 @@ std::string path_part(const char* program, const std::string& path) {
 
 // Moves into the directory of `path` and returns its base name; `dir` gets the directory.
 std::string enter_directory(const std::string& path, std::string& dir) {
-  dir = path_part("dirname", path);
-  std::string base = path_part("basename", path);
+  dir = path_part("dirname", dirname_output(path), path);
+  std::string base = path_part("basename", basename_output(path), path);
   if (::chdir(dir.c_str()) != 0)
     throw std::runtime_error("Cannot change directory to '" + dir + "': " + std::strerror(errno));
   return base;

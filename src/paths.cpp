@@ -1,0 +1,171 @@
+// Directory and base names, canonical paths and the file list of %include,
+// computed here by the rules of the programs that are the reference for them.
+#include "paths.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "util.hpp"
+#include "vesk/process.hpp"
+
+namespace {
+
+// The utilities take an operand that starts with '-' for an option.
+bool option_like(const std::string& path) { return !path.empty() && path[0] == '-'; }
+
+// Index of the last component of `path`: after its last run of slashes that is
+// not at the end; `path.size()` when the path is empty or all slashes.
+size_t last_component(const std::string& path) {
+  size_t i = path.find_first_not_of('/');
+  if (i == std::string::npos) return path.size();
+  size_t base = i;
+  for (bool after_slash = false; i < path.size(); i++) {
+    if (path[i] == '/')
+      after_slash = true;
+    else if (after_slash)
+      base = i, after_slash = false;
+  }
+  return base;
+}
+
+// Links followed before the program starts to look for loops in its own way;
+// past this many only the program can tell a loop from a long chain.
+constexpr int link_limit = 20;
+
+// The target of the symbolic link `path` into `target`; else errno.
+int read_link(const std::string& path, std::string& target) {
+  target.resize(256);
+  for (;;) {
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return 0;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// 0 when `path` is a directory that can be searched, else errno.
+int dir_error(const std::string& path) {
+  struct stat st;
+  return ::stat((path + "/").c_str(), &st) == 0 ? 0 : errno;
+}
+
+// Whether the rest of a name after a component, from `i`, makes the program
+// check that the component is a directory: a trailing slash, a trailing "/."
+// or a "/.." anywhere.
+bool needs_directory(const std::string& name, size_t i) {
+  while (i < name.size() && name[i] == '/') {
+    while (i < name.size() && name[i] == '/') i++;
+    if (i == name.size()) return true;
+    if (name[i++] != '.') return false;
+    if (i == name.size()) return true;
+    if (name[i] == '.' && (i + 1 == name.size() || name[i + 1] == '/')) return true;
+  }
+  return false;
+}
+
+bool only_slashes(const std::string& name, size_t i) {
+  return name.find_first_not_of('/', i) == std::string::npos;
+}
+
+// Drops the last component of a canonical path, leaving its slash; the root stays.
+void drop_component(std::string& out) {
+  if (out.size() <= 1) return;
+  out.pop_back();
+  while (!out.empty() && out.back() != '/') out.pop_back();
+}
+
+}  // namespace
+
+std::string dirname_output(const std::string& path) {
+  if (option_like(path)) return vesk::exec("dirname", path).output;
+  size_t length = last_component(path);
+  size_t root = !path.empty() && path[0] == '/' ? 1 : 0;
+  while (length > root && path[length - 1] == '/') length--;
+  return length == 0 ? ".\n" : path.substr(0, length) + "\n";
+}
+
+std::string basename_output(const std::string& path) {
+  if (option_like(path)) return vesk::exec("basename", path).output;
+  size_t base = last_component(path);
+  if (base == path.size()) return path.empty() ? "\n" : "/\n";
+  return path.substr(base, path.find('/', base) - base) + "\n";
+}
+
+std::optional<std::string> readlink_here(const std::string& path) {
+  if (path.empty()) return std::string();
+  std::string out = "/";
+  if (path[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) return std::nullopt;
+    out = cwd;
+    std::free(cwd);
+  }
+  std::string name = path;  // what is left to resolve, from `start`
+  std::string target;
+  int links = 0;
+  for (size_t start = 0, end; start < name.size(); start = end) {
+    start = name.find_first_not_of('/', start);
+    if (start == std::string::npos) break;
+    end = std::min(name.find('/', start), name.size());
+    size_t length = end - start;
+    if (length == 1 && name[start] == '.') continue;
+    if (length == 2 && name[start] == '.' && name[start + 1] == '.') {
+      drop_component(out);
+      continue;
+    }
+    if (out.back() != '/') out += '/';
+    out.append(name, start, length);
+    int err = read_link(out, target);
+    if (err == 0) {
+      if (++links > link_limit) return std::nullopt;
+      name = target + name.substr(end);
+      end = 0;
+      if (target[0] == '/')
+        out = "/";
+      else
+        drop_component(out);
+      continue;
+    }
+    if (needs_directory(name, end))
+      err = dir_error(out);
+    else if (err == EINVAL)  // not a link
+      err = 0;
+    if (err == 0 || (err == ENOENT && only_slashes(name, end))) continue;
+    if (err == ENOENT || err == ENOTDIR) return std::string();
+    return std::nullopt;
+  }
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out + "\n";
+}
+
+std::string readlink_output(const std::string& path) {
+  if (std::optional<std::string> here = readlink_here(path)) return *here;
+  return vesk::exec("readlink", "-f", path).output;
+}
+
+bool plain_word(const std::string& word) {
+  if (word.empty() || word[0] == '-') return false;
+  for (char c : word) {
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && (c == '\0' || std::strchr("._/+,:@%=-", c) == nullptr)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> listed_files(const std::vector<std::string>& words) {
+  bool plain = true;
+  for (const std::string& word : words) plain = plain && plain_word(word);
+  if (plain) return words;
+  std::string loop = "for I in ";
+  for (const std::string& word : words) loop += word + " ";
+  loop += "; do echo $I ; done";
+  return split(vesk::sh(loop), '\n');
+}

@@ -1,0 +1,139 @@
+// The in-process path functions against the programs they stand in for, byte
+// for byte: dirname, basename, readlink -f and the shell's file-word loop.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "paths.hpp"
+#include "util.hpp"
+#include "vesk/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder with files, folders and symbolic links, made the working
+// directory for the length of a test.
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/shlink-paths-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root_ = fs::canonical(tmpl);
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_);
+    fs::create_directories("d/sub");
+    fs::create_directories("sp ace");
+    for (const char* file : {"f", "d/f", "sp ace/f x", "c25"}) std::ofstream{file};
+    const std::vector<std::pair<const char*, std::string>> links = {
+        {"l_f", "f"},
+        {"l_d", "d"},
+        {"l_chain", "l_d"},            // a link to a link to a folder
+        {"l_abs", (root_ / "d/sub").string()},
+        {"d/l_up", "../d"},            // relative, climbing out of its own folder
+        {"d/l_sp", "../sp ace"},
+        {"l_dangling", "nowhere"},     // a missing last component is allowed
+        {"l_deep_dangling", "nodir/nowhere"},
+        {"l_slash", "missing/"},
+        {"l_dots", "d//sub/./..//"},
+        {"l_root", "/"},
+        {"l_loop", "l_loop2"},
+        {"l_loop2", "l_loop"},
+    };
+    for (const auto& [name, target] : links) fs::create_symlink(target, name);
+    // Longer than the chains worked out in this process: the program decides.
+    for (int i = 0; i < 25; i++)
+      fs::create_symlink("c" + std::to_string(i + 1), "c" + std::to_string(i));
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+  fs::path root_;
+  fs::path old_cwd_;
+};
+
+TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
+  struct Case {
+    std::string path;
+    bool here;  // worked out without the program
+  };
+  std::string abs = root_.string();
+  const std::vector<Case> cases = {
+      {"f", true}, {"./f", true}, {"d/../f", true}, {"d/./f/", true}, {"f/", true},
+      {"f/.", true}, {"f/..", true}, {"f/x", true}, {"d", true}, {"d/", true}, {"d//", true},
+      {"d/.", true}, {"d/..", true}, {"d/sub/../../d/f", true}, {"..", true}, {"/", true},
+      {"//", true}, {"///d/..//", true}, {"", true}, {abs + "//d/./sub/", true},
+      {"missing", true}, {"missing/", true}, {"missing//", true}, {"missing/.", true},
+      {"missing/..", true}, {"missing/./", true}, {"missing/x", true}, {"d/missing", true},
+      {"sp ace", true}, {"sp ace/f x", true}, {"sp ace/f x/", true}, {"new\nline", true},
+      {"l_f", true}, {"l_f/", true}, {"l_d/", true}, {"l_d/f", true}, {"l_chain/sub/..", true},
+      {"l_abs", true}, {"l_abs/../f", true}, {"d/l_up/l_up/f", true}, {"d/l_sp/f x", true},
+      {"l_dangling", true}, {"l_dangling/", true}, {"l_deep_dangling", true}, {"l_slash", true},
+      {"l_dots", true}, {"l_root/..", true}, {"l_loop", false}, {"l_loop/x", false},
+      {"c0", false}, {"c10", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("readlink -f '" + c.path + "'");
+    EXPECT_EQ(readlink_output(c.path), vesk::exec("readlink", "-f", c.path).output);
+    EXPECT_EQ(readlink_here(c.path).has_value(), c.here);
+  }
+}
+
+// dirname and basename are only run for a name that starts with '-', which
+// they would take for an option.
+TEST(Paths, DirnameAndBasenameMatchThePrograms) {
+  const std::vector<std::string> names = {
+      "",      "/",     "//",    "///",  "a",     "a/",      "a//",    "/a",
+      "//a",   "a/b",   "a//b/", "/a/b/", ".",    "..",      "./a",    "../a/..",
+      "a/./b", "a b/c d", "a\nb/c\n", "x/-", "-x",  "--",      "-",      "a/b//c///",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE("'" + name + "'");
+    EXPECT_EQ(dirname_output(name), vesk::exec("dirname", name).output);
+    EXPECT_EQ(basename_output(name), vesk::exec("basename", name).output);
+  }
+}
+
+TEST(Paths, PlainWordsListThemselves) {
+  const std::vector<std::string> plain = {
+      "a.sh", "lib/x-y_z.sh", "/abs//path/", "../up", "..", "a=b", "%x", "a:b@c", "+x",
+      "x,y", "CAPS9", "do", "done", "in", "esac", "x-",
+  };
+  std::string loop = "for I in ";
+  for (const std::string& word : plain) {
+    SCOPED_TRACE(word);
+    EXPECT_TRUE(plain_word(word));
+    loop += word + " ";
+  }
+  loop += "; do echo $I ; done";
+  EXPECT_EQ(listed_files(plain), split(vesk::sh(loop), '\n'));
+  EXPECT_EQ(listed_files({}), split(vesk::sh("for I in ; do echo $I ; done"), '\n'));
+}
+
+// Words that the shell may change, or that may mean more than a file name to it,
+// still go through the shell.
+TEST(Paths, OtherWordsGoThroughTheShell) {
+  const std::vector<std::string> others = {
+      "",    "-n",    "-e",   "~",     "~/x",   "a*",   "a?",    "[a]",  "$x",   "${x}",
+      "`x`", "\"a\"", "'a'",  "a\\b",  "{a,b}", "a b",  "a\tb",  "a>b",  "a<b",  "#x",
+      "a#b", "!x",    "a;b",  "a|b",   "a&b",   "(a)",  "\xc3\xa9", "a^b",
+  };
+  for (const std::string& word : others) {
+    SCOPED_TRACE(word);
+    EXPECT_FALSE(plain_word(word));
+  }
+  fs::path dir = fs::temp_directory_path() / ("shlink-glob-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const char* file : {"b.sh", "a.sh"}) std::ofstream{dir / file};
+  std::string glob = dir.string() + "/*.sh";
+  EXPECT_EQ(listed_files({"x.sh", glob}),
+            (std::vector<std::string>{"x.sh", dir.string() + "/a.sh", dir.string() + "/b.sh"}));
+  fs::remove_all(dir);
+}
+
+}  // namespace
