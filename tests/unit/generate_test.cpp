@@ -45,6 +45,17 @@ const std::vector<Case>& cases() {
       {"case x in p) x & esac", "case x in\n\tp)\n\t\tx&\n\t\t;;\nesac\n", "case x in\np)x&;;\nesac\n"},
       {"f() { case x in esac >out; }", "f()\n{\n\tcase x in\n\tesac  >out\n}\n",
        "f(){\ncase x in\nesac >out\n}\n"},
+      // Here-document bodies follow their list's line byte for byte, never indented.
+      {"cat <<E; echo x\n a  b\nE\n", "cat <<E\n a  b\nE\necho x\n", "cat <<E\n a  b\nE\necho x\n"},
+      {"f() { cat <<E\n\tx\nE\n}", "f()\n{\n\tcat <<E\n\tx\nE\n}\n", "f(){\ncat <<E\n\tx\nE\n}\n"},
+      {"(cat <<E\nx\nE\n)", "(\n\tcat <<E\nx\nE\n)\n", "(cat <<E\nx\nE\n)\n"},
+      {"case a in a) cat <<E\nx\nE\nesac", "case a in\n\ta)\n\t\tcat <<E\nx\nE\n\t\t;;\nesac\n",
+       "case a in\na)cat <<E\nx\nE\n;;\nesac\n"},
+      {"cat <<E &\nx\nE", "cat <<E&\nx\nE\n", "cat <<E&\nx\nE\n"},
+      {"echo $((1+2)) $( (a) )", "echo $((1+2)) $(\n\t(\n\t\ta\n\t)\n)\n", "echo $((1+2)) $( (a))\n"},
+      {"( (a) )", "(\n\t(\n\t\ta\n\t)\n)\n", "( (a))\n"},
+      {"echo $( ((i++)) )", "echo $(\n\t((i++))\n)\n", "echo $( ((i++)))\n"},
+      {"echo ${x:-a  b} `c  d`", "echo ${x:-a  b} `c  d`\n", "echo ${x:-a  b} `c  d`\n"},
   };
   return table;
 }

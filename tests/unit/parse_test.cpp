@@ -95,6 +95,12 @@ TEST(Parse, Trees) {
        "main{case x in a)case y in b)[c];; esac[];; esac}"},
       {"v=$(case x in a) b;; esac)", "main{[v=$(case x in a) b;; esac)]}"},
       {"case x in a) b;; esac >out", "main{case x in a)[b];; esac[][>out]}"},
+      {"(( i += 1 )) && b", "main{[(( i += 1 ))] && [b]}"},
+      {"((a) )", "main{(([a])[])}"},
+      {"((a); (b))", "main{(([a])[]; ([b])[])}"},
+      {"cat <<E; b\n(x;\nE\nc", "main{[cat][<<E]; [b]; [c]}"},
+      {"cat << 'E F' >out\nx\nE F\n", "main{[cat][<< 'E F'][>out]}"},
+      {"a <<<x\nb", "main{[a][<<<x]; [b]}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -118,6 +124,30 @@ TEST(Parse, SubstitutionBody) {
   EXPECT_EQ(word.sa[1].type, subarg::subshell);
   EXPECT_EQ(word.sa[1].sbsh.type, block::subshell);
   EXPECT_EQ(shape(word.sa[1].sbsh.cls), "[b]; [c]");
+}
+
+// Each body goes to the list that holds its operator, whatever line it is read after.
+TEST(Parse, HereDocumentBodies) {
+  block b = parse_text("cat <<A; { cat <<B; } <<C\na\nA\nb\nB\nc\nC\nd");
+  ASSERT_EQ(b.cls.size(), 3u);
+  EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
+  const block& brace = b.cls[1].pls[0].cmds[0];
+  EXPECT_EQ(brace.cls[0].heredocs, std::vector<std::string>{"b\nB\n"});
+  EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"c\nC\n"});
+  EXPECT_TRUE(b.cls[2].heredocs.empty());
+
+  b = parse_text("x=$(cat <<A\na\nA\n) <<-B\n\tb\n\tB");
+  const block& sub = b.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
+  EXPECT_EQ(sub.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
+  EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"\tb\n\tB\n"});
+
+  // Read after a line that a junction or a pipe continues.
+  b = parse_text("cat <<A &&\na\nA\ncat <<B |\nb\nB\nwc");
+  ASSERT_EQ(b.cls.size(), 1u);
+  EXPECT_EQ(b.cls[0].heredocs, (std::vector<std::string>{"a\nA\n", "b\nB\n"}));
+  // Nothing in a body is parsed: no substitution, no linker command.
+  b = parse_text("cat <<E\n$(%include x)\nE\n");
+  EXPECT_EQ(shape(b), "main{[cat][<<E]}");
 }
 
 TEST(Parse, ReturnedIndices) {
@@ -167,6 +197,16 @@ TEST(Parse, Errors) {
       {"case x in a) b", "Expecting ';;'", 14},
       {"case x in a) b ) c;; esac", "Unexpected token ')', expecting ';;'", 15},
       {std::string("echo a\0b", 8), "Unexpected NUL character", 6},
+      {"echo $((1+2", "Expecting )", 7},
+      {"cat <<E\nx\n E\n", "Unterminated here-document, expecting 'E'", 4},
+      {"a; cat <<E", "Unterminated here-document, expecting 'E'", 7},
+      {"f() { cat <<E; }", "Unterminated here-document, expecting 'E'", 10},
+      {"x=$(cat <<E)\nE\n", "Here-document 'E' must end inside its command substitution", 8},
+      {"cat <<E | { a; }\nE\n",
+       "Here-document before a compound command in the same list is not supported", 4},
+      {"cat <<E && (a)\nE\n",
+       "Here-document before a compound command in the same list is not supported", 4},
+      {"cat << ;", "Expecting a here-document delimiter", 4},
   };
   g_origin = "test.sh";
   for (const Case& c : cases) {

@@ -1,0 +1,1 @@
+echo `echo a # b` `echo ')'` "`echo "q"`" `echo \`date\``

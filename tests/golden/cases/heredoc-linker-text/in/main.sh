@@ -1,0 +1,5 @@
+cat <<EOF
+%include lib.sh
+$(%resolve echo hi)
+EOF
+echo `%resolve echo no`

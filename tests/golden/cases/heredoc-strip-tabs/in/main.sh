@@ -1,0 +1,8 @@
+f() {
+	cat <<-EOF
+		tabbed body
+	EOF
+	  cat <<-EOF
+  spaces are not stripped
+	EOF
+}

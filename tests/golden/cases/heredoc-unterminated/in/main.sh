@@ -1,0 +1,3 @@
+echo start
+cat <<EOF
+never closed
