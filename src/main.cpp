@@ -25,7 +25,8 @@ namespace {
 
 enum status { linked = 0, failed = 1, helped = 1, bad_usage = 2 };
 
-// Where the results go. Paths are absolute, since the link changes directory.
+// Where the results go. `output` and `depfile` become absolute before the link
+// changes directory.
 struct destination {
   bool color = false;
   std::string output;   ///< empty: standard output
