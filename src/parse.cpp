@@ -189,19 +189,27 @@ uint32_t read_backquote(const char* in, uint32_t size, uint32_t i) {
   return k >= size ? size : k + 1;
 }
 
+uint32_t read_dquote(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word);
+
+// One stretch inside a word from `k`: an escaped character, a quoted part, a
+// backquoted substitution, a '$' expansion, or else one character. Inside
+// double quotes a single quote is an ordinary character.
+uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, uint32_t& j, arg& word,
+                     bool in_dquote) {
+  switch (in[k]) {
+    case '\\': return k + 2;
+    case '"': return read_dquote(in, size, k, j, word);
+    case '\'': return in_dquote ? k + 1 : read_squote(in, size, k);
+    case '`': return read_backquote(in, size, k);
+    case '$': return read_dollar(in, size, k, j, word, in_dquote);
+  }
+  return k + 1;
+}
+
 // A double-quoted part from its '"' at `i`; returns the index past its closing '"'.
 uint32_t read_dquote(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word) {
   uint32_t k = i + 1;
-  while (k < size && in[k] != '"') {
-    if (in[k] == '\\')
-      k += 2;
-    else if (in[k] == '`')
-      k = read_backquote(in, size, k);
-    else if (in[k] == '$')
-      k = read_dollar(in, size, k, j, word, true);
-    else
-      k++;
-  }
+  while (k < size && in[k] != '"') k = read_quoted(in, size, k, j, word, true);
   return k >= size ? size : k + 1;
 }
 
@@ -210,21 +218,7 @@ uint32_t read_dquote(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg
 uint32_t read_param(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word,
                     bool in_dquote) {
   uint32_t k = i + 2;
-  while (k < size && in[k] != '}') {
-    char c = in[k];
-    if (c == '\\')
-      k += 2;
-    else if (c == '"')
-      k = read_dquote(in, size, k, j, word);
-    else if (c == '\'' && !in_dquote)
-      k = read_squote(in, size, k);
-    else if (c == '`')
-      k = read_backquote(in, size, k);
-    else if (c == '$')
-      k = read_dollar(in, size, k, j, word, in_dquote);
-    else
-      k++;
-  }
+  while (k < size && in[k] != '}') k = read_quoted(in, size, k, j, word, in_dquote);
   return k >= size ? size : k + 1;
 }
 
@@ -237,30 +231,13 @@ uint32_t read_arith(const char* in, uint32_t size, uint32_t open, uint32_t& j, a
   const uint32_t literal_start = j;
   uint32_t depth = 0, k = open + 2;
   while (k < size) {
-    char c = in[k];
-    if (c == ')' && depth == 0) {
+    if (in[k] == ')' && depth == 0) {
       if (in[k + 1] == ')') return k + 2;
       break;
     }
-    if (c == '(') {
-      depth++;
-      k++;
-    } else if (c == ')') {
-      depth--;
-      k++;
-    } else if (c == '\\') {
-      k += 2;
-    } else if (c == '"') {
-      k = read_dquote(in, size, k, j, word);
-    } else if (c == '\'') {
-      k = read_squote(in, size, k);
-    } else if (c == '`') {
-      k = read_backquote(in, size, k);
-    } else if (c == '$') {
-      k = read_dollar(in, size, k, j, word, false);
-    } else {
-      k++;
-    }
+    if (in[k] == '(') depth++;
+    if (in[k] == ')') depth--;
+    k = read_quoted(in, size, k, j, word, false);
   }
   word.sa.resize(pieces);
   bodies.resize(read);
@@ -291,17 +268,10 @@ bool is_joined_operator(const char* in, uint32_t i) {
 
 // One stretch of a word from `i` (not a terminator); returns where the next begins.
 uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word) {
-  switch (in[i]) {
-    case '\\': return i + 2;
-    case '"': return read_dquote(in, size, i, j, word);
-    case '\'': return read_squote(in, size, i);
-    case '`': return read_backquote(in, size, i);
-    case '$': return read_dollar(in, size, i, j, word, false);
-    case '<':
-      if (in[i + 1] == '<') return in[i + 2] == '<' ? i + 3 : read_heredoc_op(in, size, i);
-      break;
-  }
-  return is_joined_operator(in, i) ? i + 2 : i + 1;
+  if (in[i] == '<' && in[i + 1] == '<')
+    return in[i + 2] == '<' ? i + 3 : read_heredoc_op(in, size, i);
+  if (is_joined_operator(in, i)) return i + 2;
+  return read_quoted(in, size, i, j, word, false);
 }
 
 // The word from `start` whose last stretch ended at `end`, with its last literal from `j`.

@@ -39,13 +39,18 @@ def is_position(value):
     return isinstance(value, dict) and set(value) == {"Offset", "Line", "Col"}
 
 
+def is_comments(key):
+    # Comments, and those at the end of a body: Last, ThenLast, DoLast, ...
+    return key == "Comments" or key.endswith("Last")
+
+
 def normalize(node):
     if isinstance(node, list):
         return merge_literals([normalize(n) for n in node])
     if not isinstance(node, dict):
         return node
     return {k: normalize(v) for k, v in node.items()
-            if k not in NOTATION and k not in ("Comments", "Last") and not is_position(v)}
+            if k not in NOTATION and not is_comments(k) and not is_position(v)}
 
 
 def merge_literals(parts):
