@@ -272,7 +272,9 @@ std::string generate_resolve(std::vector<std::string> words, int depth) {
   std::string& out = run.output;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   if (!opts.find('p')->activated) return out;
-  source_scope scope(source_scope::resolved, "<%resolve output>", std::move(out));
+  // Errors in the output are reported under the main script's name, after a line
+  // naming the %resolve command that printed it.
+  source_scope scope(source_scope::resolved, g_origin, std::move(out));
   std::string text = generate_inline(scope.parse(), depth, true);
   drop_final_newline(text);
   return text;
