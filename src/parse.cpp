@@ -42,20 +42,23 @@ struct heredoc {
   std::string delimiter;  // with its quotes removed
   bool strip_tabs;        // "<<-"
   uint32_t op;            // index of the operator, for errors
+  uint32_t seq;           // the how-manieth operator of the text
 };
 
 // The here-documents of one substitution level: a command substitution has its
 // own, since a newline inside it does not end the line that holds it.
 struct doc_level {
-  std::vector<heredoc> pending;  // bodies not read yet, in operator order
-  uint32_t unowned = 0;          // operators not yet claimed by their list
-  uint32_t first_unowned = 0;    // index of the first of those
+  std::vector<heredoc> pending;   // bodies not read yet, in operator order
+  std::vector<uint32_t> unowned;  // `seq` of the operators not yet claimed by their list
+  uint32_t first_unowned = 0;     // index of the first of those
 };
 
 doc_level docs;
-// Every body read while parsing the current text, in the order of the text;
-// they are handed to their lists when the whole text has been read.
+// The bodies of the current text by `seq`; they are handed to their lists when
+// the whole text has been read, as `claims` tells.
 std::vector<std::string> bodies;
+// The `seq` of the operators of each list, in the order the lists were completed.
+std::vector<uint32_t> claims;
 
 [[noreturn]] void fail_doc(const char* what, const heredoc& doc, const char* in, uint32_t size) {
   fail(strf(what, doc.delimiter.c_str()), in, size, doc.op);
@@ -80,8 +83,9 @@ uint32_t read_bodies(const char* in, uint32_t size, uint32_t start) {
       line = end < size ? end + 1 : size;
       if (last) break;
     }
-    bodies.emplace_back(in + start, line - start);
-    if (bodies.back().back() != '\n') bodies.back() += '\n';
+    std::string& body = bodies[doc.seq];
+    body.assign(in + start, line - start);
+    if (body.back() != '\n') body += '\n';
     start = line;
   }
   docs.pending.clear();
@@ -107,7 +111,7 @@ uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments
 // A compound command cannot follow a here-document operator in the same list:
 // the lines the generator gives it would come before the document's body.
 void check_no_open_heredoc(const char* in, uint32_t size) {
-  if (docs.unowned == 0) return;
+  if (docs.unowned.empty()) return;
   fail("Here-document before a compound command in the same list is not supported", in, size,
        docs.first_unowned);
 }
@@ -115,14 +119,15 @@ void check_no_open_heredoc(const char* in, uint32_t size) {
 // Hands the operators read since the last list ended to `cl`; their bodies
 // come later, at the end of parse.
 void claim_heredocs(condlist& cl) {
-  cl.heredocs.resize(docs.unowned);
-  docs.unowned = 0;
+  cl.heredocs.resize(docs.unowned.size());
+  claims.insert(claims.end(), docs.unowned.begin(), docs.unowned.end());
+  docs.unowned.clear();
 }
 
 // Reads a here-document operator "<<" or "<<-" at `at` and its delimiter word,
 // which may stand after blanks; returns the index after the delimiter.
 uint32_t read_heredoc_op(const char* in, uint32_t size, uint32_t at) {
-  heredoc doc{"", in[at + 2] == '-', at};
+  heredoc doc{"", in[at + 2] == '-', at, static_cast<uint32_t>(bodies.size())};
   const uint32_t word_start = skip_chars(in, size, at + (doc.strip_tabs ? 3 : 2), blanks);
   uint32_t k = word_start;
   while (k < size && !in_set(in[k], " \t\n;&|()<>")) {
@@ -143,8 +148,10 @@ uint32_t read_heredoc_op(const char* in, uint32_t size, uint32_t at) {
     }
   }
   if (k == word_start) fail("Expecting a here-document delimiter", in, size, at);
-  if (docs.unowned++ == 0) docs.first_unowned = at;
+  if (docs.unowned.empty()) docs.first_unowned = at;
+  docs.unowned.push_back(doc.seq);
   docs.pending.push_back(std::move(doc));
+  bodies.emplace_back();
   return k;
 }
 
@@ -227,7 +234,7 @@ uint32_t read_param(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg&
 // past the "))", or 0 when the ')' that closes the second '(' is not followed
 // by ')': the text is then a subshell inside a subshell, and `word` is as before.
 uint32_t read_arith(const char* in, uint32_t size, uint32_t open, uint32_t& j, arg& word) {
-  const size_t pieces = word.sa.size(), read = bodies.size();
+  const size_t pieces = word.sa.size(), claimed = claims.size();
   const uint32_t literal_start = j;
   uint32_t depth = 0, k = open + 2;
   while (k < size) {
@@ -240,7 +247,7 @@ uint32_t read_arith(const char* in, uint32_t size, uint32_t open, uint32_t& j, a
     k = read_quoted(in, size, k, j, word, false);
   }
   word.sa.resize(pieces);
-  bodies.resize(read);
+  claims.resize(claimed);
   j = literal_start;
   return 0;
 }
@@ -553,9 +560,8 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
 
 namespace {
 
-// Hands the here-document bodies, in the order of the text, to the lists that
-// hold their operators. A list is visited after what it holds: its own bodies
-// follow the line that ends it, after those of the lists inside it.
+// Hands the here-document bodies to the lists that hold their operators,
+// visiting the lists in the order they were completed: each after what it holds.
 void deal_bodies(std::vector<condlist>& lists, size_t& next);
 
 void deal_bodies(arg& word, size_t& next) {
@@ -577,7 +583,7 @@ void deal_bodies(std::vector<condlist>& lists, size_t& next) {
     for (pipeline& pl : cl.pls)
       for (block& cmd : pl.cmds) deal_bodies(cmd, next);
     for (std::string& doc : cl.heredocs)
-      if (next < bodies.size()) doc = std::move(bodies[next++]);
+      if (next < claims.size()) doc = std::move(bodies[claims[next++]]);
   }
 }
 
@@ -589,6 +595,7 @@ block parse(const char* in, uint32_t size) {
          static_cast<uint32_t>(static_cast<const char*>(nul) - in));
   docs = doc_level();
   bodies.clear();
+  claims.clear();
   block main;
   main.type = block::main;
   uint32_t i = 0;
@@ -606,8 +613,9 @@ block parse(const char* in, uint32_t size) {
   if (!docs.pending.empty())
     fail_doc("Unterminated here-document, expecting '%s'", docs.pending[0], in, size);
   size_t next = 0;
-  if (!bodies.empty()) deal_bodies(main.cls, next);
+  if (!claims.empty()) deal_bodies(main.cls, next);
   bodies.clear();
+  claims.clear();
   return main;
 }
 

@@ -141,6 +141,13 @@ TEST(Parse, HereDocumentBodies) {
   EXPECT_EQ(sub.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
   EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"\tb\n\tB\n"});
 
+  // A substitution's newlines read its own bodies, not those pending around it.
+  b = parse_text("{ cat <<A; } | x=$(cat <<B\nb\nB\n)\na\nA\n");
+  const pipeline& pl = b.cls[0].pls[0];
+  EXPECT_EQ(pl.cmds[0].cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
+  const block& later = pl.cmds[1].args.args[0].sa[1].sbsh;
+  EXPECT_EQ(later.cls[0].heredocs, std::vector<std::string>{"b\nB\n"});
+
   // Read after a line that a junction or a pipe continues.
   b = parse_text("cat <<A &&\na\nA\ncat <<B |\nb\nB\nwc");
   ASSERT_EQ(b.cls.size(), 1u);
