@@ -185,6 +185,9 @@ std::string generate_inline(const block& tree, int depth, bool first) {
   std::string out = tree.generate(depth, false);
   size_t width = indent(depth).size();
   if (first && !opt_minimize && out.size() >= width) out.erase(0, width);
+  // The caller drops the final newline; after a here-document's delimiter
+  // line one must stay.
+  if (!tree.cls.empty() && !tree.cls.back().heredocs.empty()) out += '\n';
   return out;
 }
 

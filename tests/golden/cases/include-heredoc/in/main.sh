@@ -1,0 +1,3 @@
+%include lib.sh
+echo next
+v=$(%include_s -f lib.sh)
