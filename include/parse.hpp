@@ -20,7 +20,8 @@ extern std::string g_origin;
 uint32_t skip_chars(const char* in, uint32_t size, uint32_t start, const char* set);
 /// First index at or after `start` whose character is in `set`; `size` if none.
 uint32_t skip_until(const char* in, uint32_t size, uint32_t start, const char* set);
-/// First index at or after `start` that is neither a blank nor inside a comment.
+/// First index at or after `start` that is neither a blank nor inside a comment;
+/// the bodies of pending here-documents are read at the first newline passed.
 uint32_t skip_unread(const char* in, uint32_t size, uint32_t start);
 /// Whether `word` stands at `start`, followed by a character of `end_set` or the
 /// end of the text when `end_set` is given.
@@ -38,12 +39,15 @@ std::string strf(const char* format, Args... args) {
   return out;
 }
 
+/// One word: quotes, `${...}`, backquotes, `$((...))` and here-document operators
+/// are stretches of it; `$(...)` substitutions become pieces of their own.
 std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start);
 /// Words separated by blanks, up to the first list separator.
 std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start);
 /// A simple command or a function definition.
 std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start);
-/// One command of any kind with its trailing words.
+/// One command of any kind (an arithmetic command `((...))` is a simple one) with
+/// its trailing words.
 std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start);
 std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint32_t start);
 /// Pipelines joined by && and ||, up to and including the list's terminator.
@@ -56,7 +60,8 @@ std::pair<block, uint32_t> parse_brace(const char* in, uint32_t size, uint32_t s
 std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_t start);
 /// A case statement from its subject word to just past "esac".
 std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t start);
-/// A whole text: an optional #! line, then lists.
+/// A whole text: an optional #! line, then lists; here-document bodies go to
+/// the lists that hold their operators.
 block parse(const char* in, uint32_t size);
 
 /// The whole content of a file; raises std::runtime_error when it cannot be read.
