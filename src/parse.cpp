@@ -364,7 +364,8 @@ std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32
 std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
   auto [first, end] = parse_arg(in, size, start);
   // Looks ahead for "()" without reading the bodies of pending here-documents.
-  uint32_t p = docs.pending.empty() ? skip_unread(in, size, end) : skip_chars(in, size, end, blanks);
+  uint32_t p =
+      docs.pending.empty() ? skip_unread(in, size, end) : skip_chars(in, size, end, blanks);
   if (starts_with(in, size, p, "()")) {
     auto [fn, fn_end] = parse_function(in, size, p + 2);
     fn.shebang = first.raw;
@@ -382,11 +383,13 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
 
 std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
   uint32_t i = skip_lines(in, size, start, false);
-  if (auto arith = parse_arith_cmd(in, size, i)) return *std::move(arith);
-  bool compound = in[i] == '{' || in[i] == '(' || starts_with(in, size, i, "case");
+  auto arith = parse_arith_cmd(in, size, i);
+  bool compound = !arith && (in[i] == '{' || in[i] == '(' || starts_with(in, size, i, "case"));
   if (compound) check_no_open_heredoc(in, size);
   std::pair<block, uint32_t> result;
-  if (in[i] == '{')
+  if (arith)
+    result = *std::move(arith);
+  else if (in[i] == '{')
     result = parse_brace(in, size, i + 1);
   else if (in[i] == '(')
     result = parse_subshell(in, size, i + 1);
