@@ -73,6 +73,7 @@ class condlist {
 
   /// Appends `pl`; `or_op` tells the junction before it, ignored for the first.
   void add(const pipeline& pl, bool or_op);
+  void add(pipeline&& pl, bool or_op);
   /// One list with its indentation and terminator.
   std::string generate(int depth) const;
 };

@@ -8,5 +8,7 @@ extern std::string indenting_string;
 
 /// `indenting_string` repeated `depth` times; empty for depth 0 or less.
 std::string indent(int depth);
+/// Appends `indent(depth)` to `out`.
+void append_indent(std::string& out, int depth);
 /// `text` cut at each `separator`; a separator at the very end starts no empty piece.
 std::vector<std::string> split(const std::string& text, char separator);

@@ -22,11 +22,15 @@ void drop_final_newline(std::string& text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
 }
 
-std::string generate_lists(const std::vector<condlist>& lists, int depth) {
-  std::string out;
-  for (const condlist& cl : lists) out += cl.generate(depth);
-  return out;
+bool is_replacing_command(const std::string& word) {
+  return word == "%include" || word == "%resolve";
 }
+
+// The generator appends to one buffer, `out`; the generate methods wrap these.
+void put_block(std::string& out, const block& blk, int depth, bool print_shebang);
+void put_word(std::string& out, const arg& word, int depth);
+
+void put_lists(std::string& out, const std::vector<condlist>& lists, int depth);
 
 // Minimize mode ends a body directly before its closing token, except after a
 // here-document, whose delimiter line must keep its newline.
@@ -34,127 +38,177 @@ void end_body(std::string& out, const std::vector<condlist>& lists) {
   if (lists.empty() || lists.back().heredocs.empty()) drop_final_newline(out);
 }
 
-bool is_replacing_command(const std::string& word) {
-  return word == "%include" || word == "%resolve";
+void put_indent(std::string& out, int depth) {
+  if (!opt_minimize) append_indent(out, depth);
+}
+
+void put_subshell(std::string& out, const block& blk, int depth) {
+  size_t open = out.size();
+  out += opt_minimize ? "(" : "(\n";
+  put_lists(out, blk.cls, depth + 1);
+  // "((" would open an arithmetic command or expansion.
+  if (opt_minimize && out.size() > open + 1 && out[open + 1] == '(') out.insert(open + 1, " ");
+  if (opt_minimize) end_body(out, blk.cls);
+  put_indent(out, depth);
+  out += ')';
+}
+
+// "{", the body lists one level deeper, "}".
+void put_group(std::string& out, const block& blk, int depth) {
+  out += "{\n";
+  put_lists(out, blk.cls, depth + 1);
+  put_indent(out, depth);
+  out += '}';
+}
+
+void put_case(std::string& out, const block& blk, int depth) {
+  out += "case ";
+  put_word(out, blk.carg, depth);
+  out += " in\n";
+  for (const auto& [pattern, body] : blk.cases) {
+    put_indent(out, depth + 1);
+    put_word(out, pattern, depth + 1);
+    out += opt_minimize ? ")" : ")\n";
+    put_lists(out, body, depth + 2);
+    if (opt_minimize) end_body(out, body);
+    put_indent(out, depth + 2);
+    out += ";;\n";
+  }
+  put_indent(out, depth);
+  out += "esac";
+}
+
+void put_words(std::string& out, const arglist& words, int depth) {
+  for (size_t i = 0; i < words.args.size(); i++) {
+    if (i > 0) out += ' ';
+    put_word(out, words.args[i], depth);
+  }
+}
+
+void put_cmd(std::string& out, const block& blk, int depth) {
+  const std::vector<arg>& args = blk.args.args;
+  if (args.empty()) return;
+  const std::string& name = args[0].raw;
+  if (name == "%include" || name == "%include_s")
+    out += expand_at(blk.pos, [&] { return generate_include(blk.args.strargs(1), depth); });
+  else if (name == "%resolve" || name == "%resolve_s")
+    out += expand_at(blk.pos, [&] { return generate_resolve(blk.args.strargs(1), depth); });
+  else
+    put_words(out, blk.args, depth);
+}
+
+void put_block(std::string& out, const block& blk, int depth, bool print_shebang) {
+  switch (blk.type) {
+    case block::cmd:
+      return put_cmd(out, blk, depth);
+    case block::subshell:
+      put_subshell(out, blk, depth);
+      break;
+    case block::brace:
+      put_group(out, blk, depth);
+      break;
+    case block::function:
+      out += blk.shebang;
+      out += "()";
+      if (!opt_minimize) out += '\n';
+      put_indent(out, depth);
+      put_group(out, blk, depth);
+      break;
+    case block::main:
+      if (print_shebang && !blk.shebang.empty()) out += blk.shebang + "\n";
+      put_lists(out, blk.cls, depth);
+      break;
+    case block::case_:
+      put_case(out, blk, depth);
+      break;
+    default:
+      break;
+  }
+  // The trailing words, after a space in normal mode; nothing when there are none.
+  size_t mark = out.size();
+  if (!opt_minimize) out += ' ';
+  size_t words = out.size();
+  put_cmd(out, blk, depth);
+  if (out.size() == words) out.resize(mark);
+}
+
+void put_pipeline(std::string& out, const pipeline& pl, int depth) {
+  for (size_t i = 0; i < pl.cmds.size(); i++) {
+    if (i > 0) out += opt_minimize ? "|" : " | ";
+    put_block(out, pl.cmds[i], depth, true);
+  }
+}
+
+void put_list(std::string& out, const condlist& cl, int depth) {
+  size_t start = out.size();
+  put_indent(out, depth);
+  for (size_t k = 0; k < cl.pls.size(); k++) {
+    if (k > 0) {
+      const char* op = cl.or_ops[k - 1] ? "||" : "&&";
+      if (!opt_minimize) out += ' ';
+      out += op;
+      if (!opt_minimize) out += ' ';
+    }
+    put_pipeline(out, cl.pls[k], depth);
+  }
+  if (out.size() == start) return;
+  if (!cl.heredocs.empty()) {
+    out += cl.parallel ? "&\n" : "\n";
+    for (const std::string& doc : cl.heredocs) out += doc;
+  } else if (cl.parallel) {
+    out += opt_minimize ? "&" : "&\n";
+  } else {
+    out += '\n';
+  }
+}
+
+void put_lists(std::string& out, const std::vector<condlist>& lists, int depth) {
+  for (const condlist& cl : lists) put_list(out, cl, depth);
+}
+
+void put_piece(std::string& out, const subarg& piece, int depth) {
+  if (piece.type == subarg::string) {
+    out += piece.val;
+    return;
+  }
+  const block* sc = piece.sbsh.single_cmd();
+  if (sc != nullptr && !sc->args.args.empty() && is_replacing_command(sc->args.args[0].raw))
+    return put_block(out, *sc, depth, true);
+  out += '$';
+  put_block(out, piece.sbsh, depth, true);
+}
+
+void put_word(std::string& out, const arg& word, int depth) {
+  for (const subarg& piece : word.sa) put_piece(out, piece, depth);
+}
+
+// The text that one of the put functions appends, as a string of its own.
+template <class Put, class... Args>
+std::string text_of(Put put, const Args&... args) {
+  std::string out;
+  put(out, args...);
+  return out;
 }
 
 }  // namespace
 
 std::string block::generate(int depth, bool print_shebang) const {
-  std::string out;
-  switch (type) {
-    case cmd:
-      return generate_cmd(depth);
-    case subshell:
-      out = opt_minimize ? "(" : "(\n";
-      out += generate_lists(cls, depth + 1);
-      // "((" would open an arithmetic command or expansion.
-      if (opt_minimize && out.size() > 1 && out[1] == '(') out.insert(1, " ");
-      if (opt_minimize)
-        end_body(out, cls);
-      else
-        out += indent(depth);
-      out += ")";
-      break;
-    case brace:
-      out = "{\n" + generate_lists(cls, depth + 1) + (opt_minimize ? "" : indent(depth)) + "}";
-      break;
-    case function:
-      out = shebang + "()" + (opt_minimize ? "" : "\n" + indent(depth)) + "{\n";
-      out += generate_lists(cls, depth + 1) + (opt_minimize ? "" : indent(depth)) + "}";
-      break;
-    case main:
-      if (print_shebang && !shebang.empty()) out = shebang + "\n";
-      out += generate_lists(cls, depth);
-      break;
-    case case_:
-      out = generate_case(depth);
-      break;
-    default:
-      break;
-  }
-  std::string trailing = generate_cmd(depth);
-  if (!trailing.empty()) out += (opt_minimize ? "" : " ") + trailing;
-  return out;
+  return text_of(put_block, *this, depth, print_shebang);
 }
 
-std::string block::generate_case(int depth) const {
-  std::string out = "case " + carg.generate(depth) + " in\n";
-  for (const auto& [pattern, body] : cases) {
-    if (!opt_minimize) out += indent(depth + 1);
-    out += pattern.generate(depth + 1) + ")";
-    if (!opt_minimize) out += "\n";
-    out += generate_lists(body, depth + 2);
-    if (opt_minimize)
-      end_body(out, body);
-    else
-      out += indent(depth + 2);
-    out += ";;\n";
-  }
-  if (!opt_minimize) out += indent(depth);
-  return out + "esac";
-}
+std::string block::generate_case(int depth) const { return text_of(put_case, *this, depth); }
 
-std::string block::generate_cmd(int depth) const {
-  if (args.args.empty()) return "";
-  const std::string& name = args.args[0].raw;
-  if (name == "%include" || name == "%include_s")
-    return expand_at(pos, [&] { return generate_include(args.strargs(1), depth); });
-  if (name == "%resolve" || name == "%resolve_s")
-    return expand_at(pos, [&] { return generate_resolve(args.strargs(1), depth); });
-  return args.generate(depth);
-}
+std::string block::generate_cmd(int depth) const { return text_of(put_cmd, *this, depth); }
 
-std::string pipeline::generate(int depth) const {
-  std::string out;
-  for (size_t i = 0; i < cmds.size(); i++) {
-    if (i > 0) out += opt_minimize ? "|" : " | ";
-    out += cmds[i].generate(depth, true);
-  }
-  return out;
-}
+std::string pipeline::generate(int depth) const { return text_of(put_pipeline, *this, depth); }
 
-std::string condlist::generate(int depth) const {
-  std::string out = opt_minimize ? "" : indent(depth);
-  for (size_t k = 0; k < pls.size(); k++) {
-    if (k > 0) {
-      const char* op = or_ops[k - 1] ? "||" : "&&";
-      out += opt_minimize ? std::string(op) : " " + std::string(op) + " ";
-    }
-    out += pls[k].generate(depth);
-  }
-  if (out.empty()) return out;
-  if (!heredocs.empty()) {
-    out += parallel ? "&\n" : "\n";
-    for (const std::string& doc : heredocs) out += doc;
-    return out;
-  }
-  if (parallel) return out + (opt_minimize ? "&" : "&\n");
-  return out + "\n";
-}
+std::string condlist::generate(int depth) const { return text_of(put_list, *this, depth); }
 
-std::string subarg::generate(int depth) const {
-  if (type == string) return val;
-  const block* sc = sbsh.single_cmd();
-  if (sc != nullptr && !sc->args.args.empty() && is_replacing_command(sc->args.args[0].raw))
-    return sc->generate(depth, true);
-  return "$" + sbsh.generate(depth, true);
-}
+std::string subarg::generate(int depth) const { return text_of(put_piece, *this, depth); }
 
-std::string arg::generate(int depth) const {
-  std::string out;
-  for (const subarg& piece : sa) out += piece.generate(depth);
-  return out;
-}
+std::string arg::generate(int depth) const { return text_of(put_word, *this, depth); }
 
-std::string arglist::generate(int depth) const {
-  std::string out;
-  for (size_t i = 0; i < args.size(); i++) {
-    if (i > 0) out += ' ';
-    out += args[i].generate(depth);
-  }
-  return out;
-}
+std::string arglist::generate(int depth) const { return text_of(put_words, *this, depth); }
 
 namespace {
 

@@ -17,11 +17,39 @@ std::string g_origin;
 
 namespace {
 
-const char* const blanks = " \t";
-const char* const word_terminators = " \t|&;\n()";
-const char* const list_separators = "&|;\n#()";
-
 bool in_set(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+
+// A set of characters looked up in a table, for the scans that test every
+// character they pass.
+class char_set {
+ public:
+  constexpr explicit char_set(const char* chars) {
+    for (; *chars != '\0'; chars++) member_[static_cast<unsigned char>(*chars)] = true;
+  }
+  bool has(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool member_[256] = {};
+};
+
+constexpr char_set blanks(" \t");
+constexpr char_set word_terminators(" \t|&;\n()");
+constexpr char_set list_separators("&|;\n#()");
+// What may end a word or start a quote, an expansion or an operator inside it.
+constexpr char_set word_specials(" \t|&;\n()\\\"'`$<>");
+
+uint32_t skip_set(const char* in, uint32_t size, uint32_t start, const char_set& set) {
+  uint32_t i = start;
+  while (i < size && set.has(in[i])) i++;
+  return i;
+}
+
+// The index of the newline that ends the line at `start`; `size` if none.
+uint32_t line_end(const char* in, uint32_t size, uint32_t start) {
+  if (start >= size) return size;
+  const void* nl = std::memchr(in + start, '\n', size - start);
+  return nl == nullptr ? size : static_cast<uint32_t>(static_cast<const char*>(nl) - in);
+}
 
 bool starts_with(const char* in, uint32_t size, uint32_t at, const char* word) {
   size_t n = std::strlen(word);
@@ -78,7 +106,7 @@ uint32_t read_bodies(const char* in, uint32_t size, uint32_t start) {
     uint32_t line = start;
     for (;;) {
       if (line >= size) fail_doc("Unterminated here-document, expecting '%s'", doc, in, size);
-      uint32_t end = skip_until(in, size, line, "\n");
+      uint32_t end = line_end(in, size, line);
       bool last = closes(doc, in, line, end);
       line = end < size ? end + 1 : size;
       if (last) break;
@@ -97,12 +125,12 @@ uint32_t read_bodies(const char* in, uint32_t size, uint32_t start) {
 uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments) {
   uint32_t i = start;
   for (;;) {
-    i = skip_chars(in, size, i, blanks);
+    i = skip_set(in, size, i, blanks);
     if (i >= size) return size;
     if (in[i] == '\n')
       i = read_bodies(in, size, i + 1);
     else if (comments && in[i] == '#')
-      i = skip_until(in, size, i, "\n");
+      i = line_end(in, size, i);
     else
       return i;
   }
@@ -128,7 +156,7 @@ void claim_heredocs(condlist& cl) {
 // which may stand after blanks; returns the index after the delimiter.
 uint32_t read_heredoc_op(const char* in, uint32_t size, uint32_t at) {
   heredoc doc{"", in[at + 2] == '-', at, static_cast<uint32_t>(bodies.size())};
-  const uint32_t word_start = skip_chars(in, size, at + (doc.strip_tabs ? 3 : 2), blanks);
+  const uint32_t word_start = skip_set(in, size, at + (doc.strip_tabs ? 3 : 2), blanks);
   uint32_t k = word_start;
   while (k < size && !in_set(in[k], " \t\n;&|()<>")) {
     char c = in[k];
@@ -294,8 +322,8 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
                                               uint32_t i) {
   for (;;) {
     if (i >= size) return {std::move(list), size};
-    i = skip_chars(in, size, i, blanks);
-    if (i == size || (in_set(in[i], list_separators) && !is_joined_operator(in, i)))
+    i = skip_set(in, size, i, blanks);
+    if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i)))
       return {std::move(list), i};
     auto [word, end] = parse_arg(in, size, i);
     list.args.push_back(std::move(word));
@@ -348,8 +376,14 @@ std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start
   arg word;
   uint32_t i = start;
   uint32_t j = start;  // where the current literal piece begins
-  while (i < size && (!in_set(in[i], word_terminators) || is_joined_operator(in, i)))
+  while (i < size) {
+    if (!word_specials.has(in[i])) {
+      i++;
+      continue;
+    }
+    if (word_terminators.has(in[i]) && !is_joined_operator(in, i)) break;
     i = i + 1 == size ? size : std::min(read_stretch(in, size, i, j, word), size);
+  }
   return finish_word(in, start, j, i, std::move(word));
 }
 
@@ -364,8 +398,7 @@ std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32
 std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
   auto [first, end] = parse_arg(in, size, start);
   // Looks ahead for "()" without reading the bodies of pending here-documents.
-  uint32_t p =
-      docs.pending.empty() ? skip_unread(in, size, end) : skip_chars(in, size, end, blanks);
+  uint32_t p = docs.pending.empty() ? skip_unread(in, size, end) : skip_set(in, size, end, blanks);
   if (starts_with(in, size, p, "()")) {
     auto [fn, fn_end] = parse_function(in, size, p + 2);
     fn.shebang = first.raw;
@@ -415,7 +448,7 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
     auto [cmd, end] = parse_block(in, size, i);
     pl.cmds.push_back(std::move(cmd));
     if (end >= size) return {std::move(pl), size};
-    uint32_t j = skip_chars(in, size, end, blanks);
+    uint32_t j = skip_set(in, size, end, blanks);
     if (j == size) return {std::move(pl), size};
     char c = in[j];
     if (in_set(c, "&;\n#)") || (c == '|' && in[j + 1] == '|')) return {std::move(pl), j};
@@ -434,7 +467,7 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
   bool or_op = false;
   for (;;) {
     auto [pl, end] = parse_pipeline(in, size, i);
-    cl.add(pl, or_op);
+    cl.add(std::move(pl), or_op);
     i = end;
     if (i >= size) return {std::move(cl), i};
     char c = in[i];

@@ -17,7 +17,9 @@ std::vector<std::string> arglist::strargs(uint32_t start) const {
   return out;
 }
 
-void condlist::add(const pipeline& pl, bool or_op) {
+void condlist::add(const pipeline& pl, bool or_op) { add(pipeline(pl), or_op); }
+
+void condlist::add(pipeline&& pl, bool or_op) {
   if (!pls.empty()) or_ops.push_back(or_op);
-  pls.push_back(pl);
+  pls.push_back(std::move(pl));
 }

@@ -5,8 +5,12 @@ std::string indenting_string = "\t";
 
 std::string indent(int depth) {
   std::string out;
-  for (int i = 0; i < depth; i++) out += indenting_string;
+  append_indent(out, depth);
   return out;
+}
+
+void append_indent(std::string& out, int depth) {
+  for (int i = 0; i < depth; i++) out += indenting_string;
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
