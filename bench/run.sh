@@ -6,9 +6,9 @@
 #
 #   bench/run.sh [SHLINK]
 #
-# Without SHLINK it builds one in build-bench/ (Release). Needs dash, shfmt,
-# m4, GNU time, apt-get and dpkg-deb; as root it installs what is missing.
-# Run as root, apt-get download fetches the packages as root (it warns so).
+# Without SHLINK it builds one in build-bench/, with the default build type.
+# Needs dash, shfmt, m4, GNU time, apt-get and dpkg-deb; as root it installs
+# what is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
@@ -28,7 +28,7 @@ fi
 if (($# > 0)); then
 	shlink=$(realpath "$1")
 else
-	cmake -S "$repo" -B "$repo/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S "$repo" -B "$repo/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DBUILD_TESTING=OFF >/dev/null
 	cmake --build "$repo/build-bench" --target shlink >/dev/null
 	shlink=$repo/build-bench/shlink

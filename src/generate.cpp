@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "locate.hpp"
 #include "options.hpp"
@@ -221,13 +222,28 @@ std::vector<include_frame> expanding;
 
 std::string canonical_key(const std::string& path) { return readlink_output(path); }
 
+// Appends `item` to `list` unless the list holds it already; true when it did.
+// `index` holds the same items, so that the test does not walk the list; it is
+// built anew should the list have been changed without it.
+bool append_once(std::vector<std::string>& list, std::unordered_set<std::string>& index,
+                 std::string item) {
+  if (index.size() != list.size()) index = std::unordered_set<std::string>(list.begin(), list.end());
+  if (!index.insert(item).second) return false;
+  list.push_back(std::move(item));
+  return true;
+}
+std::unordered_set<std::string> included_index;
+std::unordered_set<std::string> files_read_index;
+
 // Raises when `key` is already being expanded, which only a forced include allows.
 void check_cycle(const std::string& path, const std::string& key) {
+  if (key.empty()) return;
+  bool main_open = !included.empty() && included.front() == key;
+  auto open = std::find_if(expanding.begin(), expanding.end(),
+                           [&](const include_frame& f) { return f.key == key; });
+  if (!main_open && open == expanding.end()) return;
   std::vector<include_frame> chain = expanding;
   if (!included.empty()) chain.insert(chain.begin(), {g_origin, included.front()});
-  auto open = std::find_if(chain.begin(), chain.end(),
-                           [&](const include_frame& f) { return !key.empty() && f.key == key; });
-  if (open == chain.end()) return;
   std::string message = "include cycle: ";
   for (const include_frame& frame : chain) message += frame.name + " -> ";
   throw std::runtime_error(message + path);
@@ -248,8 +264,7 @@ std::string generate_inline(const block& tree, int depth, bool first) {
 // A file's text, its path recorded in files_read for the dependency file.
 std::string read_file(const std::string& path) {
   std::string text = import_file(path);
-  if (std::find(files_read.begin(), files_read.end(), path) == files_read.end())
-    files_read.push_back(path);
+  append_once(files_read, files_read_index, path);
   return text;
 }
 
@@ -272,10 +287,7 @@ std::vector<std::string> command_words(vesk::option_set& opts, const char* comma
 }  // namespace
 
 bool add_include(const std::string& path) {
-  std::string key = canonical_key(path);
-  if (std::find(included.begin(), included.end(), key) != included.end()) return false;
-  included.push_back(std::move(key));
-  return true;
+  return append_once(included, included_index, canonical_key(path));
 }
 
 std::string generate_include(std::vector<std::string> words, int depth) {
@@ -284,7 +296,6 @@ std::string generate_include(std::vector<std::string> words, int depth) {
   bool raw = opts.find('r')->activated;
   bool force = opts.find('f')->activated;
   std::string quote = opts.find('s')->activated ? "'" : opts.find('d')->activated ? "\"" : "";
-
 
   std::string result;
   bool first = true;
