@@ -27,11 +27,14 @@ fi
 
 if (($# > 0)); then
 	shlink=$(realpath "$1")
+	origin="shlink $shlink as given"
 else
 	cmake -S "$repo" -B "$repo/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DBUILD_TESTING=OFF >/dev/null
 	cmake --build "$repo/build-bench" --target shlink >/dev/null
 	shlink=$repo/build-bench/shlink
+	origin="shlink built from commit $(git -C "$repo" rev-parse --short HEAD)"
+	git -C "$repo" diff --quiet HEAD || origin+=" with uncommitted changes"
 fi
 
 work=$(mktemp -d)
@@ -52,18 +55,19 @@ make_input() { # bytes out
 	done
 }
 
-# Median wall time in microseconds of REPS runs, output discarded; fails when
-# a run fails, so only accepted inputs are ever timed.
+# The shortest wall time in microseconds of REPS runs, output discarded: on a
+# shared machine the other work only ever adds time. Fails when a run fails,
+# so only accepted inputs are ever timed.
 wall_us() { # reps cmd...
-	local reps=$1 i t0 t1 times=()
+	local reps=$1 i t0 t1 best=
 	shift
 	for ((i = 0; i < reps; i++)); do
 		t0=${EPOCHREALTIME/./}
 		"$@" >/dev/null 2>&1 </dev/null || { echo "run.sh: failed: $*" >&2; return 1; }
 		t1=${EPOCHREALTIME/./}
-		times+=($((t1 - t0)))
+		[[ -n $best ]] && ((t1 - t0 >= best)) || best=$((t1 - t0))
 	done
-	printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((reps + 1) / 2))p"
+	echo "$best"
 }
 
 peak_kb() { # cmd...
@@ -126,14 +130,11 @@ cd "$repo"
 
 distinct=0
 for f in "${scripts[@]}"; do distinct=$((distinct + $(stat -c %s "$f") + 1)); done
-commit=$(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)
-git -C "$repo" diff --quiet HEAD 2>/dev/null || commit+=" (with uncommitted changes)"
-
-echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); commit $commit; $(nproc) cores," \
-	"$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')."
+echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); $origin; $(nproc) cores," \
+	"$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1 /proc/loadavg)."
 echo "Input: ${#scripts[@]} real scripts ($(calc %.2f "$distinct / 1e6") MB) from Debian" \
 	"packages, accepted by every tool, repeated whole up to each size. Times are" \
-	"medians of 5 runs (11 for the tree); memory is peak RSS."
+	"the best of 5 runs (11 for the tree); memory is peak RSS."
 echo
 echo "| 20 MB | time (s) | MB/s | time ÷ dash -n | peak memory (MB) | memory ÷ input |"
 echo "|---|---:|---:|---:|---:|---:|"
