@@ -89,15 +89,28 @@ void above_std(fd_guard& fd, const std::string& program) {
   fd.reset(moved);
 }
 
+// The file actions and attributes of one spawn: the pipe's write end becomes
+// the child's standard output, and the child starts with default signal
+// dispositions and an empty mask, whatever this process ignores or blocks (a
+// parent ignoring SIGPIPE, for one).
 class spawn_setup {
  public:
-  explicit spawn_setup(const std::string& program) {
+  spawn_setup(const std::string& program, int output_fd) {
     if (int err = posix_spawn_file_actions_init(&actions_))
       throw failure("cannot run", program, err);
     if (int err = posix_spawnattr_init(&attr_)) {
       posix_spawn_file_actions_destroy(&actions_);
       throw failure("cannot run", program, err);
     }
+    sigset_t defaults, empty;
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    sigemptyset(&empty);
+    check(program, posix_spawn_file_actions_adddup2(&actions_, output_fd, STDOUT_FILENO));
+    check(program, posix_spawnattr_setsigdefault(&attr_, &defaults));
+    check(program, posix_spawnattr_setsigmask(&attr_, &empty));
+    check(program, posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
   }
   spawn_setup(const spawn_setup&) = delete;
   spawn_setup& operator=(const spawn_setup&) = delete;
@@ -105,9 +118,52 @@ class spawn_setup {
     posix_spawnattr_destroy(&attr_);
     posix_spawn_file_actions_destroy(&actions_);
   }
+
+  // Starts the child; glibc reports a program that cannot be executed (ENOENT,
+  // EACCES, ...) as the result of the call and reaps the failed child itself.
+  pid_t spawn(const std::string& program, const std::vector<std::string>& argv, bool search) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int err = search ? posix_spawnp(&pid, program.c_str(), &actions_, &attr_, args.data(), environ)
+                     : posix_spawn(&pid, program.c_str(), &actions_, &attr_, args.data(), environ);
+    if (err != 0) throw failure("cannot run", program, err);
+    return pid;
+  }
+
+ private:
+  static void check(const std::string& program, int err) {
+    if (err != 0) throw failure("cannot run", program, err);
+  }
+
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attr_;
 };
+
+// Everything readable from `fd` up to end of file.
+std::string read_all(int fd, const std::string& program) {
+  std::string output;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      int err = errno;  // saved before building the message can change it
+      if (err == EINTR) continue;
+      throw failure("cannot read the output of", program, err);
+    }
+    if (n == 0) return output;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// The exit status, or 128 + the signal number for a child that a signal ended.
+int exit_status(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
 
 // Starts `program` with `argv` (found on the search path when `search`), its
 // standard output into a pipe, and returns everything it wrote with its status.
@@ -121,62 +177,18 @@ run_result run(const std::string& program, const std::vector<std::string>& argv,
   fd_guard write_end(fds[1]);
   above_std(write_end, program);  // only the write end is dup'ed onto a standard descriptor
 
-  spawn_setup setup(program);
-  if (int err = posix_spawn_file_actions_adddup2(&setup.actions_, write_end.get(), STDOUT_FILENO))
-    throw failure("cannot run", program, err);
-
-  // The child starts with default dispositions and an empty mask, whatever
-  // this process ignores or blocks (a parent ignoring SIGPIPE, for one).
-  sigset_t defaults, empty;
-  sigfillset(&defaults);
-  sigdelset(&defaults, SIGKILL);
-  sigdelset(&defaults, SIGSTOP);
-  sigemptyset(&empty);
-  if (int err = posix_spawnattr_setsigdefault(&setup.attr_, &defaults))
-    throw failure("cannot run", program, err);
-  if (int err = posix_spawnattr_setsigmask(&setup.attr_, &empty))
-    throw failure("cannot run", program, err);
-  if (int err = posix_spawnattr_setflags(&setup.attr_,
-                                         POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK))
-    throw failure("cannot run", program, err);
-
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  pid_t pid = -1;
-  // glibc reports a program that cannot be executed (ENOENT, EACCES, ...) as
-  // the result of the call and reaps the failed child itself.
-  int err = search ? posix_spawnp(&pid, program.c_str(), &setup.actions_, &setup.attr_,
-                                  args.data(), environ)
-                   : posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_,
-                                 args.data(), environ);
+  pid_t pid;
+  {
+    spawn_setup setup(program, write_end.get());
+    pid = setup.spawn(program, argv, search);
+  }
   write_end.close();  // the child holds its own copy; EOF comes when it is done
-  if (err != 0) throw failure("cannot run", program, err);
 
   child_guard child(pid, read_end);
   run_result result;
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = read(read_end.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      int read_err = errno;
-      if (read_err == EINTR) continue;
-      throw failure("cannot read the output of", program, read_err);
-    }
-    if (n == 0) break;
-    result.output.append(buffer, static_cast<size_t>(n));
-  }
+  result.output = read_all(read_end.get(), program);
   read_end.close();
-
-  int status = child.wait(program);
-  if (WIFEXITED(status))
-    result.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    result.status = 128 + WTERMSIG(status);
-  else
-    result.status = -1;
+  result.status = exit_status(child.wait(program));
   return result;
 }
 
