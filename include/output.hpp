@@ -4,6 +4,11 @@
 
 #include <string>
 
+/// `path` made absolute against the working directory; empty stays empty.
+std::string absolute(const std::string& path);
+/// The permission bits of a new output file: 0666 less the umask, plus the
+/// executable bits of `main` when `text` starts with "#!".
+mode_t output_mode(const std::string& text, const std::string& main);
 /// Writes `text` whole to standard output.
 void write_stdout(const std::string& text);
 /// Replaces the file `path` by one that holds `text` with the permission bits

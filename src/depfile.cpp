@@ -1,6 +1,7 @@
 // Make rules naming the output and the files a link read.
 #include "depfile.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 std::string make_escape(const std::string& path) {
@@ -19,6 +20,19 @@ std::string make_escape(const std::string& path) {
     backslashes = c == '\\' ? backslashes + 1 : 0;
   }
   return out;
+}
+
+std::vector<std::string> dependencies(const std::string& main, const std::string& dir,
+                                      const std::vector<std::string>& read) {
+  std::vector<std::string> paths = read;
+  if (!main.empty()) paths.insert(paths.begin(), main);
+  std::vector<std::string> deps;
+  for (const std::string& path : paths) {
+    bool as_is = path.empty() || path[0] == '/' || dir.empty() || dir == ".";
+    std::string dep = as_is ? path : dir + "/" + path;
+    if (std::find(deps.begin(), deps.end(), dep) == deps.end()) deps.push_back(dep);
+  }
+  return deps;
 }
 
 std::string depfile_text(const std::string& target, const std::vector<std::string>& deps) {

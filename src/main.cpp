@@ -1,10 +1,7 @@
 // The driver: command line, input, directory change, link, output, exit status.
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -55,15 +52,6 @@ std::string enter_directory(const std::string& path, std::string& dir) {
   return base;
 }
 
-std::string absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  char cwd[PATH_MAX];
-  if (::getcwd(cwd, sizeof cwd) == nullptr)
-    throw std::runtime_error(std::string("Cannot find the working directory: ") +
-                             std::strerror(errno));
-  return std::string(cwd) + "/" + path;
-}
-
 destination read_destination() {
   destination to;
   std::string color = options.find("color")->activated ? options.find("color")->value : "auto";
@@ -79,32 +67,6 @@ destination read_destination() {
     to.depfile = options.find("depfile")->value;
   }
   return to;
-}
-
-// The files the link read, named from the directory the link started in; `dir` is the
-// folder the link moved into, if any.
-std::vector<std::string> dependencies(const std::string& main, const std::string& dir) {
-  std::vector<std::string> deps;
-  std::vector<std::string> read = files_read;
-  if (!main.empty()) read.insert(read.begin(), main);
-  for (const std::string& path : read) {
-    bool as_is = path.empty() || path[0] == '/' || dir.empty() || dir == ".";
-    std::string dep = as_is ? path : dir + "/" + path;
-    if (std::find(deps.begin(), deps.end(), dep) == deps.end()) deps.push_back(dep);
-  }
-  return deps;
-}
-
-// New files get 0666 less the umask, and a script with a #! line the executable
-// bits of the main script.
-mode_t output_mode(const std::string& text, const std::string& main) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  mode_t mode = 0666 & ~mask;
-  struct stat st;
-  if (text.rfind("#!", 0) == 0 && !main.empty() && ::stat(main.c_str(), &st) == 0)
-    mode |= st.st_mode & 0111;
-  return mode;
 }
 
 // Reads and links the script `name`; the working directory is already set.
@@ -126,7 +88,7 @@ void run(const std::vector<std::string>& operands, destination to) {
   std::string main = from_stdin ? "" : name;
   if (to.output.empty()) return write_stdout(text);
   if (!to.depfile.empty())
-    replace_file(to.depfile, depfile_text(to.target, dependencies(main, dir)), output_mode("", ""));
+    replace_file(to.depfile, depfile_text(to.target, dependencies(main, dir, files_read)), output_mode("", ""));
   replace_file(to.output, text, output_mode(text, main));
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,25 @@ class temp_file {
 };
 
 }  // namespace
+
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr)
+    throw std::runtime_error(std::string("Cannot find the working directory: ") +
+                             std::strerror(errno));
+  return std::string(cwd) + "/" + path;
+}
+
+mode_t output_mode(const std::string& text, const std::string& main) {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode_t mode = 0666 & ~mask;
+  struct stat st;
+  if (text.rfind("#!", 0) == 0 && !main.empty() && ::stat(main.c_str(), &st) == 0)
+    mode |= st.st_mode & 0111;
+  return mode;
+}
 
 void write_stdout(const std::string& text) { write_all(STDOUT_FILENO, text, "standard output"); }
 
