@@ -16,6 +16,28 @@
 /// The name of the file whose text is being parsed; named by every parse error.
 extern std::string g_origin;
 
+/// The deepest nesting of substitutions, expansions, subshells, groups, functions
+/// and case statements that the parser accepts; deeper is a parse error, so that
+/// neither parsing nor generating nor freeing a tree runs out of stack.
+/// bench/nesting.sh measures the stack it takes.
+constexpr int max_nesting = 256;
+
+/// One level of nesting, open while it lives. The parser opens one for each nested
+/// construct; the generator opens one for each body it writes, so that a text that
+/// a linker command parses there starts at that level.
+class nesting_level {
+ public:
+  nesting_level() { ++open_; }
+  ~nesting_level() { --open_; }
+  nesting_level(const nesting_level&) = delete;
+  nesting_level& operator=(const nesting_level&) = delete;
+  /// The levels open now.
+  static int open() { return open_; }
+
+ private:
+  static inline int open_ = 0;
+};
+
 /// First index at or after `start` whose character is not in `set`; `size` if none.
 uint32_t skip_chars(const char* in, uint32_t size, uint32_t start, const char* set);
 /// First index at or after `start` whose character is in `set`; `size` if none.

@@ -42,6 +42,15 @@ class block {
   std::string shebang;        ///< a main block's #! line, or a function's name
   uint32_t pos = 0;           ///< byte index in its text where the command starts
 
+  // Defined where all the tree's classes are complete, which clang needs for
+  // the vector of case items.
+  block();
+  block(const block&);
+  block(block&&) noexcept;
+  block& operator=(const block&);
+  block& operator=(block&&) noexcept;
+  ~block();
+
   /// The one simple command of a subshell whose body is exactly that; else nullptr.
   block* single_cmd();
   const block* single_cmd() const;

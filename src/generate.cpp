@@ -2,6 +2,7 @@
 #include "generate.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -163,8 +164,17 @@ void put_list(std::string& out, const condlist& cl, int depth) {
   }
 }
 
+// Each body written is a level of nesting, also for the texts that linker
+// commands in it parse.
 void put_lists(std::string& out, const std::vector<condlist>& lists, int depth) {
-  for (const condlist& cl : lists) put_list(out, cl, depth);
+  nesting_level level;
+  for (const condlist& cl : lists) {
+    size_t start = out.size();
+    put_list(out, cl, depth);
+    // After a minimized "&", a list that starts with '>' would read as "&>".
+    if (start > 0 && out[start - 1] == '&' && out.size() > start && out[start] == '>')
+      out.insert(start, " ");
+  }
 }
 
 void put_piece(std::string& out, const subarg& piece, int depth) {
@@ -221,6 +231,27 @@ struct include_frame {
 std::vector<include_frame> expanding;
 
 std::string canonical_key(const std::string& path) { return readlink_output(path); }
+
+// How many texts of linker commands may be expanded one inside the other: far
+// more than real includes nest, few enough that a command whose output resolves
+// itself again ends soon. bench/nesting.sh measures the stack this takes.
+constexpr int max_expansions = 64;
+int expansions_open = 0;
+
+// One linker command's text being expanded, for as long as it lives; raises
+// naming `what` (the file or the command) when too many are open already.
+class expansion {
+ public:
+  expansion(const char* command, const std::string& what) {
+    if (expansions_open >= max_expansions)
+      throw std::runtime_error(strf("%s: expansions nested more than %d levels deep, at %s",
+                                    command, max_expansions, what.c_str()));
+    ++expansions_open;
+  }
+  ~expansion() { --expansions_open; }
+  expansion(const expansion&) = delete;
+  expansion& operator=(const expansion&) = delete;
+};
 
 // Appends `item` to `list` unless the list holds it already; true when it did.
 // `index` holds the same items, so that the test does not walk the list; it is
@@ -307,6 +338,7 @@ std::string generate_include(std::vector<std::string> words, int depth) {
     }
     std::string key = force ? canonical_key(path) : included.back();
     check_cycle(path, key);
+    expansion level("%include", "'" + path + "'");
     expanding.push_back({path, key});
     try {
       result += expand_file(path, quote, depth, first);
@@ -333,6 +365,8 @@ std::string concatargs(const std::vector<std::string>& words) {
 std::string generate_resolve(std::vector<std::string> words, int depth) {
   vesk::option_set opts = create_resolve_opts();
   std::string command = concatargs(command_words(opts, "%resolve", std::move(words)));
+  std::optional<expansion> level;
+  if (opts.find('p')->activated) level.emplace("%resolve", "`" + command + "`");
   vesk::run_result run = vesk::shp("exec " + command);
   if (!opts.find('f')->activated && run.status != 0)
     throw std::runtime_error(

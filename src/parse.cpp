@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "vesk/error.hpp"
@@ -60,6 +61,13 @@ bool starts_with(const char* in, uint32_t size, uint32_t at, const char* word) {
   throw vesk::format_error(message, g_origin, std::string(in, size), static_cast<int32_t>(at));
 }
 
+// Opens a level of nesting for the construct whose opening token is at `at`.
+nesting_level open_level(const char* in, uint32_t size, uint32_t at) {
+  if (nesting_level::open() >= max_nesting)
+    fail(strf("Nesting too deep: more than %d levels", max_nesting), in, size, at);
+  return nesting_level();
+}
+
 // How an error message names the character at `at`: the end of the text has none.
 std::string char_name(const char* in, uint32_t size, uint32_t at) {
   return at < size ? std::string(1, in[at]) : std::string("end of file");
@@ -87,6 +95,10 @@ doc_level docs;
 std::vector<std::string> bodies;
 // The `seq` of the operators of each list, in the order the lists were completed.
 std::vector<uint32_t> claims;
+// Where "((" was tried as arithmetic and turned out a subshell in a subshell:
+// trying again when an enclosing "$((" falls back to a substitution would read
+// the text inside once more for every such level around it.
+std::set<uint32_t> not_arith;
 
 [[noreturn]] void fail_doc(const char* what, const heredoc& doc, const char* in, uint32_t size) {
   fail(strf(what, doc.delimiter.c_str()), in, size, doc.op);
@@ -199,6 +211,7 @@ uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg
 uint32_t read_substitution(const char* in, uint32_t size, uint32_t dollar, uint32_t& j,
                            arg& word) {
   add_literal(in, j, dollar, word);
+  nesting_level level = open_level(in, size, dollar);
   doc_level outer = std::exchange(docs, doc_level());
   auto [body, end] = parse_subshell(in, size, dollar + 2);
   if (!docs.pending.empty())
@@ -252,6 +265,7 @@ uint32_t read_dquote(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg
 // word; returns the index past its '}'.
 uint32_t read_param(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word,
                     bool in_dquote) {
+  nesting_level level = open_level(in, size, i);
   uint32_t k = i + 2;
   while (k < size && in[k] != '}') k = read_quoted(in, size, k, j, word, in_dquote);
   return k >= size ? size : k + 1;
@@ -262,6 +276,8 @@ uint32_t read_param(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg&
 // past the "))", or 0 when the ')' that closes the second '(' is not followed
 // by ')': the text is then a subshell inside a subshell, and `word` is as before.
 uint32_t read_arith(const char* in, uint32_t size, uint32_t open, uint32_t& j, arg& word) {
+  if (not_arith.count(open) != 0) return 0;
+  nesting_level level = open_level(in, size, open);
   const size_t pieces = word.sa.size(), claimed = claims.size();
   const uint32_t literal_start = j;
   uint32_t depth = 0, k = open + 2;
@@ -277,6 +293,7 @@ uint32_t read_arith(const char* in, uint32_t size, uint32_t open, uint32_t& j, a
   word.sa.resize(pieces);
   claims.resize(claimed);
   j = literal_start;
+  not_arith.insert(open);
   return 0;
 }
 
@@ -420,16 +437,19 @@ std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t s
   bool compound = !arith && (in[i] == '{' || in[i] == '(' || starts_with(in, size, i, "case"));
   if (compound) check_no_open_heredoc(in, size);
   std::pair<block, uint32_t> result;
-  if (arith)
+  if (arith) {
     result = *std::move(arith);
-  else if (in[i] == '{')
-    result = parse_brace(in, size, i + 1);
-  else if (in[i] == '(')
-    result = parse_subshell(in, size, i + 1);
-  else if (compound)
-    result = parse_case(in, size, skip_unread(in, size, i + 4));
-  else
+  } else if (compound) {
+    nesting_level level = open_level(in, size, i);
+    if (in[i] == '{')
+      result = parse_brace(in, size, i + 1);
+    else if (in[i] == '(')
+      result = parse_subshell(in, size, i + 1);
+    else
+      result = parse_case(in, size, skip_unread(in, size, i + 4));
+  } else {
     result = parse_cmd(in, size, i);
+  }
   auto& [blk, end] = result;
   blk.pos = i;
   if (blk.args.args.empty()) {
@@ -539,6 +559,7 @@ std::pair<block, uint32_t> parse_brace(const char* in, uint32_t size, uint32_t s
 std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_t start) {
   uint32_t p = skip_unread(in, size, start);
   if (p >= size || in[p] != '{') fail("Expecting { after ()", in, size, p);
+  nesting_level level = open_level(in, size, p);
   auto [body, end] = parse_brace(in, size, p + 1);
   block fn;
   fn.type = block::function;
@@ -632,6 +653,7 @@ block parse(const char* in, uint32_t size) {
   docs = doc_level();
   bodies.clear();
   claims.clear();
+  not_arith.clear();
   block main;
   main.type = block::main;
   uint32_t i = 0;

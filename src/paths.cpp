@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "util.hpp"
 #include "vesk/process.hpp"
@@ -167,5 +168,12 @@ std::vector<std::string> listed_files(const std::vector<std::string>& words) {
   std::string loop = "for I in ";
   for (const std::string& word : words) loop += word + " ";
   loop += "; do echo $I ; done";
-  return split(vesk::sh(loop), '\n');
+  // The loop fails only when the shell cannot read or expand the words (a
+  // syntax error, an unset "${x?}"); a list made of what it printed before
+  // would be a wrong one.
+  vesk::run_result run = vesk::shp(loop);
+  if (run.status != 0)
+    throw std::runtime_error("%include: the shell loop `" + loop + "` returned " +
+                             std::to_string(run.status));
+  return split(run.output, '\n');
 }

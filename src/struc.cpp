@@ -1,6 +1,13 @@
 // Tree operations that do not produce text.
 #include "struc.hpp"
 
+block::block() = default;
+block::block(const block&) = default;
+block::block(block&&) noexcept = default;
+block& block::operator=(const block&) = default;
+block& block::operator=(block&&) noexcept = default;
+block::~block() = default;
+
 block* block::single_cmd() {
   if (type != subshell || cls.size() != 1) return nullptr;
   condlist& list = cls[0];

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the fuzz target for a bounded time, seeded with the committed corpus and
+# the inputs of the golden cases; new inputs it finds go to a scratch copy.
+#
+#   fuzz/run.sh LINK_FUZZ SECONDS [JOBS] [ARTIFACT-DIR]
+#
+# A finding (crash-*, timeout-*, leak-*) is written to ARTIFACT-DIR (default: a
+# temporary folder that is kept and named when the run fails); the status is
+# libFuzzer's, 0 when nothing was found.
+set -u
+if (( $# < 2 )); then
+	echo "usage: $0 LINK_FUZZ SECONDS [JOBS] [ARTIFACT-DIR]" >&2
+	exit 2
+fi
+bin=$(realpath "$1") secs=$2 jobs=${3:-1}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+artifacts=${4:-$work/artifacts}
+mkdir -p "$work/corpus" "$artifacts"
+
+cp "$here"/corpus/* "$work/corpus/" 2>/dev/null
+n=0
+while IFS= read -r -d '' f; do
+	cp "$f" "$work/corpus/golden-$((n += 1))"
+done < <(find "$here/../tests/golden/cases" -path '*/in/*' -type f -print0)
+
+flags=(-max_total_time="$secs" -max_len=4096 -timeout=10 -rss_limit_mb=2048
+	-dict="$here/shell.dict" -artifact_prefix="$artifacts/" -print_final_stats=1)
+(( jobs > 1 )) && flags+=(-fork="$jobs" -ignore_crashes=1)
+"$bin" "${flags[@]}" "$work/corpus"
+status=$?
+found=$(ls "$artifacts")
+if (( status != 0 )) || [[ -n $found ]]; then
+	echo "fuzz: findings in $artifacts:" $found
+	(( status != 0 )) || status=1
+	rm -rf "$work/corpus"
+else
+	echo "fuzz: no finding in ${secs} s"
+	rm -rf "$work"
+fi
+exit "$status"
