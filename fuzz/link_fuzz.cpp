@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "generate.hpp"
 #include "parse.hpp"
@@ -14,10 +13,60 @@
 
 namespace {
 
+// Whether a tree holds only what a shell accepts as well. The grammar also
+// takes text that every shell rejects (empty commands and lists such as "a;;b",
+// "&& a" or "a | | b", empty groups "()", a word starting with '#' after a
+// closing token or a pipe, a redirection without its target as in "a > &", an
+// unclosed quote, a here-document in a case pattern);
+// its output need not survive a round trip, so such trees are only checked for
+// crashes and sanitizer reports.
+bool shell_valid(const block& tree);
+
+bool shell_valid(const std::vector<condlist>& lists) {
+  for (const condlist& cl : lists)
+    for (const pipeline& pl : cl.pls) {
+      if (pl.cmds.empty()) return false;
+      for (const block& cmd : pl.cmds)
+        if (!shell_valid(cmd)) return false;
+    }
+  return true;
+}
+
+bool shell_valid(const arg& word) {
+  // A word with an unclosed quote or expansion runs to the end of the text and
+  // takes the final newline into itself.
+  if (!word.raw.empty() && word.raw.back() == '\n') return false;
+  for (const subarg& piece : word.sa)
+    if (piece.type == subarg::subshell && !shell_valid(piece.sbsh)) return false;
+  return true;
+}
+
+bool shell_valid(const block& tree) {
+  if (tree.type == block::cmd && (tree.args.args.empty() || tree.args.args[0].raw.empty()))
+    return false;
+  if (tree.type != block::cmd && tree.type != block::main && tree.type != block::case_ &&
+      tree.cls.empty())
+    return false;
+  for (const arg& word : tree.args.args)
+    if (!shell_valid(word)) return false;
+  if (!tree.args.args.empty()) {
+    if (tree.args.args[0].raw.rfind('#', 0) == 0) return false;
+    const std::string& last = tree.args.args.back().raw;  // a redirection needs its target
+    size_t n = last.size();
+    if (n > 0 && (last[n - 1] == '<' || last[n - 1] == '>') && (n == 1 || last[n - 2] != '\\'))
+      return false;
+  }
+  for (const auto& [pattern, body] : tree.cases)
+    if (!shell_valid(pattern) || !shell_valid(body) || pattern.raw.find("<<") != std::string::npos)
+      return false;
+  return shell_valid(tree.carg) && shell_valid(tree.cls);
+}
+
 // Links `text` read as the driver reads a file: a last line gets its newline.
-std::string link_text(std::string text) {
+std::string link_text(std::string text, bool* valid = nullptr) {
   if (!text.empty() && text.back() != '\n') text += '\n';
   block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()));
+  if (valid != nullptr) *valid = shell_valid(tree);
   return tree.generate(0, true);
 }
 
@@ -27,15 +76,6 @@ std::string link_text(std::string text) {
   std::abort();
 }
 
-// `text` without the newlines at its very end.
-std::string_view trimmed(const std::string& text) {
-  size_t end = text.find_last_not_of('\n');
-  return std::string_view(text).substr(0, end == std::string::npos ? 0 : end + 1);
-}
-
-// A word with an unclosed quote or expansion runs to the end of the text and
-// takes the final newline into itself, so each link adds one newline at the
-// very end (the golden case quote-unclosed); past those, the links must agree.
 void check_round_trip(const std::string& output) {
   std::string second, third;
   try {
@@ -44,7 +84,7 @@ void check_round_trip(const std::string& output) {
   } catch (const vesk::format_error& e) {
     finding("the output does not link again", e.msg + "\n--- output:\n" + output);
   }
-  if (trimmed(second) != trimmed(third))
+  if (second != third)
     finding("the second and third links differ", "--- second:\n" + second + "--- third:\n" + third);
 }
 
@@ -58,12 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool minimize : {false, true}) {
     opt_minimize = minimize;
     std::string output;
+    bool valid = false;
     try {
-      output = link_text(text);
+      output = link_text(text, &valid);
     } catch (const vesk::format_error&) {
       continue;  // a parse error is a fine answer to any text
     }
-    check_round_trip(output);
+    if (valid) check_round_trip(output);
   }
   return 0;
 }

@@ -16,22 +16,24 @@ bin=$(realpath "$1") secs=$2 jobs=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 artifacts=${4:-$work/artifacts}
-mkdir -p "$work/corpus" "$artifacts"
+corpus=${FUZZ_CORPUS:-$work/corpus}  # FUZZ_CORPUS keeps what the run adds
+mkdir -p "$corpus" "$artifacts"
 
-cp "$here"/corpus/* "$work/corpus/" 2>/dev/null
+cp "$here"/corpus/* "$corpus/" 2>/dev/null
 n=0
 while IFS= read -r -d '' f; do
-	cp "$f" "$work/corpus/golden-$((n += 1))"
+	cp "$f" "$corpus/golden-$((n += 1))"
 done < <(find "$here/../tests/golden/cases" -path '*/in/*' -type f -print0)
 
 flags=(-max_total_time="$secs" -max_len=4096 -timeout=10 -rss_limit_mb=2048
 	-dict="$here/shell.dict" -artifact_prefix="$artifacts/" -print_final_stats=1)
 (( jobs > 1 )) && flags+=(-fork="$jobs" -ignore_crashes=1)
-"$bin" "${flags[@]}" "$work/corpus"
+"$bin" "${flags[@]}" "$corpus"
 status=$?
-found=$(ls "$artifacts")
-if (( status != 0 )) || [[ -n $found ]]; then
-	echo "fuzz: findings in $artifacts:" $found
+found=$(ls "$artifacts" | wc -l)
+if (( status != 0 || found > 0 )); then
+	echo "fuzz: $found findings in $artifacts, such as:"
+	ls "$artifacts" | head -5
 	(( status != 0 )) || status=1
 	rm -rf "$work/corpus"
 else

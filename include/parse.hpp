@@ -3,6 +3,7 @@
 //
 // Every parse function takes the text (NUL-terminated), its length and a start
 // index, and returns what it built with the index at which its caller goes on.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -21,6 +22,10 @@ extern std::string g_origin;
 /// neither parsing nor generating nor freeing a tree runs out of stack.
 /// bench/nesting.sh measures the stack it takes.
 constexpr int max_nesting = 256;
+
+/// The longest text the parser takes: it indexes texts with 32 bits, and errors
+/// locate with signed ones.
+constexpr uint32_t max_text_size = INT32_MAX;
 
 /// One level of nesting, open while it lives. The parser opens one for each nested
 /// construct; the generator opens one for each body it writes, so that a text that

@@ -1,6 +1,9 @@
 // The stack of texts being expanded, and errors located at a command in one of them.
 #include "locate.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "parse.hpp"
@@ -40,6 +43,8 @@ source_scope::~source_scope() { sources.pop_back(); }
 
 block source_scope::parse() const {
   const source& s = sources.back();
+  if (s.text.size() > max_text_size)
+    throw std::runtime_error("Cannot link '" + s.name + "': " + std::strerror(EFBIG));
   try {
     return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()));
   } catch (vesk::format_error& e) {

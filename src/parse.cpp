@@ -690,6 +690,7 @@ std::string import_file(const std::string& path) {
   struct stat st;
   if (::fstat(fd, &st) != 0) throw read_error(errno);
   if (S_ISDIR(st.st_mode)) throw read_error(EISDIR);
+  if (S_ISREG(st.st_mode) && st.st_size > max_text_size) throw read_error(EFBIG);
   if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size) + 1);
   char buffer[65536];
   for (;;) {
@@ -698,6 +699,7 @@ std::string import_file(const std::string& path) {
     if (n < 0) throw read_error(errno);
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > max_text_size) throw read_error(EFBIG);
   }
   ::close(fd);
   if (!text.empty() && text.back() != '\n') text += '\n';

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Bad input and faults through the real command line: each row checks the exit
+# status, that standard output is empty (or, for the rows that link, exactly
+# the linked script) and the words of the message on standard error.
+#
+#   run.sh SHLINK
+set -u
+bin=$(realpath "$1")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+chmod 755 "$tmp"
+w=$tmp/w
+mkdir "$w"
+cd "$w"
+passed=0 failed=0
+
+check() { # name: compares $tmp/status, out, err with the row's wants
+	local name=$1 problems=""
+	[[ $(<"$tmp/status") == "$want_status" ]] || problems+=" status $(<"$tmp/status"), wanted $want_status;"
+	if [[ -n $want_out ]]; then
+		cmp -s "$want_out" "$tmp/out" || problems+=" standard output differs from $want_out;"
+	elif [[ -s $tmp/out ]]; then
+		problems+=" standard output not empty;"
+	fi
+	if [[ -n $want_words ]]; then
+		grep -qF -- "$want_words" "$tmp/err" || problems+=" no '$want_words' on standard error;"
+	elif [[ -s $tmp/err ]]; then
+		problems+=" standard error not empty;"
+	fi
+	if [[ -z $problems ]]; then
+		passed=$((passed + 1))
+	else
+		failed=$((failed + 1))
+		echo "FAIL $name:$problems"
+		sed 's/^/  err: /' "$tmp/err" | head -5
+	fi
+}
+
+# row NAME STATUS WORDS COMMAND...: fails with STATUS, nothing on standard
+# output, WORDS on standard error.
+row() {
+	local name=$1
+	want_status=$2 want_words=$3 want_out=""
+	shift 3
+	"$@" >"$tmp/out" 2>"$tmp/err"
+	echo $? >"$tmp/status"
+	check "$name"
+}
+
+# links NAME EXPECTED COMMAND...: status 0, EXPECTED on standard output, nothing on standard error.
+links() {
+	local name=$1
+	want_status=0 want_words="" want_out=$2
+	shift 2
+	"$@" >"$tmp/out" 2>"$tmp/err"
+	echo $? >"$tmp/status"
+	check "$name"
+}
+
+# nest KIND N: a script nested N levels deep in one way.
+nest() {
+	local k=$1 n=$2 open close inner=x i
+	case $k in
+	subshell) open='( ' close=' )' ;;
+	substitution) open='$(' close=')' ;;
+	quoted) open='"$(' close=')"' ;;
+	parameter) open='${x:-' close='}' ;;
+	arithmetic) open='$(( ' close=' ))' inner=1 ;;
+	brace) open='{ ' close=' };' inner='x;' ;;
+	case) open='case a in a) ' close=' ;; esac' ;;
+	function) open='f() { ' close=' };' inner='x;' ;;
+	esac
+	local head="" tail=""
+	for ((i = 0; i < n; i++)); do head+=$open tail+=$close; done
+	case $k in subshell | brace | case | function) echo "$head$inner$tail" ;; *) echo "echo $head$inner$tail" ;; esac
+}
+
+echo 'echo ok' >ok.sh
+
+# Input files.
+row "missing file" 1 "Cannot open stream to 'missing.sh'" "$bin" missing.sh
+mkdir dir.sh
+row "directory" 1 "Cannot read 'dir.sh': Is a directory" "$bin" dir.sh
+row "directory, -C" 1 "Cannot read 'dir.sh': Is a directory" "$bin" -C dir.sh
+echo 'echo secret' >secret.sh
+chmod 000 secret.sh
+if ((EUID != 0)); then
+	row "unreadable file" 1 "Cannot open stream to 'secret.sh'" "$bin" secret.sh
+elif command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$bin"; then
+	row "unreadable file (as nobody)" 1 "Cannot open stream to 'secret.sh'" \
+		setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" secret.sh
+else
+	echo "skipped: unreadable file (running as root, and no unprivileged user can run $bin)"
+fi
+mkfifo pipe.sh
+printf 'echo ok\n' >ok.out
+(echo 'echo ok' >pipe.sh &)
+links "FIFO" ok.out "$bin" pipe.sh
+line="echo $(printf 'x%.0s' {1..1000})"
+yes "$line" | head -n 104300 >big.sh  # 100 MiB, linked unchanged
+links "100 MiB file" big.sh "$bin" big.sh
+links "100 MiB file, minimized" big.sh "$bin" -m big.sh
+rm big.sh
+truncate -s 3G huge.sh  # sparse: too long for the parser's indices, refused before reading
+row "3 GiB file" 1 "Cannot read 'huge.sh': File too large" "$bin" huge.sh
+rm huge.sh
+printf 'echo a\0b\n' >nul.sh
+row "NUL byte" 1 "nul.sh:1:7: error: Unexpected NUL character" "$bin" nul.sh
+printf 'echo a' >nonl.sh
+printf 'echo a\n' >nonl.out
+links "no final newline" nonl.out "$bin" nonl.sh
+
+# Nesting: the limit is accepted, one more level is a located error.
+for kind in subshell substitution quoted parameter arithmetic brace case function; do
+	nest "$kind" 256 >deep.sh
+	"$bin" deep.sh >deep.out
+	want_status=0 want_words="" want_out=deep.out
+	"$bin" -C - <deep.out >"$tmp/out" 2>"$tmp/err"
+	echo $? >"$tmp/status"
+	check "$kind nested 256 deep links, and so does its output"
+	nest "$kind" 257 >deep.sh
+	row "$kind nested 257 deep" 1 "error: Nesting too deep: more than 256 levels" "$bin" deep.sh
+	row "$kind nested 100000 deep" 1 "error: Nesting too deep: more than 256 levels" \
+		bash -c "$(declare -f nest); nest $kind 100000 | \"\$0\" -" "$bin"
+done
+
+# %resolve children.
+echo '%resolve no-such-command-here' >r-missing.sh
+row "%resolve of a missing command" 1 'command `no-such-command-here` returned 127' "$bin" r-missing.sh
+echo "%resolve sh -c 'kill -9 \$\$'" >r-killed.sh
+row "%resolve of a killed command" 1 "returned 137" "$bin" r-killed.sh
+echo "x=\$(%resolve sh -c 'head -c 30000000 /dev/zero | tr \"\\0\" y')" >r-big.sh
+{ printf 'x='; head -c 30000000 /dev/zero | tr '\0' y; echo; } >r-big.out
+links "%resolve printing 30 MB" r-big.out "$bin" r-big.sh
+echo 'x=$(%resolve printf abc)' >r-nonl.sh
+echo 'x=abc' >r-nonl.out
+links "%resolve printing no final newline" r-nonl.out "$bin" r-nonl.sh
+echo "%resolve sh -c 'ls /proc/\$\$/fd | tr \"\\n\" \" \"'" >r-fds.sh
+{ sh -c 'ls /proc/$$/fd | tr "\n" " "'; echo; } >r-fds.out  # what this test passes on, and the shell's own
+links "%resolve child gets no descriptor of shlink's" r-fds.out "$bin" r-fds.sh
+printf '#!/bin/sh\necho "%%resolve -p sh self.sh $((${1:-0} + 1))"\n' >self.sh
+echo '%resolve -p sh self.sh' >r-self.sh
+row "%resolve -p that resolves itself" 1 \
+	'%resolve: expansions nested more than 64 levels deep, at `sh self.sh 64`' "$bin" r-self.sh
+
+# %include.
+echo "%include 'unterminated" >i-syntax.sh
+row "%include whose shell loop fails" 1 "%include: the shell loop \`for I in 'unterminated" "$bin" i-syntax.sh
+echo '%include ${unset_variable?}' >i-unset.sh
+row "%include of an unset \${x?}" 1 '%include: the shell loop `for I in ${unset_variable?} ; do echo $I ; done` returned 2' "$bin" i-unset.sh
+echo '%include -f loop.sh' >loop.sh
+row "%include -f cycle" 1 "include cycle: loop.sh -> loop.sh" "$bin" loop.sh
+for ((i = 0; i < 70; i++)); do echo "%include c$((i + 1)).sh" >"c$i.sh"; done
+row "%include chain 70 files deep" 1 "%include: expansions nested more than 64 levels deep, at 'c65.sh'" "$bin" c0.sh
+
+# Programs missing from the search path: only needed for names the process
+# cannot work out itself (an operand that starts with '-', long link chains).
+links "no programs on the search path" <(echo 'echo ok') env PATH=/nonexistent "$bin" ok.sh
+cp ok.sh ./-dash.sh
+row "no dirname on the search path" 1 "cannot run 'dirname'" env PATH=/nonexistent "$bin" -- -dash.sh
+ln -s ok.sh l0
+for ((i = 1; i <= 25; i++)); do ln -s "l$((i - 1))" "l$i"; done
+row "no readlink on the search path" 1 "cannot run 'readlink'" env PATH=/nonexistent "$bin" -C l25
+
+# Output.
+row "output to a full disk" 1 "Cannot write 'standard output': No space left on device" \
+	bash -c '"$0" ok.sh >/dev/full' "$bin"
+printf 'echo %s\n' {1..200000} >long.sh
+row "reader closes the pipe early" 141 "" bash -c '"$0" long.sh | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}' "$bin"
+row "reader closes the pipe early, SIGPIPE ignored" 1 "Cannot write 'standard output': Broken pipe" \
+	bash -c 'trap "" PIPE; "$0" long.sh | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}' "$bin"
+
+echo "faults: $passed passed, $failed failed"
+((failed == 0))
