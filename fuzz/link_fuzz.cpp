@@ -17,7 +17,7 @@ namespace {
 // takes text that every shell rejects (empty commands and lists such as "a;;b",
 // "&& a" or "a | | b", empty groups "()", a word starting with '#' after a
 // closing token or a pipe, a redirection without its target as in "a > &", an
-// unclosed quote, a here-document in a case pattern);
+// unclosed quote, a here-document in a case pattern or a function name);
 // its output need not survive a round trip, so such trees are only checked for
 // crashes and sanitizer reports.
 bool shell_valid(const block& tree);
@@ -44,6 +44,7 @@ bool shell_valid(const arg& word) {
 bool shell_valid(const block& tree) {
   if (tree.type == block::cmd && (tree.args.args.empty() || tree.args.args[0].raw.empty()))
     return false;
+  if (tree.type == block::function && tree.shebang.find("<<") != std::string::npos) return false;
   if (tree.type != block::cmd && tree.type != block::main && tree.type != block::case_ &&
       tree.cls.empty())
     return false;

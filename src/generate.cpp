@@ -134,8 +134,16 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
   if (out.size() == words) out.resize(mark);
 }
 
+// Whether the text of `blk` ends with "esac", which a '|' right after it would
+// turn into a case pattern when the text is read again.
+bool ends_with_esac(const block& blk) {
+  const std::vector<arg>& words = blk.args.args;  // trailing words, or one empty word
+  return blk.type == block::case_ && (words.empty() || (words.size() == 1 && words[0].raw.empty()));
+}
+
 void put_pipeline(std::string& out, const pipeline& pl, int depth) {
   for (size_t i = 0; i < pl.cmds.size(); i++) {
+    if (i > 0 && opt_minimize && ends_with_esac(pl.cmds[i - 1])) out += ' ';
     if (i > 0) out += opt_minimize ? "|" : " | ";
     put_block(out, pl.cmds[i], depth, true);
   }
@@ -147,7 +155,8 @@ void put_list(std::string& out, const condlist& cl, int depth) {
   for (size_t k = 0; k < cl.pls.size(); k++) {
     if (k > 0) {
       const char* op = cl.or_ops[k - 1] ? "||" : "&&";
-      if (!opt_minimize) out += ' ';
+      if (!opt_minimize || (cl.or_ops[k - 1] && ends_with_esac(cl.pls[k - 1].cmds.back())))
+        out += ' ';
       out += op;
       if (!opt_minimize) out += ' ';
     }

@@ -417,6 +417,7 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
   // Looks ahead for "()" without reading the bodies of pending here-documents.
   uint32_t p = docs.pending.empty() ? skip_unread(in, size, end) : skip_set(in, size, end, blanks);
   if (starts_with(in, size, p, "()")) {
+    check_no_open_heredoc(in, size);
     auto [fn, fn_end] = parse_function(in, size, p + 2);
     fn.shebang = first.raw;
     return {std::move(fn), fn_end};

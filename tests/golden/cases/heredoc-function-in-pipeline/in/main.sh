@@ -1,0 +1,3 @@
+cat <<EOF | f() { e; }
+body
+EOF

@@ -1,0 +1,2 @@
+case x in esac | a
+case y in *) b;; esac || c
