@@ -138,6 +138,10 @@ links "%resolve printing no final newline" r-nonl.out "$bin" r-nonl.sh
 echo "%resolve sh -c 'ls /proc/\$\$/fd | tr \"\\n\" \" \"'" >r-fds.sh
 { sh -c 'ls /proc/$$/fd | tr "\n" " "'; echo; } >r-fds.out  # what this test passes on, and the shell's own
 links "%resolve child gets no descriptor of shlink's" r-fds.out "$bin" r-fds.sh
+echo "%resolve sh -c 'yes | head -n 1'" >r-sigpipe.sh
+echo y >r-sigpipe.out
+links "%resolve child gets SIGPIPE back when shlink ignores it" r-sigpipe.out \
+	bash -c 'trap "" PIPE; exec "$0" r-sigpipe.sh' "$bin"
 printf '#!/bin/sh\necho "%%resolve -p sh self.sh $((${1:-0} + 1))"\n' >self.sh
 echo '%resolve -p sh self.sh' >r-self.sh
 row "%resolve -p that resolves itself" 1 \
