@@ -92,6 +92,14 @@ void run(const std::vector<std::string>& operands, destination to) {
   replace_file(to.output, text, output_mode(text, main));
 }
 
+// The help and version texts go out through stdio; a write that failed there
+// is reported like one of the linked script.
+int flushed(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::cerr << "Cannot write 'standard output': " << std::strerror(errno) << std::endl;
+  return failed;
+}
+
 int report_usage(const std::string& message) {
   std::cerr << "shlink: " << message << "\nTry 'shlink --help' for more information.\n";
   return bad_usage;
@@ -112,21 +120,21 @@ int main(int argc, char** argv) {
   if (options.find('m')->activated) opt_minimize = true;
   if (options.find('h')->activated) {
     print_help(arg0);
-    return helped;
+    return flushed(helped);
   }
   if (options.find("help-commands")->activated) {
     print_include_help();
     std::fputs("\n\n", stdout);
     print_resolve_help();
-    return helped;
+    return flushed(helped);
   }
   if (options.find("version")->activated) {
     print_version();
-    return linked;
+    return flushed(linked);
   }
   if (operands.empty() && ::isatty(STDIN_FILENO)) {
     print_help(arg0);
-    return helped;
+    return flushed(helped);
   }
   try {
     run(operands, to);

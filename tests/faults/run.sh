@@ -169,6 +169,10 @@ row "no readlink on the search path" 1 "cannot run 'readlink'" env PATH=/nonexis
 # Output.
 row "output to a full disk" 1 "Cannot write 'standard output': No space left on device" \
 	bash -c '"$0" ok.sh >/dev/full' "$bin"
+row "--version to a full disk" 1 "Cannot write 'standard output': No space left on device" \
+	bash -c '"$0" --version >/dev/full' "$bin"
+row "--help to a full disk" 1 "Cannot write 'standard output': No space left on device" \
+	bash -c '"$0" --help >/dev/full' "$bin"
 printf 'echo %s\n' {1..200000} >long.sh
 row "reader closes the pipe early" 141 "" bash -c '"$0" long.sh | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}' "$bin"
 row "reader closes the pipe early, SIGPIPE ignored" 1 "Cannot write 'standard output': Broken pipe" \
