@@ -3,7 +3,6 @@
 //
 // Every parse function takes the text (NUL-terminated), its length and a start
 // index, and returns what it built with the index at which its caller goes on.
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
