@@ -29,13 +29,21 @@ class source_scope {
  public:
   enum kind { main, included, resolved };
 
-  source_scope(kind how, std::string name, std::string text);
+  /// `key` is a file's canonical path, for the include-cycle test; empty for output.
+  source_scope(kind how, std::string name, std::string text, std::string key = "");
   ~source_scope();
   source_scope(const source_scope&) = delete;
   source_scope& operator=(const source_scope&) = delete;
 
   /// The text parsed; a parse error is raised as a link_error under the scope's name.
   block parse() const;
+
+  /// How many texts are open inside the outermost one.
+  static size_t nested();
+  /// Whether a file with this canonical path is open (being expanded).
+  static bool file_open(const std::string& key);
+  /// The names of the open files, main script first; command output is left out.
+  static std::vector<std::string> open_files();
 };
 
 /// Runs `expand` for the linker command that starts at `where` in the innermost

@@ -1,8 +1,6 @@
 // Turning a tree back into shell text, and the expansion of the linker commands.
 #include "generate.hpp"
 
-#include <algorithm>
-#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -232,35 +230,20 @@ std::string arglist::generate(int depth) const { return text_of(put_words, *this
 
 namespace {
 
-// A file whose expansion is under way: the name it was listed under and its key.
-struct include_frame {
-  std::string name;
-  std::string key;
-};
-std::vector<include_frame> expanding;
-
 std::string canonical_key(const std::string& path) { return readlink_output(path); }
 
 // How many texts of linker commands may be expanded one inside the other: far
 // more than real includes nest, few enough that a command whose output resolves
 // itself again ends soon. bench/nesting.sh measures the stack this takes.
-constexpr int max_expansions = 64;
-int expansions_open = 0;
+constexpr size_t max_expansions = 64;
 
-// One linker command's text being expanded, for as long as it lives; raises
-// naming `what` (the file or the command) when too many are open already.
-class expansion {
- public:
-  expansion(const char* command, const std::string& what) {
-    if (expansions_open >= max_expansions)
-      throw std::runtime_error(strf("%s: expansions nested more than %d levels deep, at %s",
-                                    command, max_expansions, what.c_str()));
-    ++expansions_open;
-  }
-  ~expansion() { --expansions_open; }
-  expansion(const expansion&) = delete;
-  expansion& operator=(const expansion&) = delete;
-};
+// Raises, naming `what` (the file or the command), when one more text of a
+// linker command would be expanded inside too many others.
+void check_expansions(const char* command, const std::string& what) {
+  if (source_scope::nested() >= max_expansions)
+    throw std::runtime_error(strf("%s: expansions nested more than %zu levels deep, at %s",
+                                  command, max_expansions, what.c_str()));
+}
 
 // Appends `item` to `list` unless the list holds it already; true when it did.
 // `index` holds the same items, so that the test does not walk the list; it is
@@ -277,15 +260,9 @@ std::unordered_set<std::string> files_read_index;
 
 // Raises when `key` is already being expanded, which only a forced include allows.
 void check_cycle(const std::string& path, const std::string& key) {
-  if (key.empty()) return;
-  bool main_open = !included.empty() && included.front() == key;
-  auto open = std::find_if(expanding.begin(), expanding.end(),
-                           [&](const include_frame& f) { return f.key == key; });
-  if (!main_open && open == expanding.end()) return;
-  std::vector<include_frame> chain = expanding;
-  if (!included.empty()) chain.insert(chain.begin(), {g_origin, included.front()});
+  if (key.empty() || !source_scope::file_open(key)) return;
   std::string message = "include cycle: ";
-  for (const include_frame& frame : chain) message += frame.name + " -> ";
+  for (const std::string& name : source_scope::open_files()) message += name + " -> ";
   throw std::runtime_error(message + path);
 }
 
@@ -308,8 +285,9 @@ std::string read_file(const std::string& path) {
   return text;
 }
 
-std::string expand_file(const std::string& path, const std::string& quote, int depth, bool first) {
-  source_scope scope(source_scope::included, path, quote + read_file(path) + quote);
+std::string expand_file(const std::string& path, const std::string& key, const std::string& quote,
+                        int depth, bool first) {
+  source_scope scope(source_scope::included, path, quote + read_file(path) + quote, key);
   return generate_inline(scope.parse(), depth, first);
 }
 
@@ -347,15 +325,8 @@ std::string generate_include(std::vector<std::string> words, int depth) {
     }
     std::string key = force ? canonical_key(path) : included.back();
     check_cycle(path, key);
-    expansion level("%include", "'" + path + "'");
-    expanding.push_back({path, key});
-    try {
-      result += expand_file(path, quote, depth, first);
-    } catch (...) {
-      expanding.pop_back();
-      throw;
-    }
-    expanding.pop_back();
+    check_expansions("%include", "'" + path + "'");
+    result += expand_file(path, key, quote, depth, first);
     first = false;
   }
   if (!raw) drop_final_newline(result);
@@ -374,8 +345,7 @@ std::string concatargs(const std::vector<std::string>& words) {
 std::string generate_resolve(std::vector<std::string> words, int depth) {
   vesk::option_set opts = create_resolve_opts();
   std::string command = concatargs(command_words(opts, "%resolve", std::move(words)));
-  std::optional<expansion> level;
-  if (opts.find('p')->activated) level.emplace("%resolve", "`" + command + "`");
+  if (opts.find('p')->activated) check_expansions("%resolve", "`" + command + "`");
   vesk::run_result run = vesk::shp("exec " + command);
   if (!opts.find('f')->activated && run.status != 0)
     throw std::runtime_error(

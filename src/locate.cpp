@@ -1,6 +1,7 @@
 // The stack of texts being expanded, and errors located at a command in one of them.
 #include "locate.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +15,7 @@ struct source {
   source_scope::kind how;
   std::string name;
   std::string text;
+  std::string key;
   uint32_t at = 0;  // the linker command being expanded in this text
 };
 std::vector<source> sources;
@@ -35,8 +37,21 @@ std::vector<link_error::step> chain() {
 link_error::link_error(vesk::format_error error, std::vector<step> chain)
     : vesk::format_error(std::move(error)), chain(std::move(chain)) {}
 
-source_scope::source_scope(kind how, std::string name, std::string text) {
-  sources.push_back({how, std::move(name), std::move(text)});
+source_scope::source_scope(kind how, std::string name, std::string text, std::string key) {
+  sources.push_back({how, std::move(name), std::move(text), std::move(key)});
+}
+
+size_t source_scope::nested() { return sources.empty() ? 0 : sources.size() - 1; }
+
+bool source_scope::file_open(const std::string& key) {
+  return std::any_of(sources.begin(), sources.end(), [&](const source& s) { return s.key == key; });
+}
+
+std::vector<std::string> source_scope::open_files() {
+  std::vector<std::string> names;
+  for (const source& s : sources)
+    if (s.how != resolved) names.push_back(s.name);
+  return names;
 }
 
 source_scope::~source_scope() { sources.pop_back(); }

@@ -73,7 +73,7 @@ destination read_destination() {
 std::string link(const std::string& name) {
   g_origin = name;
   add_include(name);
-  source_scope scope(source_scope::main, name, import_file(name));
+  source_scope scope(source_scope::main, name, import_file(name), included.front());
   return scope.parse().generate(0, true);
 }
 
