@@ -156,11 +156,17 @@ void check_no_open_heredoc(const char* in, uint32_t size) {
        docs.first_unowned);
 }
 
-// Hands the operators read since the last list ended to `cl`; their bodies
-// come later, at the end of parse.
+// Hands the operators read since the last list ended to `cl`. When all their
+// bodies have been read, as usual, `cl` takes them now; else they come at the
+// end of parse, and `cl` holds empty strings until then.
 void claim_heredocs(condlist& cl) {
-  cl.heredocs.resize(docs.unowned.size());
-  claims.insert(claims.end(), docs.unowned.begin(), docs.unowned.end());
+  if (docs.pending.empty()) {
+    cl.heredocs.reserve(docs.unowned.size());
+    for (uint32_t seq : docs.unowned) cl.heredocs.push_back(std::move(bodies[seq]));
+  } else {
+    cl.heredocs.resize(docs.unowned.size());
+    claims.insert(claims.end(), docs.unowned.begin(), docs.unowned.end());
+  }
   docs.unowned.clear();
 }
 
@@ -618,15 +624,19 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
 
 namespace {
 
-// Hands the here-document bodies to the lists that hold their operators,
-// visiting the lists in the order they were completed: each after what it holds.
+// Hands the here-document bodies that came after their lists were completed
+// to those lists, visiting the lists in the order they were completed: each
+// after what it holds. A list waiting for bodies holds empty strings, since
+// every body ends with a newline. Stops when all are handed out.
 void deal_bodies(std::vector<condlist>& lists, size_t& next);
 
 void deal_bodies(arg& word, size_t& next) {
-  for (subarg& piece : word.sa) deal_bodies(piece.sbsh.cls, next);
+  for (subarg& piece : word.sa)
+    if (piece.type == subarg::subshell) deal_bodies(piece.sbsh.cls, next);
 }
 
 void deal_bodies(block& blk, size_t& next) {
+  if (next >= claims.size()) return;
   deal_bodies(blk.carg, next);
   for (auto& [pattern, body] : blk.cases) {
     deal_bodies(pattern, next);
@@ -640,6 +650,7 @@ void deal_bodies(std::vector<condlist>& lists, size_t& next) {
   for (condlist& cl : lists) {
     for (pipeline& pl : cl.pls)
       for (block& cmd : pl.cmds) deal_bodies(cmd, next);
+    if (cl.heredocs.empty() || !cl.heredocs[0].empty()) continue;
     for (std::string& doc : cl.heredocs)
       if (next < claims.size()) doc = std::move(bodies[claims[next++]]);
   }

@@ -152,6 +152,20 @@ TEST(Parse, HereDocumentBodies) {
   b = parse_text("cat <<A &&\na\nA\ncat <<B |\nb\nB\nwc");
   ASSERT_EQ(b.cls.size(), 1u);
   EXPECT_EQ(b.cls[0].heredocs, (std::vector<std::string>{"a\nA\n", "b\nB\n"}));
+  // Lists whose bodies are read by the time they end, among lists whose bodies
+  // come after them, and a list with bodies of both kinds.
+  b = parse_text("cat <<A\na\nA\ncat <<B; x=$(cat <<C\nc\nC\n)\nb\nB\n"
+                 "cat <<D &&\nd\nD\ncat <<E; x\ne\nE\ncat <<F; cat <<G\nf\nF\ng\nG\n");
+  ASSERT_EQ(b.cls.size(), 7u);
+  EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
+  EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"b\nB\n"});
+  const block& sub_c = b.cls[2].pls[0].cmds[0].args.args[0].sa[1].sbsh;
+  EXPECT_EQ(sub_c.cls[0].heredocs, std::vector<std::string>{"c\nC\n"});
+  EXPECT_TRUE(b.cls[2].heredocs.empty());
+  EXPECT_EQ(b.cls[3].heredocs, (std::vector<std::string>{"d\nD\n", "e\nE\n"}));
+  EXPECT_TRUE(b.cls[4].heredocs.empty());
+  EXPECT_EQ(b.cls[5].heredocs, std::vector<std::string>{"f\nF\n"});
+  EXPECT_EQ(b.cls[6].heredocs, std::vector<std::string>{"g\nG\n"});
   // Nothing in a body is parsed: no substitution, no linker command.
   b = parse_text("cat <<E\n$(%include x)\nE\n");
   EXPECT_EQ(shape(b), "main{[cat][<<E]}");
