@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -72,6 +74,30 @@ nesting_level open_level(const char* in, uint32_t size, uint32_t at) {
 std::string char_name(const char* in, uint32_t size, uint32_t at) {
   return at < size ? std::string(1, in[at]) : std::string("end of file");
 }
+
+// The items of the lists being read, innermost last. A list gathers its items
+// here and takes them in one allocation of the exact size when it ends, where
+// a vector of its own would grow step by step and keep the slack.
+template <class T>
+class item_stack {
+ public:
+  size_t open() const { return items_.size(); }
+  void push(T&& item) { items_.push_back(std::move(item)); }
+  // The items pushed since `open()` returned `base`, taken off the stack.
+  std::vector<T> close(size_t base) {
+    auto first = items_.begin() + static_cast<std::ptrdiff_t>(base);
+    std::vector<T> out(std::make_move_iterator(first), std::make_move_iterator(items_.end()));
+    items_.erase(first, items_.end());
+    return out;
+  }
+  void clear() { items_.clear(); }
+
+ private:
+  std::vector<T> items_;
+};
+
+item_stack<arg> open_words;
+item_stack<condlist> open_lists;
 
 // Here-documents whose operators stand in the text parsed so far.
 struct heredoc {
@@ -216,6 +242,9 @@ uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg
 // substitution is a level of its own for here-documents.
 uint32_t read_substitution(const char* in, uint32_t size, uint32_t dollar, uint32_t& j,
                            arg& word) {
+  // Room for the literal before, the substitution and the literal that ends
+  // the word, which a word of one substitution has: one allocation, not three.
+  word.sa.reserve(word.sa.size() + 3);
   add_literal(in, j, dollar, word);
   nesting_level level = open_level(in, size, dollar);
   doc_level outer = std::exchange(docs, doc_level());
@@ -343,15 +372,21 @@ std::pair<arg, uint32_t> finish_word(const char* in, uint32_t start, uint32_t j,
 // Continues a word list whose first word ended at `i`.
 std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arglist list,
                                               uint32_t i) {
+  const size_t base = open_words.open();
+  for (arg& word : list.args) open_words.push(std::move(word));
   for (;;) {
-    if (i >= size) return {std::move(list), size};
+    if (i >= size) {
+      i = size;
+      break;
+    }
     i = skip_set(in, size, i, blanks);
-    if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i)))
-      return {std::move(list), i};
+    if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i))) break;
     auto [word, end] = parse_arg(in, size, i);
-    list.args.push_back(std::move(word));
+    open_words.push(std::move(word));
     i = end;
   }
+  list.args = open_words.close(base);
+  return {std::move(list), i};
 }
 
 // An arithmetic command "((...))" at `start`, with the words after it.
@@ -533,16 +568,17 @@ namespace {
 // that must not end a list inside this group.
 uint32_t parse_body(const char* in, uint32_t size, uint32_t start, char close, char stray,
                     std::vector<condlist>& lists) {
+  const size_t base = open_lists.open();
   uint32_t p = skip_unread(in, size, start);
-  while (p < size) {
-    if (in[p] == close) return p;
+  while (p < size && in[p] != close) {
     auto [cl, end] = parse_condlist(in, size, p);
-    lists.push_back(std::move(cl));
+    open_lists.push(std::move(cl));
     p = skip_unread(in, size, end);
     if (stray != '\0' && p < size && in[p] == stray)
       fail(strf("Unexpected token: '%c'", stray), in, size, p);
   }
-  return size;
+  lists = open_lists.close(base);
+  return p < size ? p : size;
 }
 
 }  // namespace
@@ -576,14 +612,13 @@ std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_
 
 namespace {
 
-// Reads the body of one case item from just after its ')'; returns the index
-// after the ";;" that ends it, or of the "esac" that follows it.
-uint32_t parse_case_body(const char* in, uint32_t size, uint32_t start,
-                         std::vector<condlist>& body) {
+// Reads the lists of one case item from just after its ')' onto `open_lists`;
+// returns the index after the ";;" that ends it, or of the "esac" that follows it.
+uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start) {
   uint32_t j = start;
   for (;;) {
     auto [cl, e] = parse_condlist(in, size, j);
-    body.push_back(std::move(cl));
+    open_lists.push(std::move(cl));
     if (e + 1 >= size) fail("Expecting ';;'", in, size, e);
     if (in[e] == ')') fail("Unexpected token ')', expecting ';;'", in, size, e);
     if (in[e - 1] == ';' && in[e] == ';') return e + 1;
@@ -592,6 +627,15 @@ uint32_t parse_case_body(const char* in, uint32_t size, uint32_t start,
     if (starts_with(in, size, k, "esac")) return k;
     j = k;
   }
+}
+
+// The body of one case item, like `read_case_lists`.
+uint32_t parse_case_body(const char* in, uint32_t size, uint32_t start,
+                         std::vector<condlist>& body) {
+  const size_t base = open_lists.open();
+  uint32_t next = read_case_lists(in, size, start);
+  body = open_lists.close(base);
+  return next;
 }
 
 }  // namespace
@@ -663,6 +707,8 @@ block parse(const char* in, uint32_t size) {
     fail("Unexpected NUL character", in, size,
          static_cast<uint32_t>(static_cast<const char*>(nul) - in));
   docs = doc_level();
+  open_words.clear();
+  open_lists.clear();
   bodies.clear();
   claims.clear();
   not_arith.clear();
