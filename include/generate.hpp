@@ -1,7 +1,10 @@
 #pragma once
 // Expansion of the linker commands %include and %resolve.
+#include <cstddef>
 #include <string>
 #include <vector>
+
+class block;
 
 /// Write as little white space as the syntax allows.
 extern bool opt_minimize;
@@ -10,6 +13,9 @@ extern std::vector<std::string> included;
 /// The paths of the files that the linker commands read, as they named them, each once.
 extern std::vector<std::string> files_read;
 
+/// The linked text of a whole script; `source_size`, the length of its text,
+/// sizes the buffer, so that the output is not copied as it grows.
+std::string generate_script(const block& tree, size_t source_size);
 /// The text that stands in place of `%include words...` at `depth`.
 std::string generate_include(std::vector<std::string> words, int depth);
 /// The text that stands in place of `%resolve words...` at `depth`.

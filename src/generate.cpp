@@ -214,6 +214,14 @@ std::string block::generate(int depth, bool print_shebang) const {
   return text_of(put_block, *this, depth, print_shebang);
 }
 
+std::string generate_script(const block& tree, size_t source_size) {
+  // Reserved pages are only touched as the text fills them.
+  std::string out;
+  out.reserve(source_size);
+  put_block(out, tree, 0, true);
+  return out;
+}
+
 std::string block::generate_case(int depth) const { return text_of(put_case, *this, depth); }
 
 std::string block::generate_cmd(int depth) const { return text_of(put_cmd, *this, depth); }

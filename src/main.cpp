@@ -73,8 +73,10 @@ destination read_destination() {
 std::string link(const std::string& name) {
   g_origin = name;
   add_include(name);
-  source_scope scope(source_scope::main, name, import_file(name), included.front());
-  return scope.parse().generate(0, true);
+  std::string text = import_file(name);
+  const size_t size = text.size();
+  source_scope scope(source_scope::main, name, std::move(text), included.front());
+  return generate_script(scope.parse(), size);
 }
 
 void run(const std::vector<std::string>& operands, destination to) {
