@@ -89,7 +89,9 @@ void put_cmd(std::string& out, const block& blk, int depth) {
   const std::vector<arg>& args = blk.args.args;
   if (args.empty()) return;
   const std::string& name = args[0].raw;
-  if (name == "%include" || name == "%include_s")
+  if (name[0] != '%')  // no linker command, as for nearly every command
+    put_words(out, blk.args, depth);
+  else if (name == "%include" || name == "%include_s")
     out += expand_at(blk.pos, [&] { return generate_include(blk.args.strargs(1), depth); });
   else if (name == "%resolve" || name == "%resolve_s")
     out += expand_at(blk.pos, [&] { return generate_resolve(blk.args.strargs(1), depth); });
