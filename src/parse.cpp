@@ -229,9 +229,7 @@ uint32_t read_heredoc_op(const char* in, uint32_t size, uint32_t at) {
 
 // Appends the literal piece from `j` up to `end` to `word`.
 void add_literal(const char* in, uint32_t j, uint32_t end, arg& word) {
-  subarg literal;
-  literal.val.assign(in + j, end - j);
-  word.sa.push_back(std::move(literal));
+  word.sa.emplace_back().val.assign(in + j, end - j);
 }
 
 uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, uint32_t& j, arg& word,
@@ -473,25 +471,26 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
   return {std::move(cmd), list_end};
 }
 
+namespace {
+
+// The command at `i` without the words after a compound command; built in
+// place of the result, since a block is large to move.
+std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t i) {
+  if (auto arith = parse_arith_cmd(in, size, i)) return *std::move(arith);
+  if (in[i] != '{' && in[i] != '(' && !starts_with(in, size, i, "case"))
+    return parse_cmd(in, size, i);
+  check_no_open_heredoc(in, size);
+  nesting_level level = open_level(in, size, i);
+  if (in[i] == '{') return parse_brace(in, size, i + 1);
+  if (in[i] == '(') return parse_subshell(in, size, i + 1);
+  return parse_case(in, size, skip_unread(in, size, i + 4));
+}
+
+}  // namespace
+
 std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
   uint32_t i = skip_lines(in, size, start, false);
-  auto arith = parse_arith_cmd(in, size, i);
-  bool compound = !arith && (in[i] == '{' || in[i] == '(' || starts_with(in, size, i, "case"));
-  if (compound) check_no_open_heredoc(in, size);
-  std::pair<block, uint32_t> result;
-  if (arith) {
-    result = *std::move(arith);
-  } else if (compound) {
-    nesting_level level = open_level(in, size, i);
-    if (in[i] == '{')
-      result = parse_brace(in, size, i + 1);
-    else if (in[i] == '(')
-      result = parse_subshell(in, size, i + 1);
-    else
-      result = parse_case(in, size, skip_unread(in, size, i + 4));
-  } else {
-    result = parse_cmd(in, size, i);
-  }
+  std::pair<block, uint32_t> result = read_command(in, size, i);
   auto& [blk, end] = result;
   blk.pos = i;
   if (blk.args.args.empty()) {
