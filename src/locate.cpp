@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -59,7 +58,7 @@ source_scope::~source_scope() { sources.pop_back(); }
 block source_scope::parse() const {
   const source& s = sources.back();
   if (s.text.size() > max_text_size)
-    throw std::runtime_error("Cannot link '" + s.name + "': " + std::strerror(EFBIG));
+    throw vesk::system_failure("Cannot link", s.name, EFBIG);
   try {
     return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()));
   } catch (vesk::format_error& e) {

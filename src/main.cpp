@@ -48,7 +48,7 @@ std::string enter_directory(const std::string& path, std::string& dir) {
   dir = path_part("dirname", dirname_output(path), path);
   std::string base = path_part("basename", basename_output(path), path);
   if (::chdir(dir.c_str()) != 0)
-    throw std::runtime_error("Cannot change directory to '" + dir + "': " + std::strerror(errno));
+    throw vesk::system_failure("Cannot change directory to", dir, errno);
   return base;
 }
 

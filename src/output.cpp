@@ -12,18 +12,17 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "vesk/error.hpp"
+
 namespace {
 
-std::runtime_error failure(const std::string& what, const std::string& path, int err) {
-  return std::runtime_error(what + " '" + path + "': " + std::strerror(err));
-}
 
 void write_all(int fd, const std::string& text, const std::string& name) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw failure("Cannot write", name, n < 0 ? errno : EIO);
+    if (n <= 0) throw vesk::system_failure("Cannot write", name, n < 0 ? errno : EIO);
     done += static_cast<size_t>(n);
   }
 }
@@ -33,7 +32,7 @@ class temp_file {
  public:
   explicit temp_file(const std::string& beside) : path_(beside + ".XXXXXX") {
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw failure("Cannot create a file beside", beside, errno);
+    if (fd_ < 0) throw vesk::system_failure("Cannot create a file beside", beside, errno);
   }
   temp_file(const temp_file&) = delete;
   temp_file& operator=(const temp_file&) = delete;
@@ -46,8 +45,9 @@ class temp_file {
   void rename_to(const std::string& target) {
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw failure("Cannot write", target, errno);
-    if (::rename(path_.c_str(), target.c_str()) != 0) throw failure("Cannot replace", target, errno);
+    if (::close(fd) != 0) throw vesk::system_failure("Cannot write", target, errno);
+    if (::rename(path_.c_str(), target.c_str()) != 0)
+      throw vesk::system_failure("Cannot replace", target, errno);
     renamed_ = true;
   }
 
@@ -83,7 +83,8 @@ void write_stdout(const std::string& text) { write_all(STDOUT_FILENO, text, "sta
 void replace_file(const std::string& path, const std::string& text, mode_t mode) {
   temp_file temp(path);
   write_all(temp.fd(), text, path);
-  if (::fchmod(temp.fd(), mode) != 0) throw failure("Cannot set the mode of", path, errno);
-  if (::fsync(temp.fd()) != 0) throw failure("Cannot write", path, errno);
+  if (::fchmod(temp.fd(), mode) != 0)
+    throw vesk::system_failure("Cannot set the mode of", path, errno);
+  if (::fsync(temp.fd()) != 0) throw vesk::system_failure("Cannot write", path, errno);
   temp.rename_to(path);
 }

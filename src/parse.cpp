@@ -742,7 +742,7 @@ std::string import_file(const std::string& path) {
   std::string text;
   auto read_error = [&](int err) {
     ::close(fd);
-    return std::runtime_error("Cannot read '" + path + "': " + std::strerror(err));
+    return vesk::system_failure("Cannot read", path, err);
   };
   struct stat st;
   if (::fstat(fd, &st) != 0) throw read_error(errno);

@@ -1,6 +1,7 @@
 // Located errors: the message with its file, line and column, the line and a caret.
 #include "vesk/error.hpp"
 
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -81,6 +82,10 @@ void printContextIndex(std::string_view lead, std::string_view text, int64_t ind
 
 void printFormatException(format_error& e, bool color) {
   printErrorIndex(e.data, e.where, e.what(), e.origin, color);
+}
+
+std::runtime_error system_failure(const std::string& what, const std::string& name, int err) {
+  return std::runtime_error(what + " '" + name + "': " + std::strerror(err));
 }
 
 }  // namespace vesk

@@ -8,17 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
+
+#include "vesk/error.hpp"
 
 extern char** environ;
 
 namespace vesk {
 namespace {
 
-std::runtime_error failure(const std::string& what, const std::string& program, int err) {
-  return std::runtime_error(what + " '" + program + "': " + std::strerror(err));
-}
 
 // Closes a descriptor once; the destructor covers the paths that throw.
 class fd_guard {
@@ -68,7 +66,7 @@ class child_guard {
     int status = 0;
     int err = wait_child(pid_, &status);
     pid_ = -1;
-    if (err != 0) throw failure("cannot wait for", program, err);
+    if (err != 0) throw system_failure("cannot wait for", program, err);
     return status;
   }
 
@@ -84,7 +82,7 @@ void above_std(fd_guard& fd, const std::string& program) {
   int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (moved < 0) {
     int err = errno;
-    throw failure("cannot create a pipe for", program, err);
+    throw system_failure("cannot create a pipe for", program, err);
   }
   fd.reset(moved);
 }
@@ -97,10 +95,10 @@ class spawn_setup {
  public:
   spawn_setup(const std::string& program, int output_fd) {
     if (int err = posix_spawn_file_actions_init(&actions_))
-      throw failure("cannot run", program, err);
+      throw system_failure("cannot run", program, err);
     if (int err = posix_spawnattr_init(&attr_)) {
       posix_spawn_file_actions_destroy(&actions_);
-      throw failure("cannot run", program, err);
+      throw system_failure("cannot run", program, err);
     }
     sigset_t defaults, empty;
     sigfillset(&defaults);
@@ -110,7 +108,8 @@ class spawn_setup {
     check(program, posix_spawn_file_actions_adddup2(&actions_, output_fd, STDOUT_FILENO));
     check(program, posix_spawnattr_setsigdefault(&attr_, &defaults));
     check(program, posix_spawnattr_setsigmask(&attr_, &empty));
-    check(program, posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+    check(program,
+          posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
   }
   spawn_setup(const spawn_setup&) = delete;
   spawn_setup& operator=(const spawn_setup&) = delete;
@@ -129,13 +128,13 @@ class spawn_setup {
     pid_t pid = -1;
     int err = search ? posix_spawnp(&pid, program.c_str(), &actions_, &attr_, args.data(), environ)
                      : posix_spawn(&pid, program.c_str(), &actions_, &attr_, args.data(), environ);
-    if (err != 0) throw failure("cannot run", program, err);
+    if (err != 0) throw system_failure("cannot run", program, err);
     return pid;
   }
 
  private:
   static void check(const std::string& program, int err) {
-    if (err != 0) throw failure("cannot run", program, err);
+    if (err != 0) throw system_failure("cannot run", program, err);
   }
 
   posix_spawn_file_actions_t actions_;
@@ -151,7 +150,7 @@ std::string read_all(int fd, const std::string& program) {
     if (n < 0) {
       int err = errno;  // saved before building the message can change it
       if (err == EINTR) continue;
-      throw failure("cannot read the output of", program, err);
+      throw system_failure("cannot read the output of", program, err);
     }
     if (n == 0) return output;
     output.append(buffer, static_cast<size_t>(n));
@@ -171,7 +170,7 @@ run_result run(const std::string& program, const std::vector<std::string>& argv,
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) < 0) {
     int err = errno;
-    throw failure("cannot create a pipe for", program, err);
+    throw system_failure("cannot create a pipe for", program, err);
   }
   fd_guard read_end(fds[0]);
   fd_guard write_end(fds[1]);

@@ -2,6 +2,7 @@
 // Errors located in a text, printed the way compilers print them.
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,8 @@ void printContextIndex(std::string_view lead, std::string_view text, int64_t ind
 
 /// Prints `e` through printErrorIndex.
 void printFormatException(format_error& e, bool color = false);
+
+/// The error "WHAT 'NAME': REASON" for a system call that failed with `err`.
+std::runtime_error system_failure(const std::string& what, const std::string& name, int err);
 
 }  // namespace vesk
