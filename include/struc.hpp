@@ -1,7 +1,9 @@
 #pragma once
 // The syntax tree: plain value classes that own their whole subtree.
+#include <concepts>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -98,3 +100,34 @@ class subarg {
 
   std::string generate(int depth) const;
 };
+
+template <class T, class Node>
+concept node_of = std::same_as<std::remove_const_t<T>, Node>;
+
+/// Calls `visit` on the direct children of `blk` in source order: the words (a
+/// case statement's subject and patterns, a command's words) as `arg` and the
+/// lists of its bodies as `condlist`. For a const tree as for a mutable one.
+template <node_of<block> Block, class Visit>
+void for_each_child(Block& blk, Visit&& visit) {
+  visit(blk.carg);
+  for (auto& [pattern, body] : blk.cases) {
+    visit(pattern);
+    for (auto& cl : body) visit(cl);
+  }
+  for (auto& cl : blk.cls) visit(cl);
+  for (auto& word : blk.args.args) visit(word);
+}
+
+/// Calls `visit` on the commands of `cl`, as `block`, in source order.
+template <node_of<condlist> List, class Visit>
+void for_each_child(List& cl, Visit&& visit) {
+  for (auto& pl : cl.pls)
+    for (auto& cmd : pl.cmds) visit(cmd);
+}
+
+/// Calls `visit` on the bodies of the substitutions in `word`, as `block`.
+template <node_of<arg> Word, class Visit>
+void for_each_child(Word& word, Visit&& visit) {
+  for (auto& piece : word.sa)
+    if (piece.type == subarg::subshell) visit(piece.sbsh);
+}

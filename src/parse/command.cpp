@@ -1,0 +1,147 @@
+// Simple commands, pipelines, lists and the whole text.
+#include <tuple>
+
+#include "parse.hpp"
+#include "scan.hpp"
+#include "state.hpp"
+#include "word.hpp"
+
+namespace {
+
+constexpr char_set pipeline_ends("&;\n#)");
+
+// An arithmetic command "((...))" at `start`, with the words after it.
+std::optional<std::pair<block, uint32_t>> parse_arith_cmd(const char* in, uint32_t size,
+                                                          uint32_t start) {
+  auto word = parse_arith_word(in, size, start);
+  if (!word) return std::nullopt;
+  arglist words;
+  words.args.push_back(std::move(word->first));
+  block cmd;
+  cmd.type = block::cmd;
+  uint32_t end;
+  std::tie(cmd.args, end) = continue_arglist(in, size, std::move(words), word->second);
+  return std::pair{std::move(cmd), end};
+}
+
+// The command at `i` without the words after a compound command; built in
+// place of the result, since a block is large to move.
+std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t i) {
+  if (auto arith = parse_arith_cmd(in, size, i)) return *std::move(arith);
+  if (in[i] != '{' && in[i] != '(' && !starts_with(in, size, i, "case"))
+    return parse_cmd(in, size, i);
+  parser_state::current().docs.check_none_open(in, size);
+  nesting_level level = open_level(in, size, i);
+  if (in[i] == '{') return parse_brace(in, size, i + 1);
+  if (in[i] == '(') return parse_subshell(in, size, i + 1);
+  return parse_case(in, size, skip_unread(in, size, i + 4));
+}
+
+std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint32_t start) {
+  condlist cl;
+  uint32_t i = skip_unread(in, size, start);
+  if (i >= size) return {std::move(cl), i};
+  bool or_op = false;
+  for (;;) {
+    auto [pl, end] = parse_pipeline(in, size, i);
+    cl.add(std::move(pl), or_op);
+    i = end;
+    if (i >= size) return {std::move(cl), i};
+    char c = in[i];
+    if (c == ')' || c == '#') return {std::move(cl), i};
+    if (c == ';') return {std::move(cl), i + 1};
+    if (c == '\n') return {std::move(cl), parser_state::current().docs.read_bodies(in, size, i + 1)};
+    if (c == '&' && in[i + 1] != '&') {
+      cl.parallel = true;
+      return {std::move(cl), i + 1};
+    }
+    if (starts_with(in, size, i, "&&") || starts_with(in, size, i, "||")) {
+      or_op = c == '|';
+      i += 2;
+    } else if (i < size - 1) {
+      fail(strf("Unexpected token: '%c%c'", c, in[i + 1]), in, size, i);
+    } else {
+      fail("Unexpected end of file", in, size, i);
+    }
+    i = skip_unread(in, size, i);
+    if (i >= size) return {std::move(cl), size};
+  }
+}
+
+}  // namespace
+
+std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
+  auto [first, end] = parse_arg(in, size, start);
+  // Looks ahead for "()" without reading the bodies of pending here-documents.
+  heredoc_table& docs = parser_state::current().docs;
+  uint32_t p = docs.waiting() ? skip_set(in, size, end, blanks) : skip_unread(in, size, end);
+  if (starts_with(in, size, p, "()")) {
+    docs.check_none_open(in, size);
+    auto [fn, fn_end] = parse_function(in, size, p + 2);
+    fn.shebang = first.raw;
+    return {std::move(fn), fn_end};
+  }
+  block cmd;
+  cmd.type = block::cmd;
+  if (start >= size) return {std::move(cmd), start};  // after a final '|': no words at all
+  arglist words;
+  words.args.push_back(std::move(first));
+  std::tie(cmd.args, end) = continue_arglist(in, size, std::move(words), end);
+  return {std::move(cmd), end};
+}
+
+std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
+  uint32_t i = skip_lines(in, size, start, false);
+  std::pair<block, uint32_t> result = read_command(in, size, i);
+  auto& [blk, end] = result;
+  blk.pos = i;
+  if (blk.args.args.empty()) std::tie(blk.args, end) = parse_arglist(in, size, end);
+  return result;
+}
+
+std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint32_t start) {
+  pipeline pl;
+  uint32_t i = skip_unread(in, size, start);
+  if (i >= size) return {std::move(pl), i};
+  for (;;) {
+    auto [cmd, end] = parse_block(in, size, i);
+    pl.cmds.push_back(std::move(cmd));
+    if (end >= size) return {std::move(pl), size};
+    uint32_t j = skip_set(in, size, end, blanks);
+    if (j == size) return {std::move(pl), size};
+    char c = in[j];
+    if (pipeline_ends.has(c) || (c == '|' && in[j + 1] == '|')) return {std::move(pl), j};
+    if (c != '|') fail(strf("Unexpected token: '%c'", c), in, size, j);
+    i = j + 1;
+    if (i >= size) return {std::move(pl), i};
+  }
+}
+
+std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint32_t start) {
+  auto result = read_condlist(in, size, start);
+  parser_state::current().docs.claim(result.first);
+  return result;
+}
+
+block parse(const char* in, uint32_t size) {
+  if (const void* nul = std::memchr(in, '\0', size))
+    fail("Unexpected NUL character", in, size,
+         static_cast<uint32_t>(static_cast<const char*>(nul) - in));
+  parse_scope scope;
+  block main;
+  main.type = block::main;
+  uint32_t i = 0;
+  if (size > 1 && in[0] == '#' && in[1] == '!') {
+    i = line_end(in, size, 0);
+    main.shebang.assign(in, i);
+  }
+  i = skip_unread(in, size, i);
+  while (i < size) {
+    auto [cl, end] = parse_condlist(in, size, i);
+    main.cls.push_back(std::move(cl));
+    i = skip_unread(in, size, end);
+    if (i < size && in[i] == ')') fail("Unexpected token: ')'", in, size, i);
+  }
+  parser_state::current().docs.finish(main, in, size);
+  return main;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Here-documents: their operators, the reading of their bodies at the next
+// newline, and the hand-out of each body to the list that holds its operator.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "struc.hpp"
+
+/// The here-documents of one text.
+class heredoc_table {
+ public:
+  /// The operators of one substitution level: a command substitution has its
+  /// own, since a newline inside it does not end the line that holds it.
+  struct level {
+    struct doc {
+      std::string delimiter;  ///< with its quotes removed
+      bool strip_tabs;        ///< "<<-"
+      uint32_t op;            ///< index of the operator, for errors
+      uint32_t seq;           ///< the how-manieth operator of the text
+    };
+    std::vector<doc> pending;       ///< bodies not read yet, in operator order
+    std::vector<uint32_t> unowned;  ///< `seq` of the operators not yet claimed by a list
+    uint32_t first_unowned = 0;     ///< index of the first of those
+  };
+
+  /// Reads the operator "<<" or "<<-" at `at` and its delimiter word, which may
+  /// stand after blanks; returns the index after the delimiter.
+  uint32_t read_operator(const char* in, uint32_t size, uint32_t at);
+  /// Reads the bodies of the pending here-documents from `start`, the beginning
+  /// of the line after their operators; returns the index after the last
+  /// delimiter line.
+  uint32_t read_bodies(const char* in, uint32_t size, uint32_t start);
+  /// Whether operators wait for their bodies.
+  bool waiting() const { return !level_.pending.empty(); }
+  /// Raises when an operator read since the last list ended stands before a
+  /// compound command, whose lines would come before the body in the output.
+  void check_none_open(const char* in, uint32_t size) const;
+  /// Hands the operators read since the last list ended to `cl`: their bodies
+  /// now when they have been read, else at the end of the text (`deal`).
+  void claim(condlist& cl);
+
+  /// Starts the level of a command substitution; returns the enclosing one.
+  level enter_substitution();
+  /// Ends a substitution's level, which must have read all its bodies.
+  void leave_substitution(level outer, const char* in, uint32_t size);
+
+  /// How many claims wait for `deal`; `unclaim` takes back those made since.
+  size_t claims() const { return claims_.size(); }
+  void unclaim(size_t count) { claims_.resize(count); }
+
+  /// At the end of the text: raises for a body never read, then hands the
+  /// bodies read after their lists ended to those lists in `main`.
+  void finish(block& main, const char* in, uint32_t size);
+
+ private:
+  level level_;
+  /// The bodies of the text by `seq`.
+  std::vector<std::string> bodies_;
+  /// The `seq` of the operators of each list that ended before its bodies were
+  /// read, in the order the lists ended.
+  std::vector<uint32_t> claims_;
+};
+
+/// First index at or after `start` that is neither a blank nor a newline nor,
+/// with `comments`, inside a comment. Passing a newline ends a line, so the
+/// bodies of the here-documents pending there are read on the way.
+uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments);

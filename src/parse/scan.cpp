@@ -1,0 +1,41 @@
+// Scanning primitives and parse errors.
+#include "scan.hpp"
+
+#include "vesk/error.hpp"
+
+std::string g_origin;
+
+uint32_t line_end(const char* in, uint32_t size, uint32_t start) {
+  if (start >= size) return size;
+  const void* nl = std::memchr(in + start, '\n', size - start);
+  return nl == nullptr ? size : static_cast<uint32_t>(static_cast<const char*>(nl) - in);
+}
+
+void fail(const std::string& message, const char* in, uint32_t size, uint32_t at) {
+  throw vesk::format_error(message, g_origin, std::string(in, size), static_cast<int32_t>(at));
+}
+
+nesting_level open_level(const char* in, uint32_t size, uint32_t at) {
+  if (nesting_level::open() >= max_nesting)
+    fail(strf("Nesting too deep: more than %d levels", max_nesting), in, size, at);
+  return nesting_level();
+}
+
+std::string char_name(const char* in, uint32_t size, uint32_t at) {
+  return at < size ? std::string(1, in[at]) : std::string("end of file");
+}
+
+uint32_t skip_chars(const char* in, uint32_t size, uint32_t start, const char* set) {
+  return skip_set(in, size, start, char_set(set));
+}
+
+uint32_t skip_until(const char* in, uint32_t size, uint32_t start, const char* set) {
+  return skip_to(in, size, start, char_set(set));
+}
+
+bool word_eq(const char* word, const char* in, uint32_t size, uint32_t start, const char* end_set) {
+  if (!starts_with(in, size, start, word)) return false;
+  if (end_set == nullptr) return true;
+  uint32_t end = start + static_cast<uint32_t>(std::strlen(word));
+  return end == size || char_set(end_set).has(in[end]);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Scanning primitives shared by the parser's files: character sets, skips over
+// them, and raising a parse error.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "parse.hpp"
+
+/// A set of characters looked up in a table.
+class char_set {
+ public:
+  constexpr explicit char_set(const char* chars) {
+    for (; *chars != '\0'; chars++) member_[static_cast<unsigned char>(*chars)] = true;
+  }
+  bool has(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool member_[256] = {};
+};
+
+constexpr char_set blanks(" \t");
+/// What ends a word outside quotes.
+constexpr char_set word_terminators(" \t|&;\n()");
+/// What ends a word list: a separator, a comment, a parenthesis.
+constexpr char_set list_separators("&|;\n#()");
+/// What may end a word or start a quote, an expansion or an operator inside it.
+constexpr char_set word_specials(" \t|&;\n()\\\"'`$<>");
+
+/// First index at or after `start` whose character is not in `set`; `size` if none.
+inline uint32_t skip_set(const char* in, uint32_t size, uint32_t start, const char_set& set) {
+  uint32_t i = start;
+  while (i < size && set.has(in[i])) i++;
+  return i < size ? i : size;
+}
+
+/// First index at or after `start` whose character is in `set`; `size` if none.
+inline uint32_t skip_to(const char* in, uint32_t size, uint32_t start, const char_set& set) {
+  uint32_t i = start;
+  while (i < size && !set.has(in[i])) i++;
+  return i < size ? i : size;
+}
+
+/// The index of the newline that ends the line at `start`; `size` if none.
+uint32_t line_end(const char* in, uint32_t size, uint32_t start);
+
+/// Whether the text at `at` begins with `word`.
+inline bool starts_with(const char* in, uint32_t size, uint32_t at, const char* word) {
+  size_t n = std::strlen(word);
+  return at <= size && size - at >= n && std::memcmp(in + at, word, n) == 0;
+}
+
+/// Raises a parse error at `at`, under the name `g_origin`.
+[[noreturn]] void fail(const std::string& message, const char* in, uint32_t size, uint32_t at);
+
+/// Opens a level of nesting for the construct whose opening token is at `at`;
+/// raises when that would nest too deep.
+nesting_level open_level(const char* in, uint32_t size, uint32_t at);
+
+/// How an error message names the character at `at`: the end of the text has none.
+std::string char_name(const char* in, uint32_t size, uint32_t at);

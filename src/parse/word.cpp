@@ -1,0 +1,217 @@
+// Words: quotes, escapes, expansions and substitutions, and word lists.
+#include "word.hpp"
+
+#include <algorithm>
+
+#include "parse.hpp"
+#include "scan.hpp"
+#include "state.hpp"
+
+namespace {
+
+// A word being read: its pieces so far, and where its current literal piece
+// begins.
+struct word_reader {
+  arg word;
+  uint32_t literal;
+
+  // Appends the literal piece from `literal` up to `end`.
+  void add_literal(const char* in, uint32_t end) {
+    word.sa.emplace_back().val.assign(in + literal, end - literal);
+  }
+};
+
+// What reading a stretch may add to a word and to the text's here-document
+// claims, to be taken back when the stretch turns out to be something else.
+class word_mark {
+ public:
+  explicit word_mark(const word_reader& w)
+      : pieces_(w.word.sa.size()),
+        literal_(w.literal),
+        claims_(parser_state::current().docs.claims()) {}
+  void rewind(word_reader& w) const {
+    w.word.sa.resize(pieces_);
+    w.literal = literal_;
+    parser_state::current().docs.unclaim(claims_);
+  }
+
+ private:
+  size_t pieces_;
+  uint32_t literal_;
+  size_t claims_;
+};
+
+uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, bool in_dquote);
+
+// Reads "$(...)" whose '$' is at `dollar`: appends the literal before it and the
+// substitution, and returns the index just past its ')'. The substitution is a
+// level of its own for here-documents.
+uint32_t read_substitution(const char* in, uint32_t size, uint32_t dollar, word_reader& w) {
+  // Room for the literal before, the substitution and the literal that ends
+  // the word, which a word of one substitution has: one allocation, not three.
+  w.word.sa.reserve(w.word.sa.size() + 3);
+  w.add_literal(in, dollar);
+  nesting_level level = open_level(in, size, dollar);
+  heredoc_table& docs = parser_state::current().docs;
+  heredoc_table::level outer = docs.enter_substitution();
+  auto [body, end] = parse_subshell(in, size, dollar + 2);
+  docs.leave_substitution(std::move(outer), in, size);
+  subarg& sub = w.word.sa.emplace_back();
+  sub.type = subarg::subshell;
+  sub.sbsh = std::move(body);
+  return w.literal = end;
+}
+
+uint32_t read_squote(const char* in, uint32_t size, uint32_t i) {
+  uint32_t k = skip_until(in, size, i + 1, "'");
+  return k >= size ? size : k + 1;
+}
+
+// A backquoted substitution, kept as written; returns the index past its closing '`'.
+uint32_t read_backquote(const char* in, uint32_t size, uint32_t i) {
+  uint32_t k = i + 1;
+  while (k < size && in[k] != '`') k += in[k] == '\\' ? 2 : 1;
+  return k >= size ? size : k + 1;
+}
+
+// A double-quoted part from its '"' at `i`; returns the index past its closing '"'.
+uint32_t read_dquote(const char* in, uint32_t size, uint32_t i, word_reader& w) {
+  uint32_t k = i + 1;
+  while (k < size && in[k] != '"') k = read_quoted(in, size, k, w, true);
+  return k >= size ? size : k + 1;
+}
+
+// "${...}" from its '$' at `i`: blanks and separators inside do not end the
+// word; returns the index past its '}'.
+uint32_t read_param(const char* in, uint32_t size, uint32_t i, word_reader& w, bool in_dquote) {
+  nesting_level level = open_level(in, size, i);
+  uint32_t k = i + 2;
+  while (k < size && in[k] != '}') k = read_quoted(in, size, k, w, in_dquote);
+  return k >= size ? size : k + 1;
+}
+
+// "((...))" whose first '(' is at `open`, the text of an arithmetic expansion or
+// command, with the substitutions inside added to the word. Returns the index
+// past the "))", or 0 when the ')' that closes the second '(' is not followed
+// by ')': the text is then a subshell inside a subshell, and the word is as
+// before.
+uint32_t read_arith(const char* in, uint32_t size, uint32_t open, word_reader& w) {
+  std::set<uint32_t>& not_arith = parser_state::current().not_arith;
+  if (not_arith.count(open) != 0) return 0;
+  nesting_level level = open_level(in, size, open);
+  const word_mark mark(w);
+  uint32_t depth = 0, k = open + 2;
+  while (k < size) {
+    if (in[k] == ')' && depth == 0) {
+      if (in[k + 1] == ')') return k + 2;
+      break;
+    }
+    if (in[k] == '(') depth++;
+    if (in[k] == ')') depth--;
+    k = read_quoted(in, size, k, w, false);
+  }
+  mark.rewind(w);
+  not_arith.insert(open);
+  return 0;
+}
+
+// What starts with the '$' at `i`: an arithmetic expansion, a command
+// substitution, a parameter expansion or just the character.
+uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, word_reader& w, bool in_dquote) {
+  if (in[i + 1] == '(') {
+    if (in[i + 2] == '(')
+      if (uint32_t end = read_arith(in, size, i + 1, w)) return end;
+    return read_substitution(in, size, i, w);
+  }
+  if (in[i + 1] == '{') return read_param(in, size, i, w, in_dquote);
+  return i + 1;
+}
+
+// One stretch inside a word from `k`: an escaped character, a quoted part, a
+// backquoted substitution, a '$' expansion, or else one character. Inside
+// double quotes a single quote is an ordinary character.
+uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, bool in_dquote) {
+  switch (in[k]) {
+    case '\\': return k + 2;
+    case '"': return read_dquote(in, size, k, w);
+    case '\'': return in_dquote ? k + 1 : read_squote(in, size, k);
+    case '`': return read_backquote(in, size, k);
+    case '$': return read_dollar(in, size, k, w, in_dquote);
+  }
+  return k + 1;
+}
+
+// One stretch of a word from `i` (not a terminator); returns where the next begins.
+uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w) {
+  if (in[i] == '<' && in[i + 1] == '<')
+    return in[i + 2] == '<' ? i + 3 : parser_state::current().docs.read_operator(in, size, i);
+  if (is_joined_operator(in, i)) return i + 2;
+  return read_quoted(in, size, i, w, false);
+}
+
+// The word from `start` whose last stretch ended at `end`.
+std::pair<arg, uint32_t> finish_word(const char* in, uint32_t start, uint32_t end,
+                                     word_reader& w) {
+  w.add_literal(in, end);
+  w.word.raw.assign(in + start, end - start);
+  return {std::move(w.word), end};
+}
+
+}  // namespace
+
+bool is_joined_operator(const char* in, uint32_t i) {
+  char c = in[i], next = in[i + 1];
+  return ((c == '<' || c == '>') && next == '&') || (c == '>' && next == '|') ||
+         (c == '&' && next == '>');
+}
+
+std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_t size,
+                                                         uint32_t start) {
+  if (in[start] != '(' || in[start + 1] != '(') return std::nullopt;
+  word_reader w{arg(), start};
+  uint32_t end = read_arith(in, size, start, w);
+  if (end == 0) return std::nullopt;
+  return finish_word(in, start, end, w);
+}
+
+std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start) {
+  word_reader w{arg(), start};
+  uint32_t i = start;
+  while (i < size) {
+    if (!word_specials.has(in[i])) {
+      i++;
+      continue;
+    }
+    if (word_terminators.has(in[i]) && !is_joined_operator(in, i)) break;
+    i = i + 1 == size ? size : std::min(read_stretch(in, size, i, w), size);
+  }
+  return finish_word(in, start, i, w);
+}
+
+std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arglist list,
+                                              uint32_t i) {
+  item_stack<arg>& open_words = parser_state::current().words;
+  const size_t base = open_words.open();
+  for (arg& word : list.args) open_words.push(std::move(word));
+  for (;;) {
+    if (i >= size) {
+      i = size;
+      break;
+    }
+    i = skip_set(in, size, i, blanks);
+    if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i))) break;
+    auto [word, end] = parse_arg(in, size, i);
+    open_words.push(std::move(word));
+    i = end;
+  }
+  list.args = open_words.close(base);
+  return {std::move(list), i};
+}
+
+std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start) {
+  if (start >= size) return {arglist(), start};
+  auto [first, end] = parse_arg(in, size, start);
+  arglist list;
+  list.args.push_back(std::move(first));
+  return continue_arglist(in, size, std::move(list), end);
+}

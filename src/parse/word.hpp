@@ -1,0 +1,18 @@
+#pragma once
+// What the command parser needs of the word reader beyond parse_arg.
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "struc.hpp"
+
+/// A redirection operator that holds a character that otherwise ends a word:
+/// "<&", ">&", ">|", "&>".
+bool is_joined_operator(const char* in, uint32_t i);
+/// The word "((...))" at `start` when it is arithmetic; nothing when the "(("
+/// opens a subshell inside a subshell.
+std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_t size,
+                                                         uint32_t start);
+/// Continues the word list `list`, whose last word ended at `i`.
+std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arglist list,
+                                              uint32_t i);
