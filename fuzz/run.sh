@@ -2,14 +2,14 @@
 # Runs the fuzz target for a bounded time, seeded with the committed corpus and
 # the inputs of the golden cases; new inputs it finds go to a scratch copy.
 #
-#   fuzz/run.sh LINK_FUZZ SECONDS [JOBS] [ARTIFACT-DIR]
+#   fuzz/run.sh FUZZ_TARGET SECONDS [JOBS] [ARTIFACT-DIR]
 #
 # A finding (crash-*, timeout-*, leak-*) is written to ARTIFACT-DIR (default: a
 # temporary folder that is kept and named when the run fails); the status is
 # libFuzzer's, 0 when nothing was found.
 set -u
 if (( $# < 2 )); then
-	echo "usage: $0 LINK_FUZZ SECONDS [JOBS] [ARTIFACT-DIR]" >&2
+	echo "usage: $0 FUZZ_TARGET SECONDS [JOBS] [ARTIFACT-DIR]" >&2
 	exit 2
 fi
 bin=$(realpath "$1") secs=$2 jobs=${3:-1}

@@ -22,15 +22,45 @@ void drop_final_newline(std::string& text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
 }
 
-bool is_replacing_command(const std::string& word) {
-  return word == "%include" || word == "%resolve";
+// The linker commands by the names a script calls them.
+struct linker_command {
+  const char* name;
+  bool keeps_substitution;  // the "_s" spelling: a substitution of it stays one
+  std::string (*expand)(std::vector<std::string> words, int depth);
+};
+constexpr linker_command linker_commands[] = {
+    {"%include", false, generate_include},
+    {"%include_s", true, generate_include},
+    {"%resolve", false, generate_resolve},
+    {"%resolve_s", true, generate_resolve},
+};
+
+const linker_command* find_linker_command(const std::string& word) {
+  if (word.empty() || word[0] != '%') return nullptr;  // as for nearly every command
+  for (const linker_command& command : linker_commands)
+    if (word == command.name) return &command;
+  return nullptr;
+}
+
+// Appends `items` to `out`, each written by `put`, with one space between neighbours.
+template <class Items, class Put>
+void put_spaced(std::string& out, const Items& items, Put put) {
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out += ' ';
+    put(item);
+    first = false;
+  }
 }
 
 // The generator appends to one buffer, `out`; the generate methods wrap these.
 void put_block(std::string& out, const block& blk, int depth, bool print_shebang);
 void put_word(std::string& out, const arg& word, int depth);
 
-void put_lists(std::string& out, const std::vector<condlist>& lists, int depth);
+// The lists of a body; `indent_first` false leaves out the indentation of the
+// first, for text that stands where a command's line has been begun.
+void put_lists(std::string& out, const std::vector<condlist>& lists, int depth,
+               bool indent_first = true);
 
 // Minimize mode ends a body directly before its closing token, except after a
 // here-document, whose delimiter line must keep its newline.
@@ -79,22 +109,14 @@ void put_case(std::string& out, const block& blk, int depth) {
 }
 
 void put_words(std::string& out, const arglist& words, int depth) {
-  for (size_t i = 0; i < words.args.size(); i++) {
-    if (i > 0) out += ' ';
-    put_word(out, words.args[i], depth);
-  }
+  put_spaced(out, words.args, [&](const arg& word) { put_word(out, word, depth); });
 }
 
 void put_cmd(std::string& out, const block& blk, int depth) {
   const std::vector<arg>& args = blk.args.args;
   if (args.empty()) return;
-  const std::string& name = args[0].raw;
-  if (name[0] != '%')  // no linker command, as for nearly every command
-    put_words(out, blk.args, depth);
-  else if (name == "%include" || name == "%include_s")
-    out += expand_at(blk.pos, [&] { return generate_include(blk.args.strargs(1), depth); });
-  else if (name == "%resolve" || name == "%resolve_s")
-    out += expand_at(blk.pos, [&] { return generate_resolve(blk.args.strargs(1), depth); });
+  if (const linker_command* command = find_linker_command(args[0].raw))
+    out += expand_at(blk.pos, [&] { return command->expand(blk.args.strargs(1), depth); });
   else
     put_words(out, blk.args, depth);
 }
@@ -126,12 +148,10 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
     default:
       break;
   }
-  // The trailing words, after a space in normal mode; nothing when there are none.
-  size_t mark = out.size();
-  if (!opt_minimize) out += ' ';
+  // The trailing words, after a space in normal mode when they write any text.
   size_t words = out.size();
   put_cmd(out, blk, depth);
-  if (out.size() == words) out.resize(mark);
+  if (!opt_minimize && out.size() > words) out.insert(words, 1, ' ');
 }
 
 // Whether the text of `blk` ends with "esac", which a '|' right after it would
@@ -149,9 +169,9 @@ void put_pipeline(std::string& out, const pipeline& pl, int depth) {
   }
 }
 
-void put_list(std::string& out, const condlist& cl, int depth) {
+void put_list(std::string& out, const condlist& cl, int depth, bool indented = true) {
   size_t start = out.size();
-  put_indent(out, depth);
+  if (indented) put_indent(out, depth);
   for (size_t k = 0; k < cl.pls.size(); k++) {
     if (k > 0) {
       const char* op = cl.or_ops[k - 1] ? "||" : "&&";
@@ -175,11 +195,14 @@ void put_list(std::string& out, const condlist& cl, int depth) {
 
 // Each body written is a level of nesting, also for the texts that linker
 // commands in it parse.
-void put_lists(std::string& out, const std::vector<condlist>& lists, int depth) {
+void put_lists(std::string& out, const std::vector<condlist>& lists, int depth,
+               bool indent_first) {
   nesting_level level;
+  bool indent = indent_first;
   for (const condlist& cl : lists) {
     size_t start = out.size();
-    put_list(out, cl, depth);
+    put_list(out, cl, depth, indent);
+    indent = indent || out.size() > start;
     // After a minimized "&", a list that starts with '>' would read as "&>".
     if (start > 0 && out[start - 1] == '&' && out.size() > start && out[start] == '>')
       out.insert(start, " ");
@@ -192,8 +215,10 @@ void put_piece(std::string& out, const subarg& piece, int depth) {
     return;
   }
   const block* sc = piece.sbsh.single_cmd();
-  if (sc != nullptr && !sc->args.args.empty() && is_replacing_command(sc->args.args[0].raw))
-    return put_block(out, *sc, depth, true);
+  const linker_command* command = sc == nullptr || sc->args.args.empty()
+                                      ? nullptr
+                                      : find_linker_command(sc->args.args[0].raw);
+  if (command != nullptr && !command->keeps_substitution) return put_block(out, *sc, depth, true);
   out += '$';
   put_block(out, piece.sbsh, depth, true);
 }
@@ -230,7 +255,11 @@ std::string block::generate_cmd(int depth) const { return text_of(put_cmd, *this
 
 std::string pipeline::generate(int depth) const { return text_of(put_pipeline, *this, depth); }
 
-std::string condlist::generate(int depth) const { return text_of(put_list, *this, depth); }
+std::string condlist::generate(int depth) const {
+  std::string out;
+  put_list(out, *this, depth);
+  return out;
+}
 
 std::string subarg::generate(int depth) const { return text_of(put_piece, *this, depth); }
 
@@ -276,16 +305,13 @@ void check_cycle(const std::string& path, const std::string& key) {
   throw std::runtime_error(message + path);
 }
 
-// The lists of `text` generated at `depth`, without the indentation of the first
-// line, which the enclosing list has written already.
-std::string generate_inline(const block& tree, int depth, bool first) {
-  std::string out = tree.generate(depth, false);
-  size_t width = indent(depth).size();
-  if (first && !opt_minimize && out.size() >= width) out.erase(0, width);
-  // The caller drops the final newline; after a here-document's delimiter
-  // line one must stay.
+// Appends the lists of `tree` at `depth`, for the place of a linker command;
+// when `first`, the enclosing list has written the indentation of the line.
+// The caller drops the final newline, since the enclosing list ends the line;
+// after a here-document's delimiter line one more stays.
+void put_inline(std::string& out, const block& tree, int depth, bool first) {
+  put_lists(out, tree.cls, depth, !first);
   if (!tree.cls.empty() && !tree.cls.back().heredocs.empty()) out += '\n';
-  return out;
 }
 
 // A file's text, its path recorded in files_read for the dependency file.
@@ -295,10 +321,10 @@ std::string read_file(const std::string& path) {
   return text;
 }
 
-std::string expand_file(const std::string& path, const std::string& key, const std::string& quote,
-                        int depth, bool first) {
+void expand_file(std::string& out, const std::string& path, const std::string& key,
+                 const std::string& quote, int depth, bool first) {
   source_scope scope(source_scope::included, path, quote + read_file(path) + quote, key);
-  return generate_inline(scope.parse(), depth, first);
+  put_inline(out, scope.parse(), depth, first);
 }
 
 // The words of a linker command that are not its options; an unknown option is
@@ -336,7 +362,7 @@ std::string generate_include(std::vector<std::string> words, int depth) {
     std::string key = force ? canonical_key(path) : included.back();
     check_cycle(path, key);
     check_expansions("%include", "'" + path + "'");
-    result += expand_file(path, key, quote, depth, first);
+    expand_file(result, path, key, quote, depth, first);
     first = false;
   }
   if (!raw) drop_final_newline(result);
@@ -345,10 +371,7 @@ std::string generate_include(std::vector<std::string> words, int depth) {
 
 std::string concatargs(const std::vector<std::string>& words) {
   std::string out;
-  for (size_t i = 0; i < words.size(); i++) {
-    if (i > 0) out += ' ';
-    out += words[i];
-  }
+  put_spaced(out, words, [&](const std::string& word) { out += word; });
   return out;
 }
 
@@ -366,7 +389,8 @@ std::string generate_resolve(std::vector<std::string> words, int depth) {
   // Errors in the output are reported under the main script's name, after a line
   // naming the %resolve command that printed it.
   source_scope scope(source_scope::resolved, g_origin, std::move(out));
-  std::string text = generate_inline(scope.parse(), depth, true);
+  std::string text;
+  put_inline(text, scope.parse(), depth, true);
   drop_final_newline(text);
   return text;
 }
