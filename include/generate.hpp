@@ -8,7 +8,8 @@ class block;
 
 /// Write as little white space as the syntax allows.
 extern bool opt_minimize;
-/// Canonical paths (as `readlink -f` prints them) of the files included so far.
+/// Canonical paths (as `readlink -f` prints them, without the newline) of the
+/// files included so far.
 extern std::vector<std::string> included;
 /// The paths of the files that the linker commands read, as they named them, each once.
 extern std::vector<std::string> files_read;

@@ -90,5 +90,8 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
 /// the lists that hold their operators.
 block parse(const char* in, uint32_t size);
 
+/// Raises "WHAT 'NAME': File too large" when a text of `size` bytes is longer
+/// than the parser takes.
+void check_text_size(const char* what, const std::string& name, size_t size);
 /// The whole content of a file; raises std::runtime_error when it cannot be read.
 std::string import_file(const std::string& path);

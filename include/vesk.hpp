@@ -1,5 +1,6 @@
 #pragma once
-// The utility layer: option sets, child processes, located errors.
+// The utility layer: option sets, child processes, descriptors, located errors.
 #include "vesk/error.hpp"
+#include "vesk/fd.hpp"
 #include "vesk/options.hpp"
 #include "vesk/process.hpp"

@@ -269,8 +269,6 @@ std::string arglist::generate(int depth) const { return text_of(put_words, *this
 
 namespace {
 
-std::string canonical_key(const std::string& path) { return readlink_output(path); }
-
 // How many texts of linker commands may be expanded one inside the other: far
 // more than real includes nest, few enough that a command whose output resolves
 // itself again ends soon. bench/nesting.sh measures the stack this takes.
@@ -341,7 +339,7 @@ std::vector<std::string> command_words(vesk::option_set& opts, const char* comma
 }  // namespace
 
 bool add_include(const std::string& path) {
-  return append_once(included, included_index, canonical_key(path));
+  return append_once(included, included_index, canonical_path(path));
 }
 
 std::string generate_include(std::vector<std::string> words, int depth) {
@@ -359,7 +357,7 @@ std::string generate_include(std::vector<std::string> words, int depth) {
       result += read_file(path);
       continue;
     }
-    std::string key = force ? canonical_key(path) : included.back();
+    std::string key = force ? canonical_path(path) : included.back();
     check_cycle(path, key);
     check_expansions("%include", "'" + path + "'");
     expand_file(result, path, key, quote, depth, first);

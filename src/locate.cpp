@@ -57,8 +57,7 @@ source_scope::~source_scope() { sources.pop_back(); }
 
 block source_scope::parse() const {
   const source& s = sources.back();
-  if (s.text.size() > max_text_size)
-    throw vesk::system_failure("Cannot link", s.name, EFBIG);
+  check_text_size("Cannot link", s.name, s.text.size());
   try {
     return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()));
   } catch (vesk::format_error& e) {

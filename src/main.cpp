@@ -2,11 +2,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "depfile.hpp"
 #include "generate.hpp"
@@ -35,18 +34,10 @@ struct usage_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The one line that a path utility printed for `path`, without its newline.
-std::string path_part(const char* program, std::string line, const std::string& path) {
-  if (line.empty() || line.back() != '\n')
-    throw std::runtime_error(std::string(program) + " printed no line for '" + path + "'");
-  line.pop_back();
-  return line;
-}
-
 // Moves into the directory of `path` and returns its base name; `dir` gets the directory.
 std::string enter_directory(const std::string& path, std::string& dir) {
-  dir = path_part("dirname", dirname_output(path), path);
-  std::string base = path_part("basename", basename_output(path), path);
+  dir = dir_name(path);
+  std::string base = base_name(path);
   if (::chdir(dir.c_str()) != 0)
     throw vesk::system_failure("Cannot change directory to", dir, errno);
   return base;
@@ -94,12 +85,26 @@ void run(const std::vector<std::string>& operands, destination to) {
   replace_file(to.output, text, output_mode(text, main));
 }
 
-// The help and version texts go out through stdio; a write that failed there
-// is reported like one of the linked script.
-int flushed(int status) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-  std::cerr << "Cannot write 'standard output': " << std::strerror(errno) << std::endl;
-  return failed;
+// Prints the help or version text that the options ask for instead of a
+// link; false when they ask for none. `status` gets the status to exit with.
+bool print_requested_page(const std::vector<std::string>& operands, const char* arg0,
+                          int& status) {
+  status = helped;
+  if (options.find('h')->activated) {
+    print_help(arg0);
+  } else if (options.find("help-commands")->activated) {
+    print_include_help();
+    write_stdout("\n\n");
+    print_resolve_help();
+  } else if (options.find("version")->activated) {
+    print_version();
+    status = linked;
+  } else if (operands.empty() && ::isatty(STDIN_FILENO)) {
+    print_help(arg0);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 int report_usage(const std::string& message) {
@@ -120,25 +125,9 @@ int main(int argc, char** argv) {
   }
   const char* arg0 = argc > 0 ? argv[0] : "shlink";
   if (options.find('m')->activated) opt_minimize = true;
-  if (options.find('h')->activated) {
-    print_help(arg0);
-    return flushed(helped);
-  }
-  if (options.find("help-commands")->activated) {
-    print_include_help();
-    std::fputs("\n\n", stdout);
-    print_resolve_help();
-    return flushed(helped);
-  }
-  if (options.find("version")->activated) {
-    print_version();
-    return flushed(linked);
-  }
-  if (operands.empty() && ::isatty(STDIN_FILENO)) {
-    print_help(arg0);
-    return flushed(helped);
-  }
   try {
+    int status;
+    if (print_requested_page(operands, arg0, status)) return status;
     run(operands, to);
   } catch (link_error& e) {
     print_link_error(e, to.color);

@@ -1,7 +1,7 @@
 // The option sets and help pages of the program and of its linker commands.
 #include "options.hpp"
 
-#include <cstdio>
+#include "output.hpp"
 
 vesk::option_set options = gen_options();
 
@@ -35,38 +35,40 @@ vesk::option_set create_resolve_opts() {
   return set;
 }
 
-void print_help(const char* arg0) {
-  std::printf("%s [options] [file]\n", arg0);
-  std::printf("Link extended shell, allows file including and command resolving\n");
-  std::printf("See --help-commands for help on linker commands\n");
-  std::printf("\nOptions:\n");
-  std::fflush(stdout);
-  options.print_help(3, 20);
+namespace {
+
+std::string help_page(const char* arg0) {
+  return std::string(arg0) +
+         " [options] [file]\n"
+         "Link extended shell, allows file including and command resolving\n"
+         "See --help-commands for help on linker commands\n"
+         "\nOptions:\n" +
+         options.help_listing(3, 20);
 }
 
-void print_version() { std::printf("shlink %s\n", SHLINK_VERSION); }
+}  // namespace
+
+void print_help(const char* arg0) { write_stdout(help_page(arg0)); }
+
+void print_version() { write_stdout("shlink " SHLINK_VERSION "\n"); }
 
 void print_include_help() {
-  std::printf(
-      "%%include [options] <file...>\n"
-      "Include the targeted files. Paths are relative to folder of current file\n"
-      " - Regular shell processing applies to the file arguments\n"
-      " - Only includes not already included files\n"
-      " - `%%include` in command substitutions replaces the substitution\n"
-      " =>`%%include_s` can be used inside a substitution to prevent this\n"
-      "\nOptions:\n");
-  std::fflush(stdout);
-  create_include_opts().print_help(3, 7);
+  write_stdout("%include [options] <file...>\n"
+         "Include the targeted files. Paths are relative to folder of current file\n"
+         " - Regular shell processing applies to the file arguments\n"
+         " - Only includes not already included files\n"
+         " - `%include` in command substitutions replaces the substitution\n"
+         " =>`%include_s` can be used inside a substitution to prevent this\n"
+         "\nOptions:\n" +
+         create_include_opts().help_listing(3, 7));
 }
 
 void print_resolve_help() {
-  std::printf(
-      "%%resolve [options] <command...>\n"
-      "Execute shell command and substitute output. Paths is from folder of current file\n"
-      " - Fails if return value is not 0. Can be ignored with -f\n"
-      " - `%%resolve` in command substitutions replaces the substitution\n"
-      " =>`%%resolve_s` can be used inside a substitution to prevent this\n"
-      "\nOptions:\n");
-  std::fflush(stdout);
-  create_resolve_opts().print_help(3, 7);
+  write_stdout("%resolve [options] <command...>\n"
+         "Execute shell command and substitute output. Paths is from folder of current file\n"
+         " - Fails if return value is not 0. Can be ignored with -f\n"
+         " - `%resolve` in command substitutions replaces the substitution\n"
+         " =>`%resolve_s` can be used inside a substitution to prevent this\n"
+         "\nOptions:\n" +
+         create_resolve_opts().help_listing(3, 7));
 }

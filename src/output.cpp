@@ -13,9 +13,9 @@
 #include <stdexcept>
 
 #include "vesk/error.hpp"
+#include "vesk/fd.hpp"
 
 namespace {
-
 
 void write_all(int fd, const std::string& text, const std::string& name) {
   size_t done = 0;
@@ -31,21 +31,19 @@ void write_all(int fd, const std::string& text, const std::string& name) {
 class temp_file {
  public:
   explicit temp_file(const std::string& beside) : path_(beside + ".XXXXXX") {
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw vesk::system_failure("Cannot create a file beside", beside, errno);
+    fd_.reset(::mkostemp(path_.data(), O_CLOEXEC));
+    if (!fd_) throw vesk::system_failure("Cannot create a file beside", beside, errno);
   }
   temp_file(const temp_file&) = delete;
   temp_file& operator=(const temp_file&) = delete;
   ~temp_file() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.reset();
     if (!renamed_) ::unlink(path_.c_str());
   }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // Closes the file and moves it to `target`.
   void rename_to(const std::string& target) {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw vesk::system_failure("Cannot write", target, errno);
+    if (int err = fd_.close()) throw vesk::system_failure("Cannot write", target, err);
     if (::rename(path_.c_str(), target.c_str()) != 0)
       throw vesk::system_failure("Cannot replace", target, errno);
     renamed_ = true;
@@ -53,7 +51,7 @@ class temp_file {
 
  private:
   std::string path_;
-  int fd_;
+  vesk::unique_fd fd_;
   bool renamed_ = false;
 };
 

@@ -1,5 +1,5 @@
 // Directory and base names, canonical paths and the file list of %include,
-// computed here by the rules of the programs that are the reference for them.
+// computed here by the rules of dirname, basename, readlink -f and the shell.
 #include "paths.hpp"
 
 #include <sys/stat.h>
@@ -19,6 +19,15 @@ namespace {
 // The utilities take an operand that starts with '-' for an option.
 bool option_like(const std::string& path) { return !path.empty() && path[0] == '-'; }
 
+// The one line that `program path` prints, without its newline.
+std::string printed_line(const char* program, const std::string& path) {
+  std::string line = vesk::exec(program, path).output;
+  if (line.empty() || line.back() != '\n')
+    throw std::runtime_error(std::string(program) + " printed no line for '" + path + "'");
+  line.pop_back();
+  return line;
+}
+
 // Index of the last component of `path`: after its last run of slashes that is
 // not at the end; `path.size()` when the path is empty or all slashes.
 size_t last_component(const std::string& path) {
@@ -34,8 +43,8 @@ size_t last_component(const std::string& path) {
   return base;
 }
 
-// Links followed before the program starts to look for loops in its own way;
-// past this many only the program can tell a loop from a long chain.
+// Links followed here before readlink is run to look for loops in its own way;
+// past this many only readlink can tell a loop from a long chain.
 constexpr int link_limit = 20;
 
 // The target of the symbolic link `path` into `target`; else errno.
@@ -58,7 +67,7 @@ int dir_error(const std::string& path) {
   return ::stat((path + "/").c_str(), &st) == 0 ? 0 : errno;
 }
 
-// Whether the rest of a name after a component, from `i`, makes the program
+// Whether the rest of a name after a component, from `i`, makes readlink
 // check that the component is a directory: a trailing slash, a trailing "/."
 // or a "/.." anywhere.
 bool needs_directory(const std::string& name, size_t i) {
@@ -85,22 +94,22 @@ void drop_component(std::string& out) {
 
 }  // namespace
 
-std::string dirname_output(const std::string& path) {
-  if (option_like(path)) return vesk::exec("dirname", path).output;
+std::string dir_name(const std::string& path) {
+  if (option_like(path)) return printed_line("dirname", path);
   size_t length = last_component(path);
   size_t root = !path.empty() && path[0] == '/' ? 1 : 0;
   while (length > root && path[length - 1] == '/') length--;
-  return length == 0 ? ".\n" : path.substr(0, length) + "\n";
+  return length == 0 ? "." : path.substr(0, length);
 }
 
-std::string basename_output(const std::string& path) {
-  if (option_like(path)) return vesk::exec("basename", path).output;
+std::string base_name(const std::string& path) {
+  if (option_like(path)) return printed_line("basename", path);
   size_t base = last_component(path);
-  if (base == path.size()) return path.empty() ? "\n" : "/\n";
-  return path.substr(base, path.find('/', base) - base) + "\n";
+  if (base == path.size()) return path.empty() ? "" : "/";
+  return path.substr(base, path.find('/', base) - base);
 }
 
-std::optional<std::string> readlink_here(const std::string& path) {
+std::optional<std::string> canonical_here(const std::string& path) {
   if (path.empty()) return std::string();
   std::string out = "/";
   if (path[0] != '/') {
@@ -144,12 +153,14 @@ std::optional<std::string> readlink_here(const std::string& path) {
     return std::nullopt;
   }
   if (out.size() > 1 && out.back() == '/') out.pop_back();
-  return out + "\n";
+  return out;
 }
 
-std::string readlink_output(const std::string& path) {
-  if (std::optional<std::string> here = readlink_here(path)) return *here;
-  return vesk::exec("readlink", "-f", path).output;
+std::string canonical_path(const std::string& path) {
+  if (std::optional<std::string> here = canonical_here(path)) return *here;
+  std::string out = vesk::exec("readlink", "-f", path).output;
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 bool plain_word(const std::string& word) {

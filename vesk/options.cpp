@@ -1,8 +1,6 @@
 // Option sets: reading a word list against named flags, and the help listing.
 #include "vesk/options.hpp"
 
-#include <iostream>
-
 namespace vesk {
 
 option::option(char short_name, bool takes_value, std::string help_text, std::string value_name)
@@ -152,7 +150,8 @@ option* option_set::find(const std::string& long_name) {
   return nullptr;
 }
 
-void option_set::print_help(int indent, int width) const {
+std::string option_set::help_listing(int indent, int width) const {
+  std::string listing;
   for (const option& o : options) {
     std::string names;
     if (o.short_name != 0) {
@@ -163,15 +162,14 @@ void option_set::print_help(int indent, int width) const {
     if (!o.long_name.empty()) names += "--" + o.long_name;
     if (o.takes_value) names += " <" + o.value_name + ">";
 
-    std::string line(indent > 0 ? static_cast<size_t>(indent) : 0, ' ');
-    line += names;
+    listing.append(indent > 0 ? static_cast<size_t>(indent) : 0, ' ');
+    listing += names;
     size_t column = width > 0 ? static_cast<size_t>(width) : 0;
-    line.append(names.size() < column ? column - names.size() : 1, ' ');
-    line += o.help_text;
-    line += '\n';
-    std::cout << line;
+    listing.append(names.size() < column ? column - names.size() : 1, ' ');
+    listing += o.help_text;
+    listing += '\n';
   }
-  std::cout.flush();
+  return listing;
 }
 
 std::vector<std::string> argVector(int argc, char** argv) {

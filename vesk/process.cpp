@@ -11,33 +11,12 @@
 #include <stdexcept>
 
 #include "vesk/error.hpp"
+#include "vesk/fd.hpp"
 
 extern char** environ;
 
 namespace vesk {
 namespace {
-
-
-// Closes a descriptor once; the destructor covers the paths that throw.
-class fd_guard {
- public:
-  explicit fd_guard(int fd) : fd_(fd) {}
-  fd_guard(const fd_guard&) = delete;
-  fd_guard& operator=(const fd_guard&) = delete;
-  ~fd_guard() { close(); }
-  int get() const { return fd_; }
-  void reset(int fd) {
-    close();
-    fd_ = fd;
-  }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 int wait_child(pid_t pid, int* status) {
   while (waitpid(pid, status, 0) < 0) {
@@ -51,7 +30,7 @@ int wait_child(pid_t pid, int* status) {
 // on SIGPIPE instead of blocking the wait.
 class child_guard {
  public:
-  child_guard(pid_t pid, fd_guard& output) : pid_(pid), output_(output) {}
+  child_guard(pid_t pid, unique_fd& output) : pid_(pid), output_(output) {}
   child_guard(const child_guard&) = delete;
   child_guard& operator=(const child_guard&) = delete;
   ~child_guard() {
@@ -72,12 +51,12 @@ class child_guard {
 
  private:
   pid_t pid_;
-  fd_guard& output_;
+  unique_fd& output_;
 };
 
 // Moves a descriptor above the standard ones, so that making it the child's
 // standard output is a real dup2 (which clears close-on-exec).
-void above_std(fd_guard& fd, const std::string& program) {
+void above_std(unique_fd& fd, const std::string& program) {
   if (fd.get() > STDERR_FILENO) return;
   int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (moved < 0) {
@@ -141,22 +120,6 @@ class spawn_setup {
   posix_spawnattr_t attr_;
 };
 
-// Everything readable from `fd` up to end of file.
-std::string read_all(int fd, const std::string& program) {
-  std::string output;
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      int err = errno;  // saved before building the message can change it
-      if (err == EINTR) continue;
-      throw system_failure("cannot read the output of", program, err);
-    }
-    if (n == 0) return output;
-    output.append(buffer, static_cast<size_t>(n));
-  }
-}
-
 // The exit status, or 128 + the signal number for a child that a signal ended.
 int exit_status(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -172,8 +135,8 @@ run_result run(const std::string& program, const std::vector<std::string>& argv,
     int err = errno;
     throw system_failure("cannot create a pipe for", program, err);
   }
-  fd_guard read_end(fds[0]);
-  fd_guard write_end(fds[1]);
+  unique_fd read_end(fds[0]);
+  unique_fd write_end(fds[1]);
   above_std(write_end, program);  // only the write end is dup'ed onto a standard descriptor
 
   pid_t pid;
@@ -185,7 +148,8 @@ run_result run(const std::string& program, const std::vector<std::string>& argv,
 
   child_guard child(pid, read_end);
   run_result result;
-  result.output = read_all(read_end.get(), program);
+  if (int err = read_all(read_end.get(), result.output))
+    throw system_failure("cannot read the output of", program, err);
   read_end.close();
   result.status = exit_status(child.wait(program));
   return result;

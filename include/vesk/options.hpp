@@ -49,9 +49,9 @@ class option_set {
   option* find(char short_name);
   option* find(const std::string& long_name);
 
-  /// Writes one line per option to standard output: `indent` spaces, the option's names
-  /// padded to `width` columns (at least one space), then its help text.
-  void print_help(int indent, int width) const;
+  /// One line per option: `indent` spaces, the option's names padded to `width`
+  /// columns (at least one space), then its help text.
+  std::string help_listing(int indent, int width) const;
 };
 
 /// The words of the command line after the program name.

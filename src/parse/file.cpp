@@ -1,38 +1,33 @@
 // Reading a script file whole.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "parse.hpp"
 #include "vesk/error.hpp"
+#include "vesk/fd.hpp"
+
+void check_text_size(const char* what, const std::string& name, size_t size) {
+  if (size > max_text_size) throw vesk::system_failure(what, name, EFBIG);
+}
 
 std::string import_file(const std::string& path) {
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw std::runtime_error("Cannot open stream to '" + path + "'");
-  std::string text;
-  auto read_error = [&](int err) {
-    ::close(fd);
-    return vesk::system_failure("Cannot read", path, err);
-  };
+  int opened;
+  do opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (opened < 0 && errno == EINTR);
+  if (opened < 0) throw std::runtime_error("Cannot open stream to '" + path + "'");
+  vesk::unique_fd fd(opened);
   struct stat st;
-  if (::fstat(fd, &st) != 0) throw read_error(errno);
-  if (S_ISDIR(st.st_mode)) throw read_error(EISDIR);
-  if (S_ISREG(st.st_mode) && st.st_size > max_text_size) throw read_error(EFBIG);
-  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size) + 1);
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw read_error(errno);
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > max_text_size) throw read_error(EFBIG);
+  if (::fstat(fd.get(), &st) != 0) throw vesk::system_failure("Cannot read", path, errno);
+  if (S_ISDIR(st.st_mode)) throw vesk::system_failure("Cannot read", path, EISDIR);
+  std::string text;
+  if (S_ISREG(st.st_mode)) {
+    check_text_size("Cannot read", path, static_cast<size_t>(st.st_size));
+    text.reserve(static_cast<size_t>(st.st_size) + 1);
   }
-  ::close(fd);
+  if (int err = vesk::read_all(fd.get(), text, max_text_size))
+    throw vesk::system_failure("Cannot read", path, err);
   if (!text.empty() && text.back() != '\n') text += '\n';
   return text;
 }

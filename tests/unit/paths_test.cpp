@@ -45,7 +45,7 @@ class PathsTest : public ::testing::Test {
         {"l_loop2", "l_loop"},
     };
     for (const auto& [name, target] : links) fs::create_symlink(target, name);
-    // Longer than the chains worked out in this process: the program decides.
+    // Longer than the chains worked out in this process: readlink decides.
     for (int i = 0; i < 25; i++)
       fs::create_symlink("c" + std::to_string(i + 1), "c" + std::to_string(i));
   }
@@ -60,7 +60,7 @@ class PathsTest : public ::testing::Test {
 TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
   struct Case {
     std::string path;
-    bool here;  // worked out without the program
+    bool here;  // worked out without running readlink
   };
   std::string abs = root_.string();
   const std::vector<Case> cases = {
@@ -79,8 +79,33 @@ TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("readlink -f '" + c.path + "'");
-    EXPECT_EQ(readlink_output(c.path), vesk::exec("readlink", "-f", c.path).output);
-    EXPECT_EQ(readlink_here(c.path).has_value(), c.here);
+    std::string printed = vesk::exec("readlink", "-f", c.path).output;
+    // One line or nothing; the canonical path is that line without its newline.
+    if (!printed.empty()) {
+      ASSERT_EQ(printed.back(), '\n');
+      printed.pop_back();
+    }
+    EXPECT_EQ(canonical_path(c.path), printed);
+    EXPECT_EQ(canonical_here(c.path).has_value(), c.here);
+  }
+}
+
+// The line that `program name` prints without its newline; where it prints no
+// line, the error that the path function raises.
+std::string expected_name(const char* program, const std::string& name) {
+  std::string line = vesk::exec(program, name).output;
+  if (line.empty() || line.back() != '\n')
+    return "error: " + std::string(program) + " printed no line for '" + name + "'";
+  line.pop_back();
+  return line;
+}
+
+template <class F>
+std::string name_or_error(F name_of, const std::string& name) {
+  try {
+    return name_of(name);
+  } catch (const std::runtime_error& e) {
+    return "error: " + std::string(e.what());
   }
 }
 
@@ -94,8 +119,8 @@ TEST(Paths, DirnameAndBasenameMatchThePrograms) {
   };
   for (const std::string& name : names) {
     SCOPED_TRACE("'" + name + "'");
-    EXPECT_EQ(dirname_output(name), vesk::exec("dirname", name).output);
-    EXPECT_EQ(basename_output(name), vesk::exec("basename", name).output);
+    EXPECT_EQ(name_or_error(dir_name, name), expected_name("dirname", name));
+    EXPECT_EQ(name_or_error(base_name, name), expected_name("basename", name));
   }
 }
 

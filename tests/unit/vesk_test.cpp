@@ -1,16 +1,19 @@
-// The utility layer: option sets, child processes and located errors.
+// The utility layer: option sets, child processes, descriptors and located errors.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vesk.hpp"
@@ -159,7 +162,7 @@ TEST(VeskOptions, Find) {
   EXPECT_EQ(set.options[3].long_name, "help-commands");  // added in order
 }
 
-TEST(VeskOptions, PrintHelp) {
+TEST(VeskOptions, HelpListing) {
   struct Case {
     int indent, width;
     std::string expected;
@@ -193,16 +196,13 @@ TEST(VeskOptions, PrintHelp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.indent) + "/" + std::to_string(c.width));
-    testing::internal::CaptureStdout();
-    sample_set().print_help(c.indent, c.width);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
+    EXPECT_EQ(sample_set().help_listing(c.indent, c.width), c.expected);
   }
 
   vesk::option_set short_only;
   short_only.add(vesk::option('s', false, "Quote", "arg"), vesk::option('r', false, "Raw", "arg"));
-  testing::internal::CaptureStdout();
-  short_only.print_help(3, 7);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "   -s     Quote\n   -r     Raw\n");
+  EXPECT_EQ(short_only.help_listing(3, 7), "   -s     Quote\n   -r     Raw\n");
+  EXPECT_EQ(vesk::option_set().help_listing(3, 7), "");
 }
 
 TEST(VeskOptions, ArgVector) {
@@ -370,6 +370,120 @@ TEST(VeskProcess, ChildGetsDefaultSignals) {
   ASSERT_EQ(blocked.rfind("SigBlk:\t", 0), 0u) << blocked;
   EXPECT_EQ(classic(ignored), 0u) << ignored;
   EXPECT_EQ(classic(blocked), 0u) << blocked;
+}
+
+// Whether `fd` is an open descriptor of this process.
+bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+// A descriptor number that is free now: one that was just closed.
+int closed_fd() {
+  int fd = dup(STDERR_FILENO);
+  close(fd);
+  return fd;
+}
+
+TEST(VeskFd, UniqueFdClosesOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    vesk::unique_fd owner(fds[0]);
+    EXPECT_TRUE(owner);
+    EXPECT_EQ(owner.get(), fds[0]);
+  }
+  EXPECT_FALSE(is_open(fds[0]));
+
+  vesk::unique_fd write_end(fds[1]);
+  vesk::unique_fd moved(std::move(write_end));
+  EXPECT_FALSE(write_end);
+  EXPECT_EQ(moved.get(), fds[1]);
+  vesk::unique_fd assigned;
+  assigned = std::move(moved);
+  EXPECT_FALSE(moved);
+  EXPECT_TRUE(is_open(fds[1]));
+  assigned = std::move(assigned);
+  EXPECT_EQ(assigned.get(), fds[1]);
+  EXPECT_TRUE(is_open(fds[1]));
+
+  int other = dup(fds[1]);
+  ASSERT_GE(other, 0);
+  assigned.reset(other);
+  EXPECT_FALSE(is_open(fds[1]));
+  EXPECT_EQ(assigned.get(), other);
+  assigned.reset(other);  // the same descriptor again stays open
+  EXPECT_TRUE(is_open(other));
+
+  EXPECT_EQ(assigned.release(), other);
+  EXPECT_FALSE(assigned);
+  EXPECT_TRUE(is_open(other));
+  vesk::unique_fd again(other);
+  EXPECT_EQ(again.close(), 0);
+  EXPECT_FALSE(again);
+  EXPECT_FALSE(is_open(other));
+  EXPECT_EQ(again.close(), 0);  // none held
+
+  vesk::unique_fd stale(closed_fd());
+  EXPECT_EQ(stale.close(), EBADF);
+  EXPECT_FALSE(stale);
+}
+
+TEST(VeskFd, ReadAll) {
+  struct Case {
+    size_t size;
+    size_t limit;
+    int err;
+    std::string before;  // already in the string read into
+  };
+  const size_t big = 3 * 65536 + 17;  // more than one read
+  const std::vector<Case> cases = {
+      {0, SIZE_MAX, 0, ""},       {0, 0, 0, ""},
+      {1, SIZE_MAX, 0, ""},       {1, 1, 0, ""},
+      {1, 0, EFBIG, ""},          {65536, 65536, 0, ""},
+      {65537, 65536, EFBIG, ""},  {big, SIZE_MAX, 0, ""},
+      {big, big, 0, ""},          {big, big - 1, EFBIG, ""},
+      {5, 5, 0, "kept "},         {6, 5, EFBIG, "kept "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit) +
+                 (c.before.empty() ? "" : ", appended"));
+    std::string content(c.size, '\0');
+    for (size_t i = 0; i < c.size; i++) content[i] = static_cast<char>(i * 7 % 251);
+    char name[] = "/tmp/shlink-read-XXXXXX";
+    vesk::unique_fd file(mkstemp(name));
+    ASSERT_TRUE(file);
+    unlink(name);
+    ASSERT_EQ(write(file.get(), content.data(), content.size()),
+              static_cast<ssize_t>(content.size()));
+    ASSERT_EQ(lseek(file.get(), 0, SEEK_SET), 0);
+
+    std::string out = c.before;
+    EXPECT_EQ(vesk::read_all(file.get(), out, c.limit), c.err);
+    if (c.err == 0) {
+      EXPECT_EQ(out, c.before + content);
+    } else {  // what was read stays, and goes past the limit
+      ASSERT_GT(out.size(), c.before.size() + c.limit);
+      EXPECT_EQ(out.substr(0, c.before.size()), c.before);
+      EXPECT_EQ(out.substr(c.before.size()), content.substr(0, out.size() - c.before.size()));
+    }
+  }
+}
+
+TEST(VeskFd, ReadAllReportsErrors) {
+  std::string out = "x";
+  vesk::unique_fd dir(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(dir);
+  EXPECT_EQ(vesk::read_all(dir.get(), out), EISDIR);
+  EXPECT_EQ(vesk::read_all(closed_fd(), out), EBADF);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  vesk::unique_fd read_end(fds[0]), write_end(fds[1]);
+  EXPECT_EQ(vesk::read_all(write_end.get(), out), EBADF);
+  EXPECT_EQ(out, "x");
+
+  // A pipe is read until its last writer is gone.
+  ASSERT_EQ(write(write_end.get(), "ab", 2), 2);
+  write_end.reset();
+  EXPECT_EQ(vesk::read_all(read_end.get(), out), 0);
+  EXPECT_EQ(out, "xab");
 }
 
 TEST(VeskError, PrintErrorIndex) {
