@@ -242,7 +242,7 @@ std::string block::generate(int depth, bool print_shebang) const {
 }
 
 std::string generate_script(const block& tree, size_t source_size) {
-  // Reserved pages are only touched as the text fills them.
+  // The output is about as long as the source.
   std::string out;
   out.reserve(source_size);
   put_block(out, tree, 0, true);

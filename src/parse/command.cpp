@@ -24,8 +24,7 @@ std::optional<std::pair<block, uint32_t>> parse_arith_cmd(const char* in, uint32
   return std::pair{std::move(cmd), end};
 }
 
-// The command at `i` without the words after a compound command; built in
-// place of the result, since a block is large to move.
+// The command at `i` without the words after a compound command.
 std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t i) {
   if (auto arith = parse_arith_cmd(in, size, i)) return *std::move(arith);
   if (in[i] != '{' && in[i] != '(' && !starts_with(in, size, i, "case"))

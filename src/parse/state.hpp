@@ -11,8 +11,7 @@
 #include "struc.hpp"
 
 /// The items of the lists being read, innermost last. A list gathers its items
-/// here and takes them in one allocation of the exact size when it ends, where
-/// a vector of its own would grow step by step and keep the slack.
+/// here and takes them in one allocation of the exact size when it ends.
 template <class T>
 class item_stack {
  public:

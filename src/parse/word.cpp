@@ -47,8 +47,7 @@ uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, 
 // substitution, and returns the index just past its ')'. The substitution is a
 // level of its own for here-documents.
 uint32_t read_substitution(const char* in, uint32_t size, uint32_t dollar, word_reader& w) {
-  // Room for the literal before, the substitution and the literal that ends
-  // the word, which a word of one substitution has: one allocation, not three.
+  // Room for the literal before, the substitution and the literal after it.
   w.word.sa.reserve(w.word.sa.size() + 3);
   w.add_literal(in, dollar);
   nesting_level level = open_level(in, size, dollar);
