@@ -6,6 +6,7 @@
 #   run.sh SHLINK
 set -u
 bin=$(realpath "$1")
+nest=$(cd "$(dirname "$0")/../lib" && pwd)/nest.sh  # writes the nested scripts
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
@@ -57,24 +58,6 @@ links() {
 	check "$name"
 }
 
-# nest KIND N: a script nested N levels deep in one way.
-nest() {
-	local k=$1 n=$2 open close inner=x i
-	case $k in
-	subshell) open='( ' close=' )' ;;
-	substitution) open='$(' close=')' ;;
-	quoted) open='"$(' close=')"' ;;
-	parameter) open='${x:-' close='}' ;;
-	arithmetic) open='$(( ' close=' ))' inner=1 ;;
-	brace) open='{ ' close=' };' inner='x;' ;;
-	case) open='case a in a) ' close=' ;; esac' ;;
-	function) open='f() { ' close=' };' inner='x;' ;;
-	esac
-	local head="" tail=""
-	for ((i = 0; i < n; i++)); do head+=$open tail+=$close; done
-	case $k in subshell | brace | case | function) echo "$head$inner$tail" ;; *) echo "echo $head$inner$tail" ;; esac
-}
-
 echo 'echo ok' >ok.sh
 
 # Input files.
@@ -111,17 +94,18 @@ printf 'echo a\n' >nonl.out
 links "no final newline" nonl.out "$bin" nonl.sh
 
 # Nesting: the limit is accepted, one more level is a located error.
-for kind in subshell substitution quoted parameter arithmetic brace case function; do
-	nest "$kind" 256 >deep.sh
+kinds=$(bash "$nest" --kinds) || exit 2
+for kind in $kinds; do
+	bash "$nest" "$kind" 256 >deep.sh
 	"$bin" deep.sh >deep.out
 	want_status=0 want_words="" want_out=deep.out
 	"$bin" -C - <deep.out >"$tmp/out" 2>"$tmp/err"
 	echo $? >"$tmp/status"
 	check "$kind nested 256 deep links, and so does its output"
-	nest "$kind" 257 >deep.sh
+	bash "$nest" "$kind" 257 >deep.sh
 	row "$kind nested 257 deep" 1 "error: Nesting too deep: more than 256 levels" "$bin" deep.sh
 	row "$kind nested 100000 deep" 1 "error: Nesting too deep: more than 256 levels" \
-		bash -c "$(declare -f nest); nest $kind 100000 | \"\$0\" -" "$bin"
+		bash -c 'bash "$0" "$1" 100000 | "$2" -' "$nest" "$kind" "$bin"
 done
 
 # %resolve children.

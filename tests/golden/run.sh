@@ -75,7 +75,7 @@ expected() { # dir mode kind
 }
 
 # Writes KIND for both modes: one shared file when they agree, else one per
-# mode; a file that would be empty (or status 0) is left out.
+# mode; an err that would be empty or a status 0 is left out, an out never.
 write_expected() { # dir kind
 	local dir=$1 kind=$2 m
 	rm -f "$dir/$kind" "$dir/normal.$kind" "$dir/min.$kind"
@@ -88,7 +88,11 @@ write_expected() { # dir kind
 	fi
 }
 is_default() { # kind file
-	if [[ $1 == status ]]; then [[ $(<"$2") == 0 ]]; else [[ ! -s $2 ]]; fi
+	case $1 in
+	out) false ;;
+	status) [[ $(<"$2") == 0 ]] ;;
+	*) [[ ! -s $2 ]] ;;
+	esac
 }
 
 for dir in "$cases_dir"/*/; do
@@ -107,8 +111,8 @@ for dir in "$cases_dir"/*/; do
 		flags=(); [[ $mode == min ]] && flags=(-m)
 		run_case "$dir" "$mode" "${flags[@]}" "${args[@]}"
 		if (( ! update )); then
-			if [[ ! -f $dir/$mode.out ]]; then
-				echo "  --- missing $mode.out" >>"$log"; ok=0
+			if [[ ! -f $dir/$mode.out && ! -f $dir/out ]]; then
+				echo "  --- missing out or $mode.out" >>"$log"; ok=0
 			fi
 			for kind in out err; do
 				exp=$(expected "$dir" "$mode" "$kind")
@@ -127,8 +131,7 @@ for dir in "$cases_dir"/*/; do
 		echo "  --- no-roundtrip must state why the round trip cannot hold" >>"$log"; ok=0
 	fi
 	if (( update )); then
-		cp "$tmp/normal.out" "$dir/normal.out"
-		cp "$tmp/min.out" "$dir/min.out"
+		write_expected "$dir" out
 		write_expected "$dir" err
 		write_expected "$dir" status
 		echo "updated $name — read it against the documented behaviour"
