@@ -50,5 +50,11 @@ class source_scope {
 /// text; an error it raises that no inner command has located is located here.
 std::string expand_at(uint32_t where, const std::function<std::string()>& expand);
 
+/// Prints a warning located at `where` in the innermost text, after the chain
+/// of commands that led to that text.
+void warn_at(uint32_t where, const std::string& message);
+/// Whether warnings are printed in color; the driver sets it.
+extern bool warnings_in_color;
+
 /// Prints the chain of `e`, then `e` itself.
 void print_link_error(link_error& e, bool color);

@@ -15,6 +15,9 @@
 
 /// The name of the file whose text is being parsed; named by every parse error.
 extern std::string g_origin;
+/// Read the whole bash language; else the smaller grammar, which refuses what
+/// it does not know.
+extern bool opt_bash;
 
 /// The deepest nesting of substitutions, expansions, subshells, groups, functions
 /// and case statements that the parser accepts; deeper is a parse error, so that

@@ -34,7 +34,7 @@ class arglist {
 /// One command or compound command, or a whole script.
 class block {
  public:
-  enum : int32_t { none = 0, subshell, brace, main, cmd, function, case_ };
+  enum : int32_t { none = 0, subshell, brace, main, cmd, function, case_, compound };
 
   int32_t type = none;
   std::vector<condlist> cls;  ///< body lists (main, subshell, brace, function)
@@ -42,6 +42,14 @@ class block {
   arg carg;                   ///< the word after `case`
   std::vector<std::pair<arg, std::vector<condlist>>> cases;  ///< case items: pattern, body
   std::string shebang;        ///< a main block's #! line, or a function's name
+  /// For a compound of reserved words (`if`, `while`, `for`, ...): each word
+  /// that opens a part with the lists of that part, the closing word last with
+  /// none. A word that stood alone on its line holds that line's newline.
+  std::vector<std::pair<std::string, std::vector<condlist>>> clauses;
+  /// For a case block, the terminator of each item (";;", ";&" or ";;&").
+  std::vector<std::string> case_ends;
+  /// For a function whose body is not a brace group, that body.
+  std::vector<block> body;
   uint32_t pos = 0;           ///< byte index in its text where the command starts
 
   // Defined where all the tree's classes are complete, which clang needs for
@@ -68,6 +76,10 @@ class block {
 class pipeline {
  public:
   std::vector<block> cmds;
+  /// The words before the commands that qualify them: "!", "time", "time -p".
+  std::vector<std::string> prefix;
+  /// One per junction: true for "|&", which pipes standard error as well.
+  std::vector<bool> with_stderr;
 
   std::string generate(int depth) const;
 };
@@ -78,6 +90,8 @@ class condlist {
   bool parallel = false;
   std::vector<bool> or_ops;  ///< one per junction: true for ||, false for &&
   std::vector<pipeline> pls;
+  /// The list was ended by ';' in its source.
+  bool semicolon = false;
   /// The here-documents whose operators stand in this list, each its body with
   /// the delimiter line, written as they are after the line that ends the list.
   std::vector<std::string> heredocs;
@@ -92,10 +106,10 @@ class condlist {
 /// One piece of a word: literal text or a command substitution.
 class subarg {
  public:
-  enum : int32_t { string = 0, subshell };
+  enum : int32_t { string = 0, subshell, process };
 
   int32_t type = string;
-  std::string val;  ///< a literal piece's source text
+  std::string val;  ///< a literal piece's source text; "<" or ">" for a process substitution
   block sbsh;       ///< a substitution's body
 
   std::string generate(int depth) const;
@@ -105,8 +119,8 @@ template <class T, class Node>
 concept node_of = std::same_as<std::remove_const_t<T>, Node>;
 
 /// Calls `visit` on the direct children of `blk` in source order: the words (a
-/// case statement's subject and patterns, a command's words) as `arg` and the
-/// lists of its bodies as `condlist`. For a const tree as for a mutable one.
+/// case statement's subject and patterns, a command's words) as `arg`, the
+/// lists of its bodies as `condlist` and a function's compound body as `block`. For a const tree as for a mutable one.
 template <node_of<block> Block, class Visit>
 void for_each_child(Block& blk, Visit&& visit) {
   visit(blk.carg);
@@ -115,6 +129,9 @@ void for_each_child(Block& blk, Visit&& visit) {
     for (auto& cl : body) visit(cl);
   }
   for (auto& cl : blk.cls) visit(cl);
+  for (auto& [word, lists] : blk.clauses)
+    for (auto& cl : lists) visit(cl);
+  for (auto& inner : blk.body) visit(inner);
   for (auto& word : blk.args.args) visit(word);
 }
 
@@ -129,5 +146,5 @@ void for_each_child(List& cl, Visit&& visit) {
 template <node_of<arg> Word, class Visit>
 void for_each_child(Word& word, Visit&& visit) {
   for (auto& piece : word.sa)
-    if (piece.type == subarg::subshell) visit(piece.sbsh);
+    if (piece.type != subarg::string) visit(piece.sbsh);
 }

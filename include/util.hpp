@@ -10,5 +10,7 @@ extern std::string indenting_string;
 std::string indent(int depth);
 /// Appends `indent(depth)` to `out`.
 void append_indent(std::string& out, int depth);
+/// The fewest insertions, deletions and substitutions of bytes that turn `a` into `b`.
+size_t edit_distance(const std::string& a, const std::string& b);
 /// `text` cut at each `separator`; a separator at the very end starts no empty piece.
 std::vector<std::string> split(const std::string& text, char separator);

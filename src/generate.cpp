@@ -10,6 +10,7 @@
 #include "paths.hpp"
 #include "struc.hpp"
 #include "util.hpp"
+#include "vesk/error.hpp"
 #include "vesk/process.hpp"
 
 bool opt_minimize = false;
@@ -72,10 +73,27 @@ void put_indent(std::string& out, int depth) {
   if (!opt_minimize) append_indent(out, depth);
 }
 
+// Whether `out` from `start` holds only blanks and newlines.
+bool blank_from(const std::string& out, size_t start) {
+  return out.find_first_not_of(" \t\n", start) == std::string::npos;
+}
+
+// The lists of a body one level deeper than `depth`. Where linker commands
+// expanded to nothing leave it empty, it holds ':', since the shell refuses
+// an empty body.
+void put_body(std::string& out, const std::vector<condlist>& lists, int depth) {
+  size_t start = out.size();
+  put_lists(out, lists, depth + 1);
+  if (lists.empty() || !blank_from(out, start)) return;
+  out.resize(start);
+  put_indent(out, depth + 1);
+  out += ":\n";
+}
+
 void put_subshell(std::string& out, const block& blk, int depth) {
   size_t open = out.size();
   out += opt_minimize ? "(" : "(\n";
-  put_lists(out, blk.cls, depth + 1);
+  put_body(out, blk.cls, depth);
   // "((" would open an arithmetic command or expansion.
   if (opt_minimize && out.size() > open + 1 && out[open + 1] == '(') out.insert(open + 1, " ");
   if (opt_minimize) end_body(out, blk.cls);
@@ -86,23 +104,46 @@ void put_subshell(std::string& out, const block& blk, int depth) {
 // "{", the body lists one level deeper, "}".
 void put_group(std::string& out, const block& blk, int depth) {
   out += "{\n";
-  put_lists(out, blk.cls, depth + 1);
+  put_body(out, blk.cls, depth);
   put_indent(out, depth);
   out += '}';
+}
+
+// A compound of reserved words as the smaller grammar writes those words: each
+// part's word before its first list, its later lists on lines of their own at
+// the same depth, the closing word on a line of its own.
+void put_compound(std::string& out, const block& blk, int depth) {
+  for (size_t k = 0; k < blk.clauses.size(); k++) {
+    const auto& [word, lists] = blk.clauses[k];
+    if (k > 0) put_indent(out, depth);
+    out += word;  // with its newline when it stood alone on its line
+    if (lists.empty()) continue;
+    bool alone = word.back() == '\n';
+    if (!alone) out += ' ';
+    size_t start = out.size();
+    put_lists(out, lists, depth, alone);
+    if (blank_from(out, start)) {
+      out.resize(start);
+      if (alone) put_indent(out, depth);
+      out += ":\n";
+    }
+  }
 }
 
 void put_case(std::string& out, const block& blk, int depth) {
   out += "case ";
   put_word(out, blk.carg, depth);
   out += " in\n";
-  for (const auto& [pattern, body] : blk.cases) {
+  for (size_t item = 0; item < blk.cases.size(); item++) {
+    const auto& [pattern, body] = blk.cases[item];
     put_indent(out, depth + 1);
     put_word(out, pattern, depth + 1);
     out += opt_minimize ? ")" : ")\n";
     put_lists(out, body, depth + 2);
     if (opt_minimize) end_body(out, body);
     put_indent(out, depth + 2);
-    out += ";;\n";
+    out += item < blk.case_ends.size() ? blk.case_ends[item] : ";;";
+    out += '\n';
   }
   put_indent(out, depth);
   out += "esac";
@@ -112,13 +153,42 @@ void put_words(std::string& out, const arglist& words, int depth) {
   put_spaced(out, words.args, [&](const arg& word) { put_word(out, word, depth); });
 }
 
+// Whether a list may start after `word`, which the smaller grammar reads as the
+// first word of a command: "then", "do", "else".
+bool starts_list(const std::string& word) {
+  return word == "then" || word == "do" || word == "else";
+}
+
+// Warns of a command named like a linker command but for a slip of one or two
+// characters; such a name may well be meant (a job spec such as "%1").
+void check_linker_name(const block& blk) {
+  const std::string& name = blk.args.args[0].raw;
+  for (const linker_command& command : linker_commands)
+    if (edit_distance(name, command.name) <= 2) {
+      warn_at(blk.pos, "unknown linker command '" + name + "'; did you mean '" +
+                           command.name + "'?");
+      return;
+    }
+}
+
 void put_cmd(std::string& out, const block& blk, int depth) {
   const std::vector<arg>& args = blk.args.args;
   if (args.empty()) return;
-  if (const linker_command* command = find_linker_command(args[0].raw))
-    out += expand_at(blk.pos, [&] { return command->expand(blk.args.strargs(1), depth); });
-  else
-    put_words(out, blk.args, depth);
+  size_t first = 0;  // the word that may name a linker command
+  if (args.size() > 1 && starts_list(args[0].raw) && find_linker_command(args[1].raw)) {
+    out += args[0].raw;
+    out += ' ';
+    first = 1;
+  }
+  if (const linker_command* command = find_linker_command(args[first].raw)) {
+    size_t start = out.size();
+    out += expand_at(blk.pos,
+                     [&] { return command->expand(blk.args.strargs(first + 1), depth); });
+    if (first > 0 && blank_from(out, start)) out.replace(start, std::string::npos, ":");
+    return;
+  }
+  if (args[0].raw[0] == '%') check_linker_name(blk);
+  put_words(out, blk.args, depth);
 }
 
 void put_block(std::string& out, const block& blk, int depth, bool print_shebang) {
@@ -136,7 +206,13 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
       out += "()";
       if (!opt_minimize) out += '\n';
       put_indent(out, depth);
-      put_group(out, blk, depth);
+      if (blk.body.empty())
+        put_group(out, blk, depth);
+      else
+        put_block(out, blk.body[0], depth, true);
+      break;
+    case block::compound:
+      put_compound(out, blk, depth);
       break;
     case block::main:
       if (print_shebang && !blk.shebang.empty()) out += blk.shebang + "\n";
@@ -149,6 +225,15 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
       break;
   }
   // The trailing words, after a space in normal mode when they write any text.
+  // After a closing reserved word they are written as the smaller grammar
+  // writes the words of that command, which has no empty word at the start.
+  const std::vector<arg>& trailing = blk.args.args;
+  if (blk.type == block::compound && !trailing.empty()) {
+    arglist rest;
+    rest.args.assign(trailing.begin() + (trailing[0].raw.empty() ? 1 : 0), trailing.end());
+    if (trailing[0].raw.empty() && !rest.args.empty()) out += ' ';
+    return put_words(out, rest, depth);
+  }
   size_t words = out.size();
   put_cmd(out, blk, depth);
   if (!opt_minimize && out.size() > words) out.insert(words, 1, ' ');
@@ -162,14 +247,35 @@ bool ends_with_esac(const block& blk) {
 }
 
 void put_pipeline(std::string& out, const pipeline& pl, int depth) {
+  for (const std::string& word : pl.prefix) out += word + ' ';
   for (size_t i = 0; i < pl.cmds.size(); i++) {
     if (i > 0 && opt_minimize && ends_with_esac(pl.cmds[i - 1])) out += ' ';
-    if (i > 0) out += opt_minimize ? "|" : " | ";
+    if (i > 0) {
+      const char* op = pl.with_stderr[i - 1] ? "|&" : "|";
+      if (!opt_minimize) out += ' ';
+      out += op;
+      if (!opt_minimize) out += ' ';
+    }
     put_block(out, pl.cmds[i], depth, true);
   }
 }
 
-void put_list(std::string& out, const condlist& cl, int depth, bool indented = true) {
+// Whether `cl` is only a command of input redirections, as "< f": bash runs
+// one that stands alone on the last line of a command substitution as "cat f".
+bool only_input(const condlist& cl) {
+  if (cl.pls.size() != 1 || cl.pls[0].cmds.size() != 1 || cl.parallel) return false;
+  const block& cmd = cl.pls[0].cmds[0];
+  if (cmd.type != block::cmd || cmd.args.args.empty()) return false;
+  const std::string& first = cmd.args.args[0].raw;
+  size_t op = first.find_first_not_of("0123456789");
+  return op != std::string::npos && first[op] == '<' && first.compare(op, 2, "<<") != 0 &&
+         first.compare(op, 2, "<(") != 0;
+}
+
+// One list: its indentation when `indented`, its pipelines and its terminator,
+// "; " instead of the newline when `joined` to the next on its line.
+void put_list(std::string& out, const condlist& cl, int depth, bool indented = true,
+              bool joined = false) {
   size_t start = out.size();
   if (indented) put_indent(out, depth);
   for (size_t k = 0; k < cl.pls.size(); k++) {
@@ -183,7 +289,9 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented = t
     put_pipeline(out, cl.pls[k], depth);
   }
   if (out.size() == start) return;
-  if (!cl.heredocs.empty()) {
+  if (joined) {
+    out += opt_minimize ? ";" : "; ";
+  } else if (!cl.heredocs.empty()) {
     out += cl.parallel ? "&\n" : "\n";
     for (const std::string& doc : cl.heredocs) out += doc;
   } else if (cl.parallel) {
@@ -199,10 +307,14 @@ void put_lists(std::string& out, const std::vector<condlist>& lists, int depth,
                bool indent_first) {
   nesting_level level;
   bool indent = indent_first;
-  for (const condlist& cl : lists) {
+  for (size_t k = 0; k < lists.size(); k++) {
+    const condlist& cl = lists[k];
+    // The last list, when only "< f", stays after the ';' that ended the one before.
+    bool joined = k + 2 == lists.size() && cl.semicolon && cl.heredocs.empty() &&
+                  !cl.parallel && only_input(lists[k + 1]);
     size_t start = out.size();
-    put_list(out, cl, depth, indent);
-    indent = indent || out.size() > start;
+    put_list(out, cl, depth, indent, joined);
+    indent = (indent || out.size() > start) && !(joined && out.size() > start);
     // After a minimized "&", a list that starts with '>' would read as "&>".
     if (start > 0 && out[start - 1] == '&' && out.size() > start && out[start] == '>')
       out.insert(start, " ");
@@ -213,6 +325,10 @@ void put_piece(std::string& out, const subarg& piece, int depth) {
   if (piece.type == subarg::string) {
     out += piece.val;
     return;
+  }
+  if (piece.type == subarg::process) {
+    out += piece.val;
+    return put_block(out, piece.sbsh, depth, true);
   }
   const block* sc = piece.sbsh.single_cmd();
   const linker_command* command = sc == nullptr || sc->args.args.empty()

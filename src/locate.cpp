@@ -61,7 +61,9 @@ block source_scope::parse() const {
   try {
     return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()));
   } catch (vesk::format_error& e) {
-    throw link_error(vesk::format_error(e.msg, s.name, e.data, e.where), chain());
+    vesk::format_error located(e.msg, s.name, e.data, e.where);
+    located.note = e.note;
+    throw link_error(std::move(located), chain());
   }
 }
 
@@ -77,6 +79,16 @@ std::string expand_at(uint32_t where, const std::function<std::string()>& expand
     throw link_error(vesk::format_error(e.what(), s.name, s.text, static_cast<int32_t>(where)),
                      chain());
   }
+}
+
+bool warnings_in_color = false;
+
+void warn_at(uint32_t where, const std::string& message) {
+  if (sources.empty()) return;
+  for (const link_error::step& s : chain())
+    vesk::printContextIndex(s.lead, s.data, s.where, s.origin, warnings_in_color);
+  const source& s = sources.back();
+  vesk::printWarningIndex(s.text, where, message, s.name, warnings_in_color);
 }
 
 void print_link_error(link_error& e, bool color) {

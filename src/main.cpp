@@ -71,6 +71,7 @@ std::string link(const std::string& name) {
 }
 
 void run(const std::vector<std::string>& operands, destination to) {
+  warnings_in_color = to.color;
   to.output = absolute(to.target);
   to.depfile = absolute(to.depfile);
   bool from_stdin = operands.empty() || operands[0] == "-";
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   }
   const char* arg0 = argc > 0 ? argv[0] : "shlink";
   if (options.find('m')->activated) opt_minimize = true;
+  if (options.find("bash")->activated) opt_bash = true;
   try {
     int status;
     if (print_requested_page(operands, arg0, status)) return status;

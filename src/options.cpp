@@ -14,6 +14,7 @@ vesk::option_set gen_options() {
           vesk::option('o', true, "Write the linked script to FILE", "FILE"),
           vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
           vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
+          vesk::option("bash", false, "Read the whole bash language", "arg"),
           vesk::option("version", false, "Print the version", "arg"));
   return set;
 }

@@ -1,6 +1,8 @@
 // Indentation and text splitting.
 #include "util.hpp"
 
+#include <algorithm>
+
 std::string indenting_string = "\t";
 
 std::string indent(int depth) {
@@ -23,4 +25,19 @@ std::vector<std::string> split(const std::string& text, char separator) {
     start = end + 1;
   }
   return pieces;
+}
+
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); j++) row[j] = j;
+  for (size_t i = 1; i <= a.size(); i++) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); j++) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }

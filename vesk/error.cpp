@@ -16,6 +16,8 @@ namespace {
 
 const char* const bold = "\033[1m";
 const char* const bold_red = "\033[1;31m";
+const char* const bold_magenta = "\033[1;35m";
+const char* const bold_cyan = "\033[1;36m";
 const char* const plain = "\033[0m";
 
 // Where an index falls: clamped into the text, with its 1-based line and the
@@ -51,27 +53,41 @@ void put(const std::string& out) {
   std::cerr.flush();
 }
 
-}  // namespace
-
-void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
-                     const std::string& origin, bool color) {
+// "ORIGIN:LINE:COL: KIND: MESSAGE" and, with `show_line`, the line and a caret.
+void print_located(std::string_view text, int64_t index, const char* kind, const char* style,
+                   std::string_view message, const std::string& origin, bool color,
+                   bool show_line = true) {
   place p = locate(text, index);
   size_t line_end = text.find('\n', p.at);
   if (line_end == std::string_view::npos) line_end = text.size();
   std::string_view source = text.substr(p.line_start, line_end - p.line_start);
-  std::string_view shown(message.c_str());  // up to the first NUL
+  std::string_view shown = message.substr(0, message.find('\0'));
 
   std::string where =
       origin + ':' + std::to_string(p.line) + ':' + std::to_string(p.at - p.line_start + 1) + ':';
-  std::string out = marked(where, bold, color) + ' ' + marked("error:", bold_red, color) + ' ';
+  std::string out = marked(where, bold, color) + ' ' + marked(kind, style, color) + ' ';
   out += shown;
   out += '\n';
-  out += source;
-  out += '\n';
-  // Tabs are copied so the caret lines up however wide the terminal shows them.
-  for (size_t i = p.line_start; i < p.at; ++i) out += text[i] == '\t' ? '\t' : ' ';
-  out += "^\n";
+  if (show_line) {
+    out += source;
+    out += '\n';
+    // Tabs are copied so the caret lines up however wide the terminal shows them.
+    for (size_t i = p.line_start; i < p.at; ++i) out += text[i] == '\t' ? '\t' : ' ';
+    out += "^\n";
+  }
   put(out);
+}
+
+}  // namespace
+
+void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
+                     const std::string& origin, bool color) {
+  print_located(text, index, "error:", bold_red, message, origin, color);
+}
+
+void printWarningIndex(std::string_view text, int64_t index, const std::string& message,
+                       const std::string& origin, bool color) {
+  print_located(text, index, "warning:", bold_magenta, message, origin, color);
 }
 
 void printContextIndex(std::string_view lead, std::string_view text, int64_t index,
@@ -82,6 +98,8 @@ void printContextIndex(std::string_view lead, std::string_view text, int64_t ind
 
 void printFormatException(format_error& e, bool color) {
   printErrorIndex(e.data, e.where, e.what(), e.origin, color);
+  if (!e.note.empty())
+    print_located(e.data, e.where, "note:", bold_cyan, e.note, e.origin, color, false);
 }
 
 std::runtime_error system_failure(const std::string& what, const std::string& name, int err) {

@@ -15,6 +15,7 @@ class format_error : public std::exception {
   int32_t where;
   std::string origin;  ///< the name of the file the text came from
   std::string data;    ///< a copy of the whole text
+  std::string note;    ///< a hint printed after the error; empty for none
 
   format_error(std::string msg, std::string origin, std::string data, int32_t where);
   ~format_error() override = default;
@@ -27,12 +28,17 @@ class format_error : public std::exception {
 void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
                      const std::string& origin, bool color = false);
 
+/// Prints "ORIGIN:LINE:COL: warning: MESSAGE", the line and a caret, as
+/// printErrorIndex does; "warning:" is bold magenta with `color`.
+void printWarningIndex(std::string_view text, int64_t index, const std::string& message,
+                       const std::string& origin, bool color = false);
+
 /// Prints on standard error "LEAD ORIGIN:LINE:" for the line holding `index`: one
 /// step of the way to an error, such as "In file included from main.sh:3:".
 void printContextIndex(std::string_view lead, std::string_view text, int64_t index,
                        const std::string& origin, bool color = false);
 
-/// Prints `e` through printErrorIndex.
+/// Prints `e` through printErrorIndex, then its note as "ORIGIN:LINE:COL: note: NOTE".
 void printFormatException(format_error& e, bool color = false);
 
 /// The error "WHAT 'NAME': REASON" for a system call that failed with `err`.

@@ -2,18 +2,26 @@
 #include <tuple>
 
 #include "parse.hpp"
+#include "vesk/error.hpp"
 #include "scan.hpp"
 #include "state.hpp"
+#include "bash.hpp"
+#include "command.hpp"
 #include "word.hpp"
 
 namespace {
 
 constexpr char_set pipeline_ends("&;\n#)");
+constexpr char_set test_word_end(" \t\n");
+// What bash refuses where a command should start.
+constexpr char_set empty_command_end(";&|");
 
-// An arithmetic command "((...))" at `start`, with the words after it.
-std::optional<std::pair<block, uint32_t>> parse_arith_cmd(const char* in, uint32_t size,
-                                                          uint32_t start) {
+// A command that is one word kept as written, "((...))" or "[[ ... ]]", at
+// `start`, with the words after it.
+std::optional<std::pair<block, uint32_t>> parse_unit_cmd(const char* in, uint32_t size,
+                                                         uint32_t start) {
   auto word = parse_arith_word(in, size, start);
+  if (!word) word = parse_test_word(in, size, start);
   if (!word) return std::nullopt;
   arglist words;
   words.args.push_back(std::move(word->first));
@@ -24,17 +32,31 @@ std::optional<std::pair<block, uint32_t>> parse_arith_cmd(const char* in, uint32
   return std::pair{std::move(cmd), end};
 }
 
-// The command at `i` without the words after a compound command.
+// Whether a brace group opens at `i`: in bash only as a word of its own.
+bool opens_brace(const char* in, uint32_t size, uint32_t i) {
+  return in[i] == '{' && (!opt_bash || i + 1 >= size || test_word_end.has(in[i + 1]));
+}
+
+// Whether a case statement opens at `i`: in bash only as a word of its own.
+bool opens_case(const char* in, uint32_t size, uint32_t i) {
+  return opt_bash ? reserved_at("case", in, size, i) : starts_with(in, size, i, "case");
+}
+
+}  // namespace
+
 std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t i) {
-  if (auto arith = parse_arith_cmd(in, size, i)) return *std::move(arith);
-  if (in[i] != '{' && in[i] != '(' && !starts_with(in, size, i, "case"))
-    return parse_cmd(in, size, i);
+  if (auto unit = parse_unit_cmd(in, size, i)) return *std::move(unit);
+  if (auto reserved = parse_reserved(in, size, i)) return *std::move(reserved);
+  bool brace = opens_brace(in, size, i);
+  if (!brace && in[i] != '(' && !opens_case(in, size, i)) return parse_cmd(in, size, i);
   parser_state::current().docs.check_none_open(in, size);
   nesting_level level = open_level(in, size, i);
-  if (in[i] == '{') return parse_brace(in, size, i + 1);
+  if (brace) return parse_brace(in, size, i + 1);
   if (in[i] == '(') return parse_subshell(in, size, i + 1);
   return parse_case(in, size, skip_unread(in, size, i + 4));
 }
+
+namespace {
 
 std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint32_t start) {
   condlist cl;
@@ -48,7 +70,10 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
     if (i >= size) return {std::move(cl), i};
     char c = in[i];
     if (c == ')' || c == '#') return {std::move(cl), i};
-    if (c == ';') return {std::move(cl), i + 1};
+    if (c == ';') {
+      cl.semicolon = true;
+      return {std::move(cl), i + 1};
+    }
     if (c == '\n') return {std::move(cl), parser_state::current().docs.read_bodies(in, size, i + 1)};
     if (c == '&' && in[i + 1] != '&') {
       cl.parallel = true;
@@ -71,6 +96,10 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
 
 std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
   auto [first, end] = parse_arg(in, size, start);
+  if (opt_bash && first.raw.empty() && start < size && empty_command_end.has(in[start]))
+    fail(strf("Unexpected token: '%c'", in[start]), in, size, start);
+  if (end < size && in[end] == '(' && is_assignment(first.raw))
+    fail_bash("Unexpected token: '('", in, size, end);  // an array: NAME=(...)
   // Looks ahead for "()" without reading the bodies of pending here-documents.
   heredoc_table& docs = parser_state::current().docs;
   uint32_t p = docs.waiting() ? skip_set(in, size, end, blanks) : skip_unread(in, size, end);
@@ -90,7 +119,7 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
 }
 
 std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
-  uint32_t i = skip_lines(in, size, start, false);
+  uint32_t i = skip_unread(in, size, start);
   std::pair<block, uint32_t> result = read_command(in, size, i);
   auto& [blk, end] = result;
   blk.pos = i;
@@ -102,6 +131,7 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
   pipeline pl;
   uint32_t i = skip_unread(in, size, start);
   if (i >= size) return {std::move(pl), i};
+  if (opt_bash) i = read_prefix(in, size, i, pl.prefix);
   for (;;) {
     auto [cmd, end] = parse_block(in, size, i);
     pl.cmds.push_back(std::move(cmd));
@@ -110,9 +140,12 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
     if (j == size) return {std::move(pl), size};
     char c = in[j];
     if (pipeline_ends.has(c) || (c == '|' && in[j + 1] == '|')) return {std::move(pl), j};
+    if (c == '(') fail_bash("Unexpected token: '('", in, size, j);
     if (c != '|') fail(strf("Unexpected token: '%c'", c), in, size, j);
-    i = j + 1;
+    bool with_stderr = in[j + 1] == '&';
+    i = j + (with_stderr ? 2 : 1);
     if (i >= size) return {std::move(pl), i};
+    pl.with_stderr.push_back(with_stderr);
   }
 }
 
@@ -122,7 +155,9 @@ std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint
   return result;
 }
 
-block parse(const char* in, uint32_t size) {
+namespace {
+
+block parse_text(const char* in, uint32_t size) {
   if (const void* nul = std::memchr(in, '\0', size))
     fail("Unexpected NUL character", in, size,
          static_cast<uint32_t>(static_cast<const char*>(nul) - in));
@@ -143,4 +178,23 @@ block parse(const char* in, uint32_t size) {
   }
   parser_state::current().docs.finish(main, in, size);
   return main;
+}
+
+}  // namespace
+
+block parse(const char* in, uint32_t size) {
+  try {
+    return parse_text(in, size);
+  } catch (vesk::format_error& e) {
+    // The note stays only when the bash language reads the whole text.
+    if (e.note.empty()) throw;
+    opt_bash = true;
+    try {
+      parse_text(in, size);
+    } catch (const vesk::format_error&) {
+      e.note.clear();
+    }
+    opt_bash = false;
+    throw;
+  }
 }

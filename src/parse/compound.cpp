@@ -1,6 +1,10 @@
 // Subshells, brace groups, function bodies and case statements.
+#include <iterator>
+
 #include "parse.hpp"
 #include "scan.hpp"
+#include "bash.hpp"
+#include "command.hpp"
 #include "state.hpp"
 
 namespace {
@@ -24,18 +28,57 @@ uint32_t parse_body(const char* in, uint32_t size, uint32_t start, char close, c
   return p < size ? p : size;
 }
 
+// A list of one command of one empty word.
+condlist empty_list() {
+  block cmd;
+  cmd.type = block::cmd;
+  cmd.args.args.emplace_back().sa.emplace_back();
+  condlist cl;
+  cl.pls.emplace_back().cmds.push_back(std::move(cmd));
+  return cl;
+}
+
+// The length of the item terminator at `k` that bash knows: ";;&", ";;" or
+// ";&"; 0 for none.
+uint32_t case_end_at(const char* in, uint32_t size, uint32_t k) {
+  if (starts_with(in, size, k, ";;&")) return 3;
+  if (starts_with(in, size, k, ";;") || starts_with(in, size, k, ";&")) return 2;
+  return 0;
+}
+
 // Reads the lists of one case item from just after its ')' onto the open lists;
-// returns the index after the ";;" that ends it, or of the "esac" that follows it.
-uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start) {
+// returns the index after the ";;" that ends it, or of the "esac" that follows
+// it. `end` gets the terminator.
+uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::string& end) {
   item_stack<condlist>& open_lists = parser_state::current().lists;
+  end = ";;";
   uint32_t j = start;
   for (;;) {
+    if (opt_bash) {
+      uint32_t k = skip_unread(in, size, j);
+      if (uint32_t n = case_end_at(in, size, k)) {
+        // An empty item holds an empty command, as the smaller grammar reads it.
+        if (j == start) open_lists.push(empty_list());
+        end.assign(in + k, n);
+        return k + n;
+      }
+      if (word_eq("esac", in, size, k, " \t\n;()&|")) return k;
+    }
     auto [cl, e] = parse_condlist(in, size, j);
     open_lists.push(std::move(cl));
+    if (opt_bash && e > 0 && in[e - 1] == ';' && case_end_at(in, size, e - 1)) {
+      uint32_t n = case_end_at(in, size, e - 1);
+      end.assign(in + e - 1, n);
+      return e - 1 + n;
+    }
     if (e + 1 >= size) fail("Expecting ';;'", in, size, e);
     if (in[e] == ')') fail("Unexpected token ')', expecting ';;'", in, size, e);
     if (in[e - 1] == ';' && in[e] == ';') return e + 1;
     uint32_t k = skip_unread(in, size, e);
+    if (uint32_t n = opt_bash ? case_end_at(in, size, k) : 0) {
+      end.assign(in + k, n);
+      return k + n;
+    }
     if (starts_with(in, size, k, ";;")) return k + 2;
     if (starts_with(in, size, k, "esac")) return k;
     j = k;
@@ -44,12 +87,20 @@ uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start) {
 
 // The body of one case item, like `read_case_lists`.
 uint32_t parse_case_body(const char* in, uint32_t size, uint32_t start,
-                         std::vector<condlist>& body) {
+                         std::vector<condlist>& body, std::string& end) {
   item_stack<condlist>& open_lists = parser_state::current().lists;
   const size_t base = open_lists.open();
-  uint32_t next = read_case_lists(in, size, start);
+  uint32_t next = read_case_lists(in, size, start, end);
   body = open_lists.close(base);
   return next;
+}
+
+// Joins the pattern `alternative` to `pattern` as "pattern|alternative".
+void add_alternative(arg& pattern, arg alternative) {
+  pattern.raw += '|' + alternative.raw;
+  pattern.sa.back().val += '|' + alternative.sa.front().val;
+  pattern.sa.insert(pattern.sa.end(), std::make_move_iterator(alternative.sa.begin() + 1),
+                    std::make_move_iterator(alternative.sa.end()));
 }
 
 }  // namespace
@@ -70,9 +121,27 @@ std::pair<block, uint32_t> parse_brace(const char* in, uint32_t size, uint32_t s
   return {std::move(brace), p + 1};
 }
 
+// Whether a compound command other than a brace group starts at `p`: the body
+// that bash takes for a function besides a brace group.
+bool opens_compound(const char* in, uint32_t size, uint32_t p) {
+  if (in[p] == '(' || starts_with(in, size, p, "[[")) return true;
+  for (const char* word : {"if", "while", "until", "for", "select", "case"})
+    if (reserved_at(word, in, size, p)) return true;
+  return false;
+}
+
 std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_t start) {
   uint32_t p = skip_unread(in, size, start);
-  if (p >= size || in[p] != '{') fail("Expecting { after ()", in, size, p);
+  if (opt_bash && p < size && in[p] != '{' && opens_compound(in, size, p)) {
+    nesting_level level = open_level(in, size, p);
+    block fn;
+    fn.type = block::function;
+    auto [body, end] = read_command(in, size, p);
+    body.pos = p;
+    fn.body.push_back(std::move(body));
+    return {std::move(fn), end};
+  }
+  if (p >= size || in[p] != '{') fail_bash("Expecting { after ()", in, size, p);
   nesting_level level = open_level(in, size, p);
   auto [body, end] = parse_brace(in, size, p + 1);
   block fn;
@@ -95,13 +164,23 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
   if (i >= size) fail("Expecting 'esac'", in, size, i);
   for (;;) {
     if (word_eq("esac", in, size, i, " \t\n;()&")) return {std::move(cs), i + 4};
+    if (opt_bash && in[i] == '(') i = skip_set(in, size, i + 1, blanks);
     auto [pattern, pattern_end] = parse_arg(in, size, i);
     uint32_t k = skip_unread(in, size, pattern_end);
+    while (opt_bash && k < size && in[k] == '|') {
+      auto [alternative, alternative_end] = parse_arg(in, size, skip_set(in, size, k + 1, blanks));
+      add_alternative(pattern, std::move(alternative));
+      k = skip_unread(in, size, alternative_end);
+    }
+    if (k < size && (in[k] == '|' || (in[k] == '(' && k == i)))
+      fail_bash("Unexpected token '" + char_name(in, size, k) + "', expecting ')'", in, size, k);
     if (k >= size || in[k] != ')')
       fail("Unexpected token '" + char_name(in, size, k) + "', expecting ')'", in, size, k);
     std::vector<condlist> body;
-    uint32_t next = parse_case_body(in, size, k + 1, body);
+    std::string end;
+    uint32_t next = parse_case_body(in, size, k + 1, body, end);
     cs.cases.emplace_back(std::move(pattern), std::move(body));
+    cs.case_ends.push_back(std::move(end));
     i = skip_unread(in, size, next);
     if (i >= size) fail("Expecting 'esac'", in, size, i);
   }

@@ -105,8 +105,8 @@ uint32_t heredoc_table::read_bodies(const char* in, uint32_t size, uint32_t star
 
 void heredoc_table::check_none_open(const char* in, uint32_t size) const {
   if (level_.unowned.empty()) return;
-  fail("Here-document before a compound command in the same list is not supported", in, size,
-       level_.first_unowned);
+  fail_bash("Here-document before a compound command in the same list is not supported", in, size,
+            level_.first_unowned);
 }
 
 void heredoc_table::claim(condlist& cl) {

@@ -4,6 +4,8 @@
 #include "vesk/error.hpp"
 
 std::string g_origin;
+bool opt_bash = false;
+const char* const bash_note = "the option --bash reads this bash syntax";
 
 uint32_t line_end(const char* in, uint32_t size, uint32_t start) {
   if (start >= size) return size;
@@ -13,6 +15,12 @@ uint32_t line_end(const char* in, uint32_t size, uint32_t start) {
 
 void fail(const std::string& message, const char* in, uint32_t size, uint32_t at) {
   throw vesk::format_error(message, g_origin, std::string(in, size), static_cast<int32_t>(at));
+}
+
+void fail_bash(const std::string& message, const char* in, uint32_t size, uint32_t at) {
+  vesk::format_error error(message, g_origin, std::string(in, size), static_cast<int32_t>(at));
+  if (!opt_bash) error.note = bash_note;
+  throw error;
 }
 
 nesting_level open_level(const char* in, uint32_t size, uint32_t at) {

@@ -53,6 +53,14 @@ inline bool starts_with(const char* in, uint32_t size, uint32_t at, const char* 
 /// Raises a parse error at `at`, under the name `g_origin`.
 [[noreturn]] void fail(const std::string& message, const char* in, uint32_t size, uint32_t at);
 
+/// Raises a parse error at `at` for a construct that only `--bash` reads: the
+/// error notes that option, unless it is given.
+[[noreturn]] void fail_bash(const std::string& message, const char* in, uint32_t size,
+                            uint32_t at);
+
+/// The note of an error that `--bash` would not raise.
+extern const char* const bash_note;
+
 /// Opens a level of nesting for the construct whose opening token is at `at`;
 /// raises when that would nest too deep.
 nesting_level open_level(const char* in, uint32_t size, uint32_t at);

@@ -9,6 +9,11 @@
 
 namespace {
 
+// What stands around the words of a "[[ ... ]]".
+constexpr char_set test_blanks(" \t\n");
+// What makes a '(' right after it an extended glob.
+constexpr char_set glob_marks("@!+*?");
+
 // A word being read: its pieces so far, and where its current literal piece
 // begins.
 struct word_reader {
@@ -61,23 +66,30 @@ uint32_t read_substitution(const char* in, uint32_t size, uint32_t dollar, word_
   return w.literal = end;
 }
 
+// The end of a quoted stretch whose closing character would be at `k`; bash
+// refuses a quote that the text ends in.
+uint32_t quote_end(const char* in, uint32_t size, uint32_t open, uint32_t k) {
+  if (k < size) return k + 1;
+  if (opt_bash) fail("Unterminated quote", in, size, open);
+  return size;
+}
+
 uint32_t read_squote(const char* in, uint32_t size, uint32_t i) {
-  uint32_t k = skip_until(in, size, i + 1, "'");
-  return k >= size ? size : k + 1;
+  return quote_end(in, size, i, skip_until(in, size, i + 1, "'"));
 }
 
 // A backquoted substitution, kept as written; returns the index past its closing '`'.
 uint32_t read_backquote(const char* in, uint32_t size, uint32_t i) {
   uint32_t k = i + 1;
   while (k < size && in[k] != '`') k += in[k] == '\\' ? 2 : 1;
-  return k >= size ? size : k + 1;
+  return quote_end(in, size, i, k);
 }
 
 // A double-quoted part from its '"' at `i`; returns the index past its closing '"'.
 uint32_t read_dquote(const char* in, uint32_t size, uint32_t i, word_reader& w) {
   uint32_t k = i + 1;
   while (k < size && in[k] != '"') k = read_quoted(in, size, k, w, true);
-  return k >= size ? size : k + 1;
+  return quote_end(in, size, i, k);
 }
 
 // "${...}" from its '$' at `i`: blanks and separators inside do not end the
@@ -114,9 +126,18 @@ uint32_t read_arith(const char* in, uint32_t size, uint32_t open, word_reader& w
   return 0;
 }
 
+// "$'...'" from its '$' at `i`, where a backslash escapes the next character
+// (a quote among them); returns the index past its closing quote.
+uint32_t read_ansi_c(const char* in, uint32_t size, uint32_t i) {
+  uint32_t k = i + 2;
+  while (k < size && in[k] != '\'') k += in[k] == '\\' ? 2 : 1;
+  return quote_end(in, size, i, k);
+}
+
 // What starts with the '$' at `i`: an arithmetic expansion, a command
-// substitution, a parameter expansion or just the character.
+// substitution, a parameter expansion, a "$'...'" quote or just the character.
 uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, word_reader& w, bool in_dquote) {
+  if (in[i + 1] == '\'' && !in_dquote) return read_ansi_c(in, size, i);
   if (in[i + 1] == '(') {
     if (in[i + 2] == '(')
       if (uint32_t end = read_arith(in, size, i + 1, w)) return end;
@@ -140,8 +161,65 @@ uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, 
   return k + 1;
 }
 
+// A process substitution "<(...)" or ">(...)" at `at`: like "$(...)", a piece
+// of its own whose body is parsed.
+uint32_t read_process(const char* in, uint32_t size, uint32_t at, word_reader& w) {
+  w.word.sa.reserve(w.word.sa.size() + 3);
+  w.add_literal(in, at);
+  nesting_level level = open_level(in, size, at);
+  heredoc_table& docs = parser_state::current().docs;
+  heredoc_table::level outer = docs.enter_substitution();
+  auto [body, end] = parse_subshell(in, size, at + 2);
+  docs.leave_substitution(std::move(outer), in, size);
+  subarg& sub = w.word.sa.emplace_back();
+  sub.type = subarg::process;
+  sub.val.assign(1, in[at]);
+  sub.sbsh = std::move(body);
+  return w.literal = end;
+}
+
+// The elements of an array assignment "NAME=(...)" from its '(' at `open`, kept
+// as written; a comment among them runs to the end of its line. Returns the
+// index past the ')'.
+uint32_t read_array(const char* in, uint32_t size, uint32_t open, word_reader& w) {
+  nesting_level level = open_level(in, size, open);
+  uint32_t k = open + 1;
+  while (k < size && in[k] != ')') {
+    if (in[k] == '#' && test_blanks.has(in[k - 1]))
+      k = line_end(in, size, k);
+    else
+      k = read_quoted(in, size, k, w, false);
+  }
+  if (k >= size) fail("Expecting )", in, size, open);
+  return k + 1;
+}
+
+// An extended glob "@(...)", "!(...)", "+(...)", "*(...)" or "?(...)" from its
+// '(' at `open`, kept as written; returns the index past its ')'.
+uint32_t read_glob_group(const char* in, uint32_t size, uint32_t open, word_reader& w) {
+  nesting_level level = open_level(in, size, open);
+  uint32_t depth = 0, k = open + 1;
+  while (k < size) {
+    if (in[k] == ')' && depth-- == 0) return k + 1;
+    if (in[k] == '(') depth++;
+    k = in[k] == '(' || in[k] == ')' ? k + 1 : read_quoted(in, size, k, w, false);
+  }
+  fail("Expecting )", in, size, open);
+}
+
+// What a '(' at `i` inside the word from `start` opens in the bash language: an
+// array, an extended glob, or nothing (0) where it ends the word.
+uint32_t read_bash_paren(const char* in, uint32_t size, uint32_t start, uint32_t i,
+                         word_reader& w) {
+  if (is_assignment(std::string(in + start, i - start))) return read_array(in, size, i, w);
+  if (i > start && glob_marks.has(in[i - 1])) return read_glob_group(in, size, i, w);
+  return 0;
+}
+
 // One stretch of a word from `i` (not a terminator); returns where the next begins.
 uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w) {
+  if (opt_bash && (in[i] == '<' || in[i] == '>') && in[i + 1] == '(')
+    return read_process(in, size, i, w);
   if (in[i] == '<' && in[i + 1] == '<')
     return in[i + 2] == '<' ? i + 3 : parser_state::current().docs.read_operator(in, size, i);
   if (is_joined_operator(in, i)) return i + 2;
@@ -173,6 +251,42 @@ std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_
   return finish_word(in, start, end, w);
 }
 
+std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t size,
+                                                        uint32_t start) {
+  if (!starts_with(in, size, start, "[[") || !test_blanks.has(in[start + 2])) return std::nullopt;
+  nesting_level level = open_level(in, size, start);
+  word_reader w{arg(), start};
+  uint32_t k = start + 2;
+  while (k < size) {
+    if (in[k] == ']' && in[k + 1] == ']' && test_blanks.has(in[k - 1]) &&
+        (k + 2 == size || word_terminators.has(in[k + 2])))
+      return finish_word(in, start, k + 2, w);
+    k = read_quoted(in, size, k, w, false);
+  }
+  fail("Expecting ']]'", in, size, start);
+}
+
+bool leads_command(const std::string& word) {
+  static const char* const words[] = {"if", "elif", "while", "until", "then", "do",
+                                      "else", "!", "time"};
+  for (const char* w : words)
+    if (word == w) return true;
+  return false;
+}
+
+bool is_assignment(const std::string& word) {
+  if (word.empty() || word.back() != '=') return false;
+  size_t n = word.size() - 1;
+  if (n > 0 && word[n - 1] == '+') n--;
+  if (n == 0) return false;
+  for (size_t i = 0; i < n; i++) {
+    char c = word[i];
+    bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!alpha && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
 std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start) {
   word_reader w{arg(), start};
   uint32_t i = start;
@@ -181,6 +295,11 @@ std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start
       i++;
       continue;
     }
+    if (in[i] == '(' && opt_bash)
+      if (uint32_t end = read_bash_paren(in, size, start, i, w)) {
+        i = end;
+        continue;
+      }
     if (word_terminators.has(in[i]) && !is_joined_operator(in, i)) break;
     i = i + 1 == size ? size : std::min(read_stretch(in, size, i, w), size);
   }
@@ -191,7 +310,12 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
                                               uint32_t i) {
   item_stack<arg>& open_words = parser_state::current().words;
   const size_t base = open_words.open();
-  for (arg& word : list.args) open_words.push(std::move(word));
+  // Words that a command may follow, as in "if [[ ... ]]".
+  bool command_next = true;
+  for (arg& word : list.args) {
+    command_next = command_next && leads_command(word.raw);
+    open_words.push(std::move(word));
+  }
   for (;;) {
     if (i >= size) {
       i = size;
@@ -199,7 +323,9 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
     }
     i = skip_set(in, size, i, blanks);
     if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i))) break;
-    auto [word, end] = parse_arg(in, size, i);
+    auto test = command_next ? parse_test_word(in, size, i) : std::nullopt;
+    auto [word, end] = test ? *std::move(test) : parse_arg(in, size, i);
+    command_next = command_next && !test && leads_command(word.raw);
     open_words.push(std::move(word));
     i = end;
   }

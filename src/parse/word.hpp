@@ -13,6 +13,16 @@ bool is_joined_operator(const char* in, uint32_t i);
 /// opens a subshell inside a subshell.
 std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_t size,
                                                          uint32_t start);
+/// The word "[[ ... ]]" at `start`, kept as written up to its "]]"; nothing
+/// when no "[[" followed by a blank stands there.
+std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t size,
+                                                        uint32_t start);
+/// Whether a command may follow `word` in its word list: a reserved word such as
+/// "if" or "then", which the smaller grammar reads as an ordinary word.
+bool leads_command(const std::string& word);
+/// Whether `word` is "NAME=" or "NAME+=", the start of an assignment that a
+/// parenthesis directly after it makes an array.
+bool is_assignment(const std::string& word);
 /// Continues the word list `list`, whose last word ended at `i`.
 std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arglist list,
                                               uint32_t i);

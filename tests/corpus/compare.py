@@ -2,7 +2,9 @@
 """Links every shell script under a folder in both modes and checks, with shfmt
 as the judge, that the output means what the input meant.
 
-    compare.py SHLINK DIR
+    compare.py SHLINK DIR [FLAG...]
+
+FLAGs go to every link, such as --bash for the whole bash language.
 
 Meaning is compared on syntax trees: `shfmt --to-json` of the input and of the
 output, less positions and comments, with adjacent literal parts merged and
@@ -99,12 +101,12 @@ def error_message(stderr):
     return re.sub(r"^.*?:\d+:\d+: error: ", "", line[0]) if line else "(no message)"
 
 
-def check(shlink, path, expected):
+def check(shlink, path, expected, grammar):
     """(mode, verdict, detail) for both modes of one script."""
     results = []
     for mode, flags in (("normal", []), ("min", ["-m"])):
         try:
-            run = subprocess.run([shlink, "-C", *flags, path], capture_output=True,
+            run = subprocess.run([shlink, "-C", *grammar, *flags, path], capture_output=True,
                                  timeout=TIMEOUT, stdin=subprocess.DEVNULL)
         except subprocess.TimeoutExpired:
             results.append((mode, "changed", "shlink timed out"))
@@ -123,7 +125,7 @@ def check(shlink, path, expected):
 
 
 def main():
-    shlink, root = os.path.abspath(sys.argv[1]), sys.argv[2]
+    shlink, root, grammar = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3:]
     scripts, seen, skipped, unjudged = [], set(), 0, 0
     for folder, _, files in os.walk(root):
         for name in sorted(files):
@@ -146,7 +148,7 @@ def main():
         expected = tree(text)
         if expected is None:
             return path, None
-        return path, check(shlink, path, expected)
+        return path, check(shlink, path, expected, grammar)
 
     counts = {m: collections.Counter() for m in ("normal", "min")}
     rejected = {m: collections.Counter() for m in ("normal", "min")}
@@ -164,7 +166,7 @@ def main():
                     changed.append(f"{mode}: {os.path.relpath(path, root)}: {detail}")
 
     judged = len(scripts) - unjudged
-    print(f"corpus: {judged} scripts judged ({unjudged} that shfmt cannot parse and "
+    print(f"corpus{' ' + ' '.join(grammar) if grammar else ''}: {judged} scripts judged ({unjudged} that shfmt cannot parse and "
           f"{skipped} with linker command words left out)")
     for mode in ("normal", "min"):
         c = counts[mode]

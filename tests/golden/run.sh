@@ -124,7 +124,9 @@ for dir in "$cases_dir"/*/; do
 			[[ $want == "$got" ]] || { echo "  --- $mode status: expected $want, got $got" >>"$log"; ok=0; }
 		fi
 		if [[ $(<"$tmp/$mode.status") == 0 && ! -e $dir/no-roundtrip ]]; then
-			check_roundtrip "$mode" "${flags[@]}" >>"$log" || ok=0
+			rt_flags=("${flags[@]}")  # the output is read in the grammar the input was
+			[[ " ${args[*]} " == *" --bash "* ]] && rt_flags+=(--bash)
+			check_roundtrip "$mode" "${rt_flags[@]}" >>"$log" || ok=0
 		fi
 	done
 	if [[ -e $dir/no-roundtrip && ! -s $dir/no-roundtrip ]]; then

@@ -36,6 +36,11 @@ std::string shape(const block& b) {
     case block::subshell: return "(" + shape(b.cls) + ")" + words(b.args);
     case block::brace: return "{" + shape(b.cls) + "}" + words(b.args);
     case block::function: return b.shebang + "(){" + shape(b.cls) + "}" + words(b.args);
+    case block::compound: {
+      std::string out;
+      for (const auto& [word, lists] : b.clauses) out += word + "{" + shape(lists) + "}";
+      return out + words(b.args);
+    }
     case block::case_: {
       std::string out = "case " + b.carg.raw + " in";
       for (const auto& [pattern, body] : b.cases) out += " " + pattern.raw + ")" + shape(body) + ";;";
@@ -66,7 +71,13 @@ TEST(Parse, Trees) {
       {"a &&", "main{[a]}"},
       {"a |", "main{[a]}"},
       {"a |\n", "main{[a] | }"},
-      {"a | # c\nb", "main{[a] | [#][c]; [b]}"},
+      {"a | # c\nb", "main{[a] | [b]}"},
+      {"a |& b", "main{[a] | [b]}"},
+      {"[[ a|b && c ]] && d", "main{[[[ a|b && c ]]] && [d]}"},
+      {"if [[ $r =~ \"A\" || $r =~ x ]]; then b; fi",
+       "main{[if][[[ $r =~ \"A\" || $r =~ x ]]]; [then][b]; [fi]}"},
+      {"echo [[ a|b ]]", "main{[echo][[[][a] | [b][]]]}"},
+      {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
       {"echo a # note", "main{[echo][a]}"},
       {"f() { a; }", "main{f(){[a]}}"},
       {"f ()\n{ a; }", "main{f(){[a]}}"},
@@ -228,6 +239,8 @@ TEST(Parse, Errors) {
       {"cat <<E && (a)\nE\n",
        "Here-document before a compound command in the same list is not supported", 4},
       {"cat << ;", "Expecting a here-document delimiter", 4},
+      {"arr=() x", "Unexpected token: '('", 4},
+      {"[[ a", "Expecting ']]'", 0},
   };
   g_origin = "test.sh";
   for (const Case& c : cases) {
@@ -243,6 +256,78 @@ TEST(Parse, Errors) {
     }
   }
   g_origin.clear();
+}
+
+// The bash language: compounds of reserved words, prefixes, arrays, process
+// substitution, case alternatives and terminators.
+TEST(Parse, BashTrees) {
+  struct Case {
+    std::string text;
+    std::string tree;
+  };
+  std::vector<Case> cases = {
+      {"if a; then b; elif c; then d; else e; fi >x",
+       "main{if{[a]}then{[b]}elif{[c]}then{[d]}else{[e]}fi{}[][>x]}"},
+      {"while a; do b; done", "main{while{[a]}do{[b]}done{}}"},
+      {"until a\ndo b\ndone", "main{until{[a]}do{[b]}done{}}"},
+      {"for i in 1 2; do b; done", "main{for{[i][in][1][2]}do{[b]}done{}}"},
+      {"for ((i=0; i<3; i++)); do b; done", "main{for{[((i=0; i<3; i++))]}do{[b]}done{}}"},
+      {"if ( a ); then b; fi", "main{if{([a])[]}then{[b]}fi{}}"},
+      {"! ( a ) && b", "main{([a])[] && [b]}"},
+      {"a=(1 2) b+=(3)", "main{[a=(1 2)][b+=(3)]}"},
+      {"a=(\n x # c)\n y\n)", "main{[a=(\n x # c)\n y\n)]}"},
+      {"diff <(a) >(b)", "main{[diff][<(a)][>(b)]}"},
+      {"ls !(x|y) @(a) x{1,2}", "main{[ls][!(x|y)][@(a)][x{1,2}]}"},
+      {"case x in a|b) c;; (d) e;& f) ;;& esac", "main{case x in a|b)[c];; d)[e];; f)[];; esac}"},
+      {"do_it; done_x", "main{[do_it]; [done_x]}"},
+      {"{a,b}", "main{[{a,b}]}"},
+      {"f() ( a )", "main{f(){}}"},
+      {"function f { a; }", "main{f(){[a]}}"},
+  };
+  opt_bash = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(shape(parse_text(c.text)), c.tree);
+  }
+  opt_bash = false;
+}
+
+// What bash refuses is an error in the bash language too.
+TEST(Parse, BashErrors) {
+  struct Case {
+    std::string text;
+    std::string message;
+    int32_t where;
+  };
+  std::vector<Case> cases = {
+      {"if a; then b", "Expecting 'fi'", 0},
+      {"while a; do b", "Expecting 'done'", 0},
+      {"if a; b; fi", "Unexpected word: 'fi'", 9},
+      {"then b", "Unexpected word: 'then'", 0},
+      {"a; fi", "Unexpected word: 'fi'", 3},
+      {"if a; then fi", "Expecting a command after 'then'", 11},
+      {"{echo hi; }", "Unexpected word: '}'", 10},
+      {"case x in a) b;;", "Expecting 'esac'", 16},
+      {"echo 'a", "Unterminated quote", 5},
+      {";", "Unexpected token: ';'", 0},
+      {"( a", "Expecting )", 0},
+      {"{ a;", "Expecting }", 0},
+      {"for; do a; done", "Expecting a name after 'for'", 3},
+  };
+  opt_bash = true;
+  g_origin = "test.sh";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      parse_text(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const vesk::format_error& e) {
+      EXPECT_EQ(e.msg, c.message);
+      EXPECT_EQ(e.where, c.where);
+    }
+  }
+  g_origin.clear();
+  opt_bash = false;
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+// if, while, until, for, select and function: compounds made of reserved
+// words, read by --bash.
+#include "bash.hpp"
+
+#include <initializer_list>
+#include <tuple>
+
+#include "parse.hpp"
+#include "scan.hpp"
+#include "state.hpp"
+#include "word.hpp"
+
+namespace {
+
+constexpr char_set reserved_end(" \t\n;&|()<>");
+
+using clause = std::pair<std::string, std::vector<condlist>>;
+
+// The first of `words` that stands at `at` as a reserved word; nullptr if none.
+const char* any_reserved_at(std::initializer_list<const char*> words, const char* in,
+                            uint32_t size, uint32_t at) {
+  for (const char* word : words)
+    if (reserved_at(word, in, size, at)) return word;
+  return nullptr;
+}
+
+// Reads lists from `start` until one of `closers` stands where a list may
+// start; `clause` gets them. Returns the index of that word; raises at the
+// opening word `open` when the text ends first.
+uint32_t read_part(const char* in, uint32_t size, uint32_t start,
+                   std::initializer_list<const char*> closers, clause& part, uint32_t open,
+                   const char* expected) {
+  item_stack<condlist>& open_lists = parser_state::current().lists;
+  const size_t base = open_lists.open();
+  uint32_t p = skip_unread(in, size, start);
+  while (p < size && !any_reserved_at(closers, in, size, p)) {
+    auto [cl, end] = parse_condlist(in, size, p);
+    open_lists.push(std::move(cl));
+    p = skip_unread(in, size, end);
+    if (p < size && in[p] == ')') fail("Unexpected token: ')'", in, size, p);
+  }
+  part.second = open_lists.close(base);
+  if (p >= size) fail(strf("Expecting '%s'", expected), in, size, open);
+  if (part.second.empty())
+    fail(strf("Expecting a command after '%s'", part.first.c_str()), in, size, p);
+  return p;
+}
+
+// The lists of a part from the index after its word `word` at `at`.
+uint32_t add_part(block& blk, const char* word, const char* in, uint32_t size, uint32_t at,
+                  std::initializer_list<const char*> closers, uint32_t open,
+                  const char* expected) {
+  uint32_t after = at + static_cast<uint32_t>(std::strlen(word));
+  clause& part = blk.clauses.emplace_back(word, std::vector<condlist>());
+  uint32_t next = skip_set(in, size, after, blanks);
+  if (next < size && (in[next] == '\n' || in[next] == '#')) part.first += '\n';
+  return read_part(in, size, after, closers, part, open, expected);
+}
+
+block compound() {
+  block blk;
+  blk.type = block::compound;
+  return blk;
+}
+
+// "if ... then ... [elif ... then ...] [else ...] fi" from `at`.
+std::pair<block, uint32_t> parse_if(const char* in, uint32_t size, uint32_t at) {
+  block blk = compound();
+  uint32_t p = add_part(blk, "if", in, size, at, {"then"}, at, "then");
+  for (;;) {
+    p = add_part(blk, "then", in, size, p, {"elif", "else", "fi"}, at, "fi");
+    if (reserved_at("elif", in, size, p)) {
+      p = add_part(blk, "elif", in, size, p, {"then"}, at, "then");
+      continue;
+    }
+    if (reserved_at("else", in, size, p)) p = add_part(blk, "else", in, size, p, {"fi"}, at, "fi");
+    break;
+  }
+  blk.clauses.emplace_back("fi", std::vector<condlist>());
+  return {std::move(blk), p + 2};
+}
+
+// "do ... done" at `p`, the end of a loop opened at `at`.
+uint32_t parse_do(block& blk, const char* in, uint32_t size, uint32_t p, uint32_t at) {
+  if (!reserved_at("do", in, size, p)) fail("Expecting 'do'", in, size, p);
+  p = add_part(blk, "do", in, size, p, {"done"}, at, "done");
+  blk.clauses.emplace_back("done", std::vector<condlist>());
+  return p + 4;
+}
+
+// "while ... do ... done" and "until ...", from `at`.
+std::pair<block, uint32_t> parse_while(const char* word, const char* in, uint32_t size,
+                                       uint32_t at) {
+  block blk = compound();
+  uint32_t p = add_part(blk, word, in, size, at, {"do"}, at, "do");
+  p = parse_do(blk, in, size, p, at);
+  return {std::move(blk), p};
+}
+
+// "for NAME [in WORDS]; do ... done", "for ((...)); do ... done" and select, from `at`.
+std::pair<block, uint32_t> parse_for(const char* word, const char* in, uint32_t size,
+                                     uint32_t at) {
+  block blk = compound();
+  uint32_t p = skip_set(in, size, at + static_cast<uint32_t>(std::strlen(word)), blanks);
+  block header;
+  header.type = block::cmd;
+  header.pos = p;
+  uint32_t end;
+  if (auto arith = parse_arith_word(in, size, p)) {
+    header.args.args.push_back(std::move(arith->first));
+    end = skip_set(in, size, arith->second, blanks);
+  } else {
+    std::tie(header.args, end) = parse_arglist(in, size, p);
+  }
+  if (header.args.args.empty() || header.args.args[0].raw.empty())
+    fail(strf("Expecting a name after '%s'", word), in, size, p);
+  if (end < size && in[end] == ';') end++;
+  condlist list;
+  list.pls.emplace_back().cmds.push_back(std::move(header));
+  clause& head = blk.clauses.emplace_back(word, std::vector<condlist>());
+  head.second.push_back(std::move(list));
+  p = skip_unread(in, size, end);
+  if (p >= size) fail("Expecting 'do'", in, size, at);
+  p = parse_do(blk, in, size, p, at);
+  return {std::move(blk), p};
+}
+
+// "function NAME [()] COMPOUND" from `at`.
+std::pair<block, uint32_t> parse_function_word(const char* in, uint32_t size, uint32_t at) {
+  uint32_t p = skip_set(in, size, at + 8, blanks);
+  auto [name, end] = parse_arg(in, size, p);
+  if (name.raw.empty()) fail("Expecting a name after 'function'", in, size, p);
+  end = skip_set(in, size, end, blanks);
+  if (starts_with(in, size, end, "()")) end += 2;
+  auto [fn, fn_end] = parse_function(in, size, end);
+  fn.shebang = name.raw;
+  return {std::move(fn), fn_end};
+}
+
+}  // namespace
+
+bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at) {
+  if (!starts_with(in, size, at, word)) return false;
+  uint32_t end = at + static_cast<uint32_t>(std::strlen(word));
+  return end >= size || reserved_end.has(in[end]);
+}
+
+std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_t size,
+                                                         uint32_t at) {
+  if (!opt_bash) return std::nullopt;
+  if (const char* stray = any_reserved_at(
+          {"then", "elif", "else", "fi", "do", "done", "esac", "in", "}"}, in, size, at))
+    fail(strf("Unexpected word: '%s'", stray), in, size, at);
+  const char* word = any_reserved_at({"if", "while", "until", "for", "select", "function"}, in,
+                                     size, at);
+  if (word == nullptr) return std::nullopt;
+  parser_state::current().docs.check_none_open(in, size);
+  nesting_level level = open_level(in, size, at);
+  std::string w = word;
+  if (w == "if") return parse_if(in, size, at);
+  if (w == "while" || w == "until") return parse_while(word, in, size, at);
+  if (w == "for" || w == "select") return parse_for(word, in, size, at);
+  return parse_function_word(in, size, at);
+}
+
+uint32_t read_prefix(const char* in, uint32_t size, uint32_t at,
+                     std::vector<std::string>& prefix) {
+  for (;;) {
+    if (reserved_at("!", in, size, at)) {
+      prefix.push_back("!");
+      at = skip_set(in, size, at + 1, blanks);
+    } else if (reserved_at("time", in, size, at)) {
+      uint32_t p = skip_set(in, size, at + 4, blanks);
+      bool posix = reserved_at("-p", in, size, p);
+      prefix.push_back(posix ? "time -p" : "time");
+      at = posix ? skip_set(in, size, p + 2, blanks) : p;
+    } else {
+      return at;
+    }
+  }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The compound commands of the bash language that are made of reserved words.
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "struc.hpp"
+
+/// The compound command opened by a reserved word at `at` (`if`, `while`,
+/// `until`, `for`, `select`, `function`), without the words after it;
+/// nothing when no such word stands there. Raises for a word that only closes
+/// or continues one (`then`, `fi`, `done`, ...).
+std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_t size,
+                                                         uint32_t at);
+/// Whether the reserved word `word` stands at `at` as a whole word.
+bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at);
+/// The prefix words "!", "time" and "time -p" at `at`, added to `prefix`;
+/// returns the index after them.
+uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std::string>& prefix);

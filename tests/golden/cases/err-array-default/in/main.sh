@@ -1,0 +1,2 @@
+arr=()
+{ echo hi; } > out

@@ -1,0 +1,5 @@
+echo hi | # don't
+cat
+echo 'a;   b'
+echo a && # c
+echo b

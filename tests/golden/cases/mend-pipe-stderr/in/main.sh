@@ -1,0 +1,2 @@
+echo x |& cat
+echo y|&cat

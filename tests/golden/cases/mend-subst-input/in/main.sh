@@ -1,0 +1,3 @@
+x=$(echo a; < f)
+y=$(echo b
+< f)

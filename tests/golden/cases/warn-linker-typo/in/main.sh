@@ -1,0 +1,3 @@
+%inclde foo
+%1
+%resolv echo
