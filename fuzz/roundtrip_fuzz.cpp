@@ -85,7 +85,8 @@ void check_round_trip(const std::string& output) {
     finding("the output does not parse again", e.msg + "\n--- output:\n" + output);
   }
   if (second != third)
-    finding("the second and third generations differ", "--- second:\n" + second + "--- third:\n" + third);
+    finding("the second and third generations differ",
+            "--- second:\n" + second + "--- third:\n" + third);
 }
 
 }  // namespace

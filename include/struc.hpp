@@ -14,8 +14,8 @@ class subarg;
 /// One shell word, as written and cut into literal and substitution pieces.
 class arg {
  public:
-  std::string raw;          ///< the word's source text exactly as written
-  std::vector<subarg> sa;   ///< literal pieces at even positions, substitutions at odd ones
+  std::string raw;         ///< the word's source text exactly as written
+  std::vector<subarg> sa;  ///< literal pieces at even positions, substitutions at odd ones
 
   std::string generate(int depth) const;
 };
@@ -41,7 +41,7 @@ class block {
   arglist args;               ///< a command's words, or the words after a compound command
   arg carg;                   ///< the word after `case`
   std::vector<std::pair<arg, std::vector<condlist>>> cases;  ///< case items: pattern, body
-  std::string shebang;        ///< a main block's #! line, or a function's name
+  std::string shebang;  ///< a main block's #! line, or a function's name
   /// For a compound of reserved words (`if`, `while`, `for`, ...): each word
   /// that opens a part with the lists of that part, the closing word last with
   /// none. A word that stood alone on its line holds that line's newline.
@@ -50,7 +50,7 @@ class block {
   std::vector<std::string> case_ends;
   /// For a function whose body is not a brace group, that body.
   std::vector<block> body;
-  uint32_t pos = 0;           ///< byte index in its text where the command starts
+  uint32_t pos = 0;  ///< byte index in its text where the command starts
 
   // Defined where all the tree's classes are complete, which clang needs for
   // the vector of case items.
@@ -120,7 +120,8 @@ concept node_of = std::same_as<std::remove_const_t<T>, Node>;
 
 /// Calls `visit` on the direct children of `blk` in source order: the words (a
 /// case statement's subject and patterns, a command's words) as `arg`, the
-/// lists of its bodies as `condlist` and a function's compound body as `block`. For a const tree as for a mutable one.
+/// lists of its bodies as `condlist` and a function's compound body as `block`. For a const tree as
+/// for a mutable one.
 template <node_of<block> Block, class Visit>
 void for_each_child(Block& blk, Visit&& visit) {
   visit(blk.carg);

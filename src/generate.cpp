@@ -165,8 +165,8 @@ void check_linker_name(const block& blk) {
   const std::string& name = blk.args.args[0].raw;
   for (const linker_command& command : linker_commands)
     if (edit_distance(name, command.name) <= 2) {
-      warn_at(blk.pos, "unknown linker command '" + name + "'; did you mean '" +
-                           command.name + "'?");
+      warn_at(blk.pos,
+              "unknown linker command '" + name + "'; did you mean '" + command.name + "'?");
       return;
     }
 }
@@ -182,8 +182,7 @@ void put_cmd(std::string& out, const block& blk, int depth) {
   }
   if (const linker_command* command = find_linker_command(args[first].raw)) {
     size_t start = out.size();
-    out += expand_at(blk.pos,
-                     [&] { return command->expand(blk.args.strargs(first + 1), depth); });
+    out += expand_at(blk.pos, [&] { return command->expand(blk.args.strargs(first + 1), depth); });
     if (first > 0 && blank_from(out, start)) out.replace(start, std::string::npos, ":");
     return;
   }
@@ -193,14 +192,9 @@ void put_cmd(std::string& out, const block& blk, int depth) {
 
 void put_block(std::string& out, const block& blk, int depth, bool print_shebang) {
   switch (blk.type) {
-    case block::cmd:
-      return put_cmd(out, blk, depth);
-    case block::subshell:
-      put_subshell(out, blk, depth);
-      break;
-    case block::brace:
-      put_group(out, blk, depth);
-      break;
+    case block::cmd: return put_cmd(out, blk, depth);
+    case block::subshell: put_subshell(out, blk, depth); break;
+    case block::brace: put_group(out, blk, depth); break;
     case block::function:
       out += blk.shebang;
       out += "()";
@@ -211,18 +205,13 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
       else
         put_block(out, blk.body[0], depth, true);
       break;
-    case block::compound:
-      put_compound(out, blk, depth);
-      break;
+    case block::compound: put_compound(out, blk, depth); break;
     case block::main:
       if (print_shebang && !blk.shebang.empty()) out += blk.shebang + "\n";
       put_lists(out, blk.cls, depth);
       break;
-    case block::case_:
-      put_case(out, blk, depth);
-      break;
-    default:
-      break;
+    case block::case_: put_case(out, blk, depth); break;
+    default: break;
   }
   // The trailing words, after a space in normal mode when they write any text.
   // After a closing reserved word they are written as the smaller grammar
@@ -303,15 +292,14 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented = t
 
 // Each body written is a level of nesting, also for the texts that linker
 // commands in it parse.
-void put_lists(std::string& out, const std::vector<condlist>& lists, int depth,
-               bool indent_first) {
+void put_lists(std::string& out, const std::vector<condlist>& lists, int depth, bool indent_first) {
   nesting_level level;
   bool indent = indent_first;
   for (size_t k = 0; k < lists.size(); k++) {
     const condlist& cl = lists[k];
     // The last list, when only "< f", stays after the ';' that ended the one before.
-    bool joined = k + 2 == lists.size() && cl.semicolon && cl.heredocs.empty() &&
-                  !cl.parallel && only_input(lists[k + 1]);
+    bool joined = k + 2 == lists.size() && cl.semicolon && cl.heredocs.empty() && !cl.parallel &&
+                  only_input(lists[k + 1]);
     size_t start = out.size();
     put_list(out, cl, depth, indent, joined);
     indent = (indent || out.size() > start) && !(joined && out.size() > start);
@@ -394,8 +382,8 @@ constexpr size_t max_expansions = 64;
 // linker command would be expanded inside too many others.
 void check_expansions(const char* command, const std::string& what) {
   if (source_scope::nested() >= max_expansions)
-    throw std::runtime_error(strf("%s: expansions nested more than %zu levels deep, at %s",
-                                  command, max_expansions, what.c_str()));
+    throw std::runtime_error(strf("%s: expansions nested more than %zu levels deep, at %s", command,
+                                  max_expansions, what.c_str()));
 }
 
 // Appends `item` to `list` unless the list holds it already; true when it did.
@@ -403,7 +391,8 @@ void check_expansions(const char* command, const std::string& what) {
 // built anew should the list have been changed without it.
 bool append_once(std::vector<std::string>& list, std::unordered_set<std::string>& index,
                  std::string item) {
-  if (index.size() != list.size()) index = std::unordered_set<std::string>(list.begin(), list.end());
+  if (index.size() != list.size())
+    index = std::unordered_set<std::string>(list.begin(), list.end());
   if (!index.insert(item).second) return false;
   list.push_back(std::move(item));
   return true;

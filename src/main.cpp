@@ -82,14 +82,14 @@ void run(const std::vector<std::string>& operands, destination to) {
   std::string main = from_stdin ? "" : name;
   if (to.output.empty()) return write_stdout(text);
   if (!to.depfile.empty())
-    replace_file(to.depfile, depfile_text(to.target, dependencies(main, dir, files_read)), output_mode("", ""));
+    replace_file(to.depfile, depfile_text(to.target, dependencies(main, dir, files_read)),
+                 output_mode("", ""));
   replace_file(to.output, text, output_mode(text, main));
 }
 
 // Prints the help or version text that the options ask for instead of a
 // link; false when they ask for none. `status` gets the status to exit with.
-bool print_requested_page(const std::vector<std::string>& operands, const char* arg0,
-                          int& status) {
+bool print_requested_page(const std::vector<std::string>& operands, const char* arg0, int& status) {
   status = helped;
   if (options.find('h')->activated) {
     print_help(arg0);

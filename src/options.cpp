@@ -24,8 +24,8 @@ vesk::option_set create_include_opts() {
   set.add(vesk::option('s', false, "Single quote contents", "arg"),
           vesk::option('d', false, "Double quote contents", "arg"),
           vesk::option('r', false, "Include raw contents, don't parse", "arg"),
-          vesk::option('f', false, "Force include even if already included. Don't count as included",
-                       "arg"));
+          vesk::option('f', false,
+                       "Force include even if already included. Don't count as included", "arg"));
   return set;
 }
 
@@ -54,22 +54,24 @@ void print_help(const char* arg0) { write_stdout(help_page(arg0)); }
 void print_version() { write_stdout("shlink " SHLINK_VERSION "\n"); }
 
 void print_include_help() {
-  write_stdout("%include [options] <file...>\n"
-         "Include the targeted files. Paths are relative to folder of current file\n"
-         " - Regular shell processing applies to the file arguments\n"
-         " - Only includes not already included files\n"
-         " - `%include` in command substitutions replaces the substitution\n"
-         " =>`%include_s` can be used inside a substitution to prevent this\n"
-         "\nOptions:\n" +
-         create_include_opts().help_listing(3, 7));
+  write_stdout(
+      "%include [options] <file...>\n"
+      "Include the targeted files. Paths are relative to folder of current file\n"
+      " - Regular shell processing applies to the file arguments\n"
+      " - Only includes not already included files\n"
+      " - `%include` in command substitutions replaces the substitution\n"
+      " =>`%include_s` can be used inside a substitution to prevent this\n"
+      "\nOptions:\n" +
+      create_include_opts().help_listing(3, 7));
 }
 
 void print_resolve_help() {
-  write_stdout("%resolve [options] <command...>\n"
-         "Execute shell command and substitute output. Paths is from folder of current file\n"
-         " - Fails if return value is not 0. Can be ignored with -f\n"
-         " - `%resolve` in command substitutions replaces the substitution\n"
-         " =>`%resolve_s` can be used inside a substitution to prevent this\n"
-         "\nOptions:\n" +
-         create_resolve_opts().help_listing(3, 7));
+  write_stdout(
+      "%resolve [options] <command...>\n"
+      "Execute shell command and substitute output. Paths is from folder of current file\n"
+      " - Fails if return value is not 0. Can be ignored with -f\n"
+      " - `%resolve` in command substitutions replaces the substitution\n"
+      " =>`%resolve_s` can be used inside a substitution to prevent this\n"
+      "\nOptions:\n" +
+      create_resolve_opts().help_listing(3, 7));
 }

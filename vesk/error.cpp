@@ -63,8 +63,8 @@ void print_located(std::string_view text, int64_t index, const char* kind, const
   std::string_view source = text.substr(p.line_start, line_end - p.line_start);
   std::string_view shown = message.substr(0, message.find('\0'));
 
-  std::string where =
-      origin + ':' + std::to_string(p.line) + ':' + std::to_string(p.at - p.line_start + 1) + ':';
+  std::string where = origin + ':' + std::to_string(p.line) + ':' +
+                      std::to_string(p.at - p.line_start + 1) + ':';
   std::string out = marked(where, bold, color) + ' ' + marked(kind, style, color) + ' ';
   out += shown;
   out += '\n';

@@ -165,9 +165,7 @@ run_result exec(const std::string& program, const std::vector<std::string>& argu
   return run(program, argv, true);
 }
 
-run_result shp(const std::string& command) {
-  return run("/bin/sh", {"sh", "-c", command}, false);
-}
+run_result shp(const std::string& command) { return run("/bin/sh", {"sh", "-c", command}, false); }
 
 std::string sh(const std::string& command) { return shp(command).output; }
 

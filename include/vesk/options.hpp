@@ -9,13 +9,13 @@ namespace vesk {
 
 /// One option: a short letter, a long name or both, and whether it occurred.
 struct option {
-  char short_name = 0;        ///< 0 when the option has no short form
-  std::string long_name;      ///< empty when the option has no long form
+  char short_name = 0;    ///< 0 when the option has no short form
+  std::string long_name;  ///< empty when the option has no long form
   bool takes_value = false;
   std::string help_text;
-  std::string value_name;     ///< shown in the help listing for an option with a value
-  bool activated = false;     ///< true when the option occurred in the words last processed
-  std::string value;          ///< the value given last, for an option that takes one
+  std::string value_name;  ///< shown in the help listing for an option with a value
+  bool activated = false;  ///< true when the option occurred in the words last processed
+  std::string value;       ///< the value given last, for an option that takes one
 
   option(char short_name, bool takes_value, std::string help_text, std::string value_name);
   option(char short_name, std::string long_name, bool takes_value, std::string help_text,
@@ -35,7 +35,9 @@ class option_set {
   std::vector<option> options;
 
   template <class... Opts>
-  void add(Opts&&... opts) { (options.emplace_back(std::forward<Opts>(opts)), ...); }
+  void add(Opts&&... opts) {
+    (options.emplace_back(std::forward<Opts>(opts)), ...);
+  }
 
   /// Marks the options found in `words` and returns the other words, in order.
   /// `ignore_unknown`: a word that names no option is kept as an operand instead of raising.

@@ -17,8 +17,8 @@ constexpr char_set reserved_end(" \t\n;&|()<>");
 using clause = std::pair<std::string, std::vector<condlist>>;
 
 // The first of `words` that stands at `at` as a reserved word; nullptr if none.
-const char* any_reserved_at(std::initializer_list<const char*> words, const char* in,
-                            uint32_t size, uint32_t at) {
+const char* any_reserved_at(std::initializer_list<const char*> words, const char* in, uint32_t size,
+                            uint32_t at) {
   for (const char* word : words)
     if (reserved_at(word, in, size, at)) return word;
   return nullptr;
@@ -48,8 +48,7 @@ uint32_t read_part(const char* in, uint32_t size, uint32_t start,
 
 // The lists of a part from the index after its word `word` at `at`.
 uint32_t add_part(block& blk, const char* word, const char* in, uint32_t size, uint32_t at,
-                  std::initializer_list<const char*> closers, uint32_t open,
-                  const char* expected) {
+                  std::initializer_list<const char*> closers, uint32_t open, const char* expected) {
   uint32_t after = at + static_cast<uint32_t>(std::strlen(word));
   clause& part = blk.clauses.emplace_back(word, std::vector<condlist>());
   uint32_t next = skip_set(in, size, after, blanks);
@@ -98,8 +97,7 @@ std::pair<block, uint32_t> parse_while(const char* word, const char* in, uint32_
 }
 
 // "for NAME [in WORDS]; do ... done", "for ((...)); do ... done" and select, from `at`.
-std::pair<block, uint32_t> parse_for(const char* word, const char* in, uint32_t size,
-                                     uint32_t at) {
+std::pair<block, uint32_t> parse_for(const char* word, const char* in, uint32_t size, uint32_t at) {
   block blk = compound();
   uint32_t p = skip_set(in, size, at + static_cast<uint32_t>(std::strlen(word)), blanks);
   block header;
@@ -163,8 +161,7 @@ std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_
   return parse_function_word(in, size, at);
 }
 
-uint32_t read_prefix(const char* in, uint32_t size, uint32_t at,
-                     std::vector<std::string>& prefix) {
+uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std::string>& prefix) {
   for (;;) {
     if (reserved_at("!", in, size, at)) {
       prefix.push_back("!");

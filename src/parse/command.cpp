@@ -1,12 +1,12 @@
 // Simple commands, pipelines, lists and the whole text.
 #include <tuple>
 
-#include "parse.hpp"
-#include "vesk/error.hpp"
-#include "scan.hpp"
-#include "state.hpp"
 #include "bash.hpp"
 #include "command.hpp"
+#include "parse.hpp"
+#include "scan.hpp"
+#include "state.hpp"
+#include "vesk/error.hpp"
 #include "word.hpp"
 
 namespace {
@@ -74,7 +74,8 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
       cl.semicolon = true;
       return {std::move(cl), i + 1};
     }
-    if (c == '\n') return {std::move(cl), parser_state::current().docs.read_bodies(in, size, i + 1)};
+    if (c == '\n')
+      return {std::move(cl), parser_state::current().docs.read_bodies(in, size, i + 1)};
     if (c == '&' && in[i + 1] != '&') {
       cl.parallel = true;
       return {std::move(cl), i + 1};

@@ -1,10 +1,10 @@
 // Subshells, brace groups, function bodies and case statements.
 #include <iterator>
 
-#include "parse.hpp"
-#include "scan.hpp"
 #include "bash.hpp"
 #include "command.hpp"
+#include "parse.hpp"
+#include "scan.hpp"
 #include "state.hpp"
 
 namespace {
@@ -86,8 +86,8 @@ uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::str
 }
 
 // The body of one case item, like `read_case_lists`.
-uint32_t parse_case_body(const char* in, uint32_t size, uint32_t start,
-                         std::vector<condlist>& body, std::string& end) {
+uint32_t parse_case_body(const char* in, uint32_t size, uint32_t start, std::vector<condlist>& body,
+                         std::string& end) {
   item_stack<condlist>& open_lists = parser_state::current().lists;
   const size_t base = open_lists.open();
   uint32_t next = read_case_lists(in, size, start, end);

@@ -55,8 +55,7 @@ inline bool starts_with(const char* in, uint32_t size, uint32_t at, const char* 
 
 /// Raises a parse error at `at` for a construct that only `--bash` reads: the
 /// error notes that option, unless it is given.
-[[noreturn]] void fail_bash(const std::string& message, const char* in, uint32_t size,
-                            uint32_t at);
+[[noreturn]] void fail_bash(const std::string& message, const char* in, uint32_t size, uint32_t at);
 
 /// The note of an error that `--bash` would not raise.
 extern const char* const bash_note;

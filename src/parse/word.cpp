@@ -227,8 +227,7 @@ uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w)
 }
 
 // The word from `start` whose last stretch ended at `end`.
-std::pair<arg, uint32_t> finish_word(const char* in, uint32_t start, uint32_t end,
-                                     word_reader& w) {
+std::pair<arg, uint32_t> finish_word(const char* in, uint32_t start, uint32_t end, word_reader& w) {
   w.add_literal(in, end);
   w.word.raw.assign(in + start, end - start);
   return {std::move(w.word), end};
@@ -267,8 +266,8 @@ std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t
 }
 
 bool leads_command(const std::string& word) {
-  static const char* const words[] = {"if", "elif", "while", "until", "then", "do",
-                                      "else", "!", "time"};
+  static const char* const words[] = {"if", "elif", "while", "until", "then",
+                                      "do", "else", "!",     "time"};
   for (const char* w : words)
     if (word == w) return true;
   return false;

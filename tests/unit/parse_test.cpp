@@ -43,7 +43,8 @@ std::string shape(const block& b) {
     }
     case block::case_: {
       std::string out = "case " + b.carg.raw + " in";
-      for (const auto& [pattern, body] : b.cases) out += " " + pattern.raw + ")" + shape(body) + ";;";
+      for (const auto& [pattern, body] : b.cases)
+        out += " " + pattern.raw + ")" + shape(body) + ";;";
       return out + " esac" + words(b.args);
     }
   }
@@ -96,7 +97,8 @@ TEST(Parse, Trees) {
       {"if a; then b; fi", "main{[if][a]; [then][b]; [fi]}"},
       {"x=$(a; b)", "main{[x=$(a; b)]}"},
       {"case x in a) b;; esac", "main{case x in a)[b];; esac}"},
-      {"case $x in\na)\necho a\n;;\n*)\necho b\n;;\nesac", "main{case $x in a)[echo][a];; *)[echo][b];; esac}"},
+      {"case $x in\na)\necho a\n;;\n*)\necho b\n;;\nesac",
+       "main{case $x in a)[echo][a];; *)[echo][b];; esac}"},
       {"case x in esac", "main{case x in esac}"},
       {"case x in a) b; esac", "main{case x in a)[b];; esac}"},
       {"case x in a) ;; esac", "main{case x in a)[];; esac}"},
@@ -165,8 +167,9 @@ TEST(Parse, HereDocumentBodies) {
   EXPECT_EQ(b.cls[0].heredocs, (std::vector<std::string>{"a\nA\n", "b\nB\n"}));
   // Lists whose bodies are read by the time they end, among lists whose bodies
   // come after them, and a list with bodies of both kinds.
-  b = parse_text("cat <<A\na\nA\ncat <<B; x=$(cat <<C\nc\nC\n)\nb\nB\n"
-                 "cat <<D &&\nd\nD\ncat <<E; x\ne\nE\ncat <<F; cat <<G\nf\nF\ng\nG\n");
+  b = parse_text(
+      "cat <<A\na\nA\ncat <<B; x=$(cat <<C\nc\nC\n)\nb\nB\n"
+      "cat <<D &&\nd\nD\ncat <<E; x\ne\nE\ncat <<F; cat <<G\nf\nF\ng\nG\n");
   ASSERT_EQ(b.cls.size(), 7u);
   EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
   EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"b\nB\n"});

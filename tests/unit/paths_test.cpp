@@ -32,11 +32,11 @@ class PathsTest : public ::testing::Test {
     const std::vector<std::pair<const char*, std::string>> links = {
         {"l_f", "f"},
         {"l_d", "d"},
-        {"l_chain", "l_d"},            // a link to a link to a folder
+        {"l_chain", "l_d"},  // a link to a link to a folder
         {"l_abs", (root_ / "d/sub").string()},
-        {"d/l_up", "../d"},            // relative, climbing out of its own folder
+        {"d/l_up", "../d"},  // relative, climbing out of its own folder
         {"d/l_sp", "../sp ace"},
-        {"l_dangling", "nowhere"},     // a missing last component is allowed
+        {"l_dangling", "nowhere"},  // a missing last component is allowed
         {"l_deep_dangling", "nodir/nowhere"},
         {"l_slash", "missing/"},
         {"l_dots", "d//sub/./..//"},
@@ -64,18 +64,57 @@ TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
   };
   std::string abs = root_.string();
   const std::vector<Case> cases = {
-      {"f", true}, {"./f", true}, {"d/../f", true}, {"d/./f/", true}, {"f/", true},
-      {"f/.", true}, {"f/..", true}, {"f/x", true}, {"d", true}, {"d/", true}, {"d//", true},
-      {"d/.", true}, {"d/..", true}, {"d/sub/../../d/f", true}, {"..", true}, {"/", true},
-      {"//", true}, {"///d/..//", true}, {"", true}, {abs + "//d/./sub/", true},
-      {"missing", true}, {"missing/", true}, {"missing//", true}, {"missing/.", true},
-      {"missing/..", true}, {"missing/./", true}, {"missing/x", true}, {"d/missing", true},
-      {"sp ace", true}, {"sp ace/f x", true}, {"sp ace/f x/", true}, {"new\nline", true},
-      {"l_f", true}, {"l_f/", true}, {"l_d/", true}, {"l_d/f", true}, {"l_chain/sub/..", true},
-      {"l_abs", true}, {"l_abs/../f", true}, {"d/l_up/l_up/f", true}, {"d/l_sp/f x", true},
-      {"l_dangling", true}, {"l_dangling/", true}, {"l_deep_dangling", true}, {"l_slash", true},
-      {"l_dots", true}, {"l_root/..", true}, {"l_loop", false}, {"l_loop/x", false},
-      {"c0", false}, {"c10", true},
+      {"f", true},
+      {"./f", true},
+      {"d/../f", true},
+      {"d/./f/", true},
+      {"f/", true},
+      {"f/.", true},
+      {"f/..", true},
+      {"f/x", true},
+      {"d", true},
+      {"d/", true},
+      {"d//", true},
+      {"d/.", true},
+      {"d/..", true},
+      {"d/sub/../../d/f", true},
+      {"..", true},
+      {"/", true},
+      {"//", true},
+      {"///d/..//", true},
+      {"", true},
+      {abs + "//d/./sub/", true},
+      {"missing", true},
+      {"missing/", true},
+      {"missing//", true},
+      {"missing/.", true},
+      {"missing/..", true},
+      {"missing/./", true},
+      {"missing/x", true},
+      {"d/missing", true},
+      {"sp ace", true},
+      {"sp ace/f x", true},
+      {"sp ace/f x/", true},
+      {"new\nline", true},
+      {"l_f", true},
+      {"l_f/", true},
+      {"l_d/", true},
+      {"l_d/f", true},
+      {"l_chain/sub/..", true},
+      {"l_abs", true},
+      {"l_abs/../f", true},
+      {"d/l_up/l_up/f", true},
+      {"d/l_sp/f x", true},
+      {"l_dangling", true},
+      {"l_dangling/", true},
+      {"l_deep_dangling", true},
+      {"l_slash", true},
+      {"l_dots", true},
+      {"l_root/..", true},
+      {"l_loop", false},
+      {"l_loop/x", false},
+      {"c0", false},
+      {"c10", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("readlink -f '" + c.path + "'");
@@ -113,9 +152,9 @@ std::string name_or_error(F name_of, const std::string& name) {
 // they would take for an option.
 TEST(Paths, DirnameAndBasenameMatchThePrograms) {
   const std::vector<std::string> names = {
-      "",      "/",     "//",    "///",  "a",     "a/",      "a//",    "/a",
-      "//a",   "a/b",   "a//b/", "/a/b/", ".",    "..",      "./a",    "../a/..",
-      "a/./b", "a b/c d", "a\nb/c\n", "x/-", "-x",  "--",      "-",      "a/b//c///",
+      "",      "/",       "//",       "///",   "a",  "a/", "a//", "/a",
+      "//a",   "a/b",     "a//b/",    "/a/b/", ".",  "..", "./a", "../a/..",
+      "a/./b", "a b/c d", "a\nb/c\n", "x/-",   "-x", "--", "-",   "a/b//c///",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE("'" + name + "'");
@@ -126,8 +165,8 @@ TEST(Paths, DirnameAndBasenameMatchThePrograms) {
 
 TEST(Paths, PlainWordsListThemselves) {
   const std::vector<std::string> plain = {
-      "a.sh", "lib/x-y_z.sh", "/abs//path/", "../up", "..", "a=b", "%x", "a:b@c", "+x",
-      "x,y", "CAPS9", "do", "done", "in", "esac", "x-",
+      "a.sh", "lib/x-y_z.sh", "/abs//path/", "../up", "..",   "a=b", "%x",   "a:b@c",
+      "+x",   "x,y",          "CAPS9",       "do",    "done", "in",  "esac", "x-",
   };
   std::string loop = "for I in ";
   for (const std::string& word : plain) {
@@ -144,9 +183,9 @@ TEST(Paths, PlainWordsListThemselves) {
 // still go through the shell.
 TEST(Paths, OtherWordsGoThroughTheShell) {
   const std::vector<std::string> others = {
-      "",    "-n",    "-e",   "~",     "~/x",   "a*",   "a?",    "[a]",  "$x",   "${x}",
-      "`x`", "\"a\"", "'a'",  "a\\b",  "{a,b}", "a b",  "a\tb",  "a>b",  "a<b",  "#x",
-      "a#b", "!x",    "a;b",  "a|b",   "a&b",   "(a)",  "\xc3\xa9", "a^b",
+      "",    "-n",    "-e",  "~",    "~/x",   "a*",  "a?",       "[a]", "$x",  "${x}",
+      "`x`", "\"a\"", "'a'", "a\\b", "{a,b}", "a b", "a\tb",     "a>b", "a<b", "#x",
+      "a#b", "!x",    "a;b", "a|b",  "a&b",   "(a)", "\xc3\xa9", "a^b",
   };
   for (const std::string& word : others) {
     SCOPED_TRACE(word);

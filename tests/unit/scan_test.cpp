@@ -38,8 +38,8 @@ TEST(Scan, WordEq) {
     bool expected;
   };
   std::vector<Case> cases = {
-      {"esac;", delims, true}, {"esac)", delims, true}, {"esac", delims, true},
-      {"esacs", delims, false}, {"esa", delims, false}, {"esacfile", nullptr, true},
+      {"esac;", delims, true},  {"esac)", delims, true}, {"esac", delims, true},
+      {"esacs", delims, false}, {"esa", delims, false},  {"esacfile", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -17,7 +17,7 @@ TEST(Tree, SingleCmd) {
     bool found;
   };
   std::vector<Case> cases = {
-      {"$(a)", true}, {"$(a &)", true}, {"$(a; b)", false}, {"$(a && b)", false},
+      {"$(a)", true},      {"$(a &)", true},     {"$(a; b)", false},  {"$(a && b)", false},
       {"$(a | b)", false}, {"$({ a; })", false}, {"$( (a) )", false}, {"$()", false},
   };
   for (const Case& c : cases) {
@@ -54,8 +54,9 @@ TEST(Tree, CopiesAreDeep) {
   block source = parse("echo $(a b)", 11);
   block copy = source;
   copy.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh.cls[0].pls[0].cmds[0].args.args[0].raw = "z";
-  EXPECT_EQ(source.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh.cls[0].pls[0].cmds[0].args.args[0].raw,
-            "a");
+  EXPECT_EQ(
+      source.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh.cls[0].pls[0].cmds[0].args.args[0].raw,
+      "a");
 }
 
 TEST(Util, IndentAndSplit) {
@@ -67,8 +68,8 @@ TEST(Util, IndentAndSplit) {
     std::vector<std::string> pieces;
   };
   std::vector<Case> cases = {
-      {"a\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}}, {"\n", {""}},
-      {"abc", {"abc"}},       {"", {}},                   {"\na", {"", "a"}},
+      {"a\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}}, {"\n", {""}}, {"abc", {"abc"}}, {"", {}},
+      {"\na", {"", "a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -45,7 +45,7 @@ TEST(VeskOptions, Process) {
     words in;
     bool ignore_unknown, stop_at_operand, keep_double_dash;
     words operands;
-    words activated;                          // keys, in the order of the set
+    words activated;                            // keys, in the order of the set
     std::map<std::string, std::string> values;  // key -> value, for value options
   };
   const std::vector<Case> cases = {
@@ -59,14 +59,24 @@ TEST(VeskOptions, Process) {
       {{"-", "-m"}, false, false, false, {"-"}, {"m"}, {}},
       {{}, false, false, false, {}, {}, {}},
       // The first operand ends the options.
-      {{"-m", "-C", "cat", "-h", "--", "x"}, false, true, false, {"cat", "-h", "--", "x"},
-       {"m", "C"}, {}},
+      {{"-m", "-C", "cat", "-h", "--", "x"},
+       false,
+       true,
+       false,
+       {"cat", "-h", "--", "x"},
+       {"m", "C"},
+       {}},
       {{"a", "-q"}, false, true, false, {"a", "-q"}, {}, {}},
       {{"-m", "--", "-C"}, false, true, false, {"-C"}, {"m"}, {}},
       {{"-m", "--", "-C"}, false, true, true, {"--", "-C"}, {"m"}, {}},
       // Unknown words stay operands; a cluster with an unknown letter marks nothing.
-      {{"-x", "--bogus", "-m", "--bogus=1", "a"}, true, false, false,
-       {"-x", "--bogus", "--bogus=1", "a"}, {"m"}, {}},
+      {{"-x", "--bogus", "-m", "--bogus=1", "a"},
+       true,
+       false,
+       false,
+       {"-x", "--bogus", "--bogus=1", "a"},
+       {"m"},
+       {}},
       {{"-Cq", "-fx"}, true, false, false, {"-Cq"}, {"f"}, {{"f", "x"}}},
       {{"-x", "-m"}, true, true, false, {"-x", "-m"}, {}, {}},
       // Values: separate word, rest of the word, inside a cluster, --name=value.
@@ -77,8 +87,13 @@ TEST(VeskOptions, Process) {
       {{"-fm"}, false, false, false, {}, {"f"}, {{"f", "m"}}},
       {{"-f", "-m"}, false, false, false, {}, {"f"}, {{"f", "-m"}}},
       {{"-f", "--"}, false, false, false, {}, {"f"}, {{"f", "--"}}},
-      {{"--output=o.txt", "--level", "4", "z"}, false, false, false, {"z"},
-       {"o", "level"}, {{"o", "o.txt"}, {"level", "4"}}},
+      {{"--output=o.txt", "--level", "4", "z"},
+       false,
+       false,
+       false,
+       {"z"},
+       {"o", "level"},
+       {{"o", "o.txt"}, {"level", "4"}}},
       {{"--output=a=b"}, false, false, false, {}, {"o"}, {{"o", "a=b"}}},
       {{"--output="}, false, false, false, {}, {"o"}, {{"o", ""}}},
       {{"-o", "first", "--output", "last"}, false, false, false, {}, {"o"}, {{"o", "last"}}},
@@ -344,7 +359,8 @@ TEST(VeskProcess, NoDescriptorLeaks) {
 }
 
 TEST(VeskProcess, ChildGetsDefaultSignals) {
-  struct sigaction ignore {}, old_pipe {}, old_int {};
+  struct sigaction ignore {
+  }, old_pipe{}, old_int{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old_pipe);
   sigaction(SIGINT, &ignore, &old_int);
@@ -435,12 +451,12 @@ TEST(VeskFd, ReadAll) {
   };
   const size_t big = 3 * 65536 + 17;  // more than one read
   const std::vector<Case> cases = {
-      {0, SIZE_MAX, 0, ""},       {0, 0, 0, ""},
-      {1, SIZE_MAX, 0, ""},       {1, 1, 0, ""},
-      {1, 0, EFBIG, ""},          {65536, 65536, 0, ""},
-      {65537, 65536, EFBIG, ""},  {big, SIZE_MAX, 0, ""},
-      {big, big, 0, ""},          {big, big - 1, EFBIG, ""},
-      {5, 5, 0, "kept "},         {6, 5, EFBIG, "kept "},
+      {0, SIZE_MAX, 0, ""},      {0, 0, 0, ""},
+      {1, SIZE_MAX, 0, ""},      {1, 1, 0, ""},
+      {1, 0, EFBIG, ""},         {65536, 65536, 0, ""},
+      {65537, 65536, EFBIG, ""}, {big, SIZE_MAX, 0, ""},
+      {big, big, 0, ""},         {big, big - 1, EFBIG, ""},
+      {5, 5, 0, "kept "},        {6, 5, EFBIG, "kept "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit) +
