@@ -255,12 +255,18 @@ std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t
   if (!starts_with(in, size, start, "[[") || !test_blanks.has(in[start + 2])) return std::nullopt;
   nesting_level level = open_level(in, size, start);
   word_reader w{arg(), start};
+  const word_mark mark(w);
   uint32_t k = start + 2;
   while (k < size) {
     if (in[k] == ']' && in[k + 1] == ']' && test_blanks.has(in[k - 1]) &&
         (k + 2 == size || word_terminators.has(in[k + 2])))
       return finish_word(in, start, k + 2, w);
     k = read_quoted(in, size, k, w, false);
+  }
+  // Without "]]" the smaller grammar reads the words one by one, as ever.
+  if (!opt_bash) {
+    mark.rewind(w);
+    return std::nullopt;
   }
   fail("Expecting ']]'", in, size, start);
 }

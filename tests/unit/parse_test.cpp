@@ -78,6 +78,7 @@ TEST(Parse, Trees) {
       {"if [[ $r =~ \"A\" || $r =~ x ]]; then b; fi",
        "main{[if][[[ $r =~ \"A\" || $r =~ x ]]]; [then][b]; [fi]}"},
       {"echo [[ a|b ]]", "main{[echo][[[][a] | [b][]]]}"},
+      {"r&&[[ | x", "main{[r] && [[[] | [x]}"},
       {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
       {"echo a # note", "main{[echo][a]}"},
       {"f() { a; }", "main{f(){[a]}}"},
@@ -243,7 +244,6 @@ TEST(Parse, Errors) {
        "Here-document before a compound command in the same list is not supported", 4},
       {"cat << ;", "Expecting a here-document delimiter", 4},
       {"arr=() x", "Unexpected token: '('", 4},
-      {"[[ a", "Expecting ']]'", 0},
   };
   g_origin = "test.sh";
   for (const Case& c : cases) {
@@ -316,6 +316,7 @@ TEST(Parse, BashErrors) {
       {"( a", "Expecting )", 0},
       {"{ a;", "Expecting }", 0},
       {"for; do a; done", "Expecting a name after 'for'", 3},
+      {"[[ a", "Expecting ']]'", 0},
   };
   opt_bash = true;
   g_origin = "test.sh";
