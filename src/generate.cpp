@@ -78,16 +78,21 @@ bool blank_from(const std::string& out, size_t start) {
   return out.find_first_not_of(" \t\n", start) == std::string::npos;
 }
 
-// The lists of a body one level deeper than `depth`. Where linker commands
-// expanded to nothing leave it empty, it holds ':', since the shell refuses
-// an empty body.
+// Where linker commands expanded to nothing, so that `out` from `start` is only
+// blanks, that text becomes `filler` indented to `depth`: the shell refuses an
+// empty body or list.
+void fill_empty(std::string& out, size_t start, int depth, const char* filler) {
+  if (!blank_from(out, start)) return;
+  out.resize(start);
+  put_indent(out, depth);
+  out += filler;
+}
+
+// The lists of a body one level deeper than `depth`; ':' where they write nothing.
 void put_body(std::string& out, const std::vector<condlist>& lists, int depth) {
   size_t start = out.size();
   put_lists(out, lists, depth + 1);
-  if (lists.empty() || !blank_from(out, start)) return;
-  out.resize(start);
-  put_indent(out, depth + 1);
-  out += ":\n";
+  if (!lists.empty()) fill_empty(out, start, depth + 1, ":\n");
 }
 
 void put_subshell(std::string& out, const block& blk, int depth) {
@@ -122,11 +127,7 @@ void put_compound(std::string& out, const block& blk, int depth) {
     if (!alone) out += ' ';
     size_t start = out.size();
     put_lists(out, lists, depth, alone);
-    if (blank_from(out, start)) {
-      out.resize(start);
-      if (alone) put_indent(out, depth);
-      out += ":\n";
-    }
+    fill_empty(out, start, alone ? depth : 0, ":\n");
   }
 }
 
@@ -160,7 +161,7 @@ bool starts_list(const std::string& word) {
 }
 
 // Warns of a command named like a linker command but for a slip of one or two
-// characters; such a name may well be meant (a job spec such as "%1").
+// characters; such a name may well be meant (a job number such as "%1").
 void check_linker_name(const block& blk) {
   const std::string& name = blk.args.args[0].raw;
   for (const linker_command& command : linker_commands)
@@ -183,7 +184,7 @@ void put_cmd(std::string& out, const block& blk, int depth) {
   if (const linker_command* command = find_linker_command(args[first].raw)) {
     size_t start = out.size();
     out += expand_at(blk.pos, [&] { return command->expand(blk.args.strargs(first + 1), depth); });
-    if (first > 0 && blank_from(out, start)) out.replace(start, std::string::npos, ":");
+    if (first > 0) fill_empty(out, start, 0, ":");
     return;
   }
   if (args[0].raw[0] == '%') check_linker_name(blk);

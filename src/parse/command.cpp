@@ -189,13 +189,15 @@ block parse(const char* in, uint32_t size) {
   } catch (vesk::format_error& e) {
     // The note stays only when the bash language reads the whole text.
     if (e.note.empty()) throw;
-    opt_bash = true;
+    struct bash_trial {
+      bash_trial() { opt_bash = true; }
+      ~bash_trial() { opt_bash = false; }
+    } trial;
     try {
       parse_text(in, size);
     } catch (const vesk::format_error&) {
       e.note.clear();
     }
-    opt_bash = false;
     throw;
   }
 }

@@ -48,20 +48,23 @@ class word_mark {
 
 uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, bool in_dquote);
 
-// Reads "$(...)" whose '$' is at `dollar`: appends the literal before it and the
-// substitution, and returns the index just past its ')'. The substitution is a
-// level of its own for here-documents.
-uint32_t read_substitution(const char* in, uint32_t size, uint32_t dollar, word_reader& w) {
+// Reads the substitution "$(...)", "<(...)" or ">(...)" whose first character
+// is at `at`: appends the literal before it and a piece of kind `type` holding
+// the parsed body, and returns the index just past its ')'. The substitution
+// is a level of its own for here-documents.
+uint32_t read_substitution(const char* in, uint32_t size, uint32_t at, word_reader& w,
+                           int32_t type) {
   // Room for the literal before, the substitution and the literal after it.
   w.word.sa.reserve(w.word.sa.size() + 3);
-  w.add_literal(in, dollar);
-  nesting_level level = open_level(in, size, dollar);
+  w.add_literal(in, at);
+  nesting_level level = open_level(in, size, at);
   heredoc_table& docs = parser_state::current().docs;
   heredoc_table::level outer = docs.enter_substitution();
-  auto [body, end] = parse_subshell(in, size, dollar + 2);
+  auto [body, end] = parse_subshell(in, size, at + 2);
   docs.leave_substitution(std::move(outer), in, size);
   subarg& sub = w.word.sa.emplace_back();
-  sub.type = subarg::subshell;
+  sub.type = type;
+  if (type == subarg::process) sub.val.assign(1, in[at]);
   sub.sbsh = std::move(body);
   return w.literal = end;
 }
@@ -141,7 +144,7 @@ uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, word_reader& w, 
   if (in[i + 1] == '(') {
     if (in[i + 2] == '(')
       if (uint32_t end = read_arith(in, size, i + 1, w)) return end;
-    return read_substitution(in, size, i, w);
+    return read_substitution(in, size, i, w, subarg::subshell);
   }
   if (in[i + 1] == '{') return read_param(in, size, i, w, in_dquote);
   return i + 1;
@@ -159,23 +162,6 @@ uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, 
     case '$': return read_dollar(in, size, k, w, in_dquote);
   }
   return k + 1;
-}
-
-// A process substitution "<(...)" or ">(...)" at `at`: like "$(...)", a piece
-// of its own whose body is parsed.
-uint32_t read_process(const char* in, uint32_t size, uint32_t at, word_reader& w) {
-  w.word.sa.reserve(w.word.sa.size() + 3);
-  w.add_literal(in, at);
-  nesting_level level = open_level(in, size, at);
-  heredoc_table& docs = parser_state::current().docs;
-  heredoc_table::level outer = docs.enter_substitution();
-  auto [body, end] = parse_subshell(in, size, at + 2);
-  docs.leave_substitution(std::move(outer), in, size);
-  subarg& sub = w.word.sa.emplace_back();
-  sub.type = subarg::process;
-  sub.val.assign(1, in[at]);
-  sub.sbsh = std::move(body);
-  return w.literal = end;
 }
 
 // The elements of an array assignment "NAME=(...)" from its '(' at `open`, kept
@@ -219,7 +205,7 @@ uint32_t read_bash_paren(const char* in, uint32_t size, uint32_t start, uint32_t
 // One stretch of a word from `i` (not a terminator); returns where the next begins.
 uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w) {
   if (opt_bash && (in[i] == '<' || in[i] == '>') && in[i + 1] == '(')
-    return read_process(in, size, i, w);
+    return read_substitution(in, size, i, w, subarg::process);
   if (in[i] == '<' && in[i + 1] == '<')
     return in[i + 2] == '<' ? i + 3 : parser_state::current().docs.read_operator(in, size, i);
   if (is_joined_operator(in, i)) return i + 2;

@@ -201,13 +201,38 @@ TEST(Parse, ReturnedIndices) {
   EXPECT_EQ(parse_condlist(s.c_str(), len(s), 0).second, 6u);
 }
 
+struct error_case {
+  std::string text;
+  std::string message;
+  int32_t where;
+};
+
+// Each text fails to parse with its message at its index, under g_origin.
+void expect_errors(const std::vector<error_case>& cases) {
+  g_origin = "test.sh";
+  for (const error_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      parse_text(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const vesk::format_error& e) {
+      EXPECT_EQ(e.msg, c.message);
+      EXPECT_EQ(e.where, c.where);
+      EXPECT_EQ(e.origin, "test.sh");
+      EXPECT_EQ(e.data, c.text);
+    }
+  }
+  g_origin.clear();
+}
+
+// Reads in the bash language for as long as it lives.
+struct bash_grammar {
+  bash_grammar() { opt_bash = true; }
+  ~bash_grammar() { opt_bash = false; }
+};
+
 TEST(Parse, Errors) {
-  struct Case {
-    std::string text;
-    std::string message;
-    int32_t where;
-  };
-  std::vector<Case> cases = {
+  expect_errors({
       {"a )", "Unexpected token: ')'", 2},
       {"(a))", "Unexpected token: ')'", 3},
       {"echo a (b)", "Unexpected token: '('", 7},
@@ -244,21 +269,7 @@ TEST(Parse, Errors) {
        "Here-document before a compound command in the same list is not supported", 4},
       {"cat << ;", "Expecting a here-document delimiter", 4},
       {"arr=() x", "Unexpected token: '('", 4},
-  };
-  g_origin = "test.sh";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      parse_text(c.text);
-      ADD_FAILURE() << "no error";
-    } catch (const vesk::format_error& e) {
-      EXPECT_EQ(e.msg, c.message);
-      EXPECT_EQ(e.where, c.where);
-      EXPECT_EQ(e.origin, "test.sh");
-      EXPECT_EQ(e.data, c.text);
-    }
-  }
-  g_origin.clear();
+  });
 }
 
 // The bash language: compounds of reserved words, prefixes, arrays, process
@@ -287,22 +298,17 @@ TEST(Parse, BashTrees) {
       {"f() ( a )", "main{f(){}}"},
       {"function f { a; }", "main{f(){[a]}}"},
   };
-  opt_bash = true;
+  bash_grammar bash;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(shape(parse_text(c.text)), c.tree);
   }
-  opt_bash = false;
 }
 
 // What bash refuses is an error in the bash language too.
 TEST(Parse, BashErrors) {
-  struct Case {
-    std::string text;
-    std::string message;
-    int32_t where;
-  };
-  std::vector<Case> cases = {
+  bash_grammar bash;
+  expect_errors({
       {"if a; then b", "Expecting 'fi'", 0},
       {"while a; do b", "Expecting 'done'", 0},
       {"if a; b; fi", "Unexpected word: 'fi'", 9},
@@ -317,21 +323,7 @@ TEST(Parse, BashErrors) {
       {"{ a;", "Expecting }", 0},
       {"for; do a; done", "Expecting a name after 'for'", 3},
       {"[[ a", "Expecting ']]'", 0},
-  };
-  opt_bash = true;
-  g_origin = "test.sh";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      parse_text(c.text);
-      ADD_FAILURE() << "no error";
-    } catch (const vesk::format_error& e) {
-      EXPECT_EQ(e.msg, c.message);
-      EXPECT_EQ(e.where, c.where);
-    }
-  }
-  g_origin.clear();
-  opt_bash = false;
+  });
 }
 
 }  // namespace
