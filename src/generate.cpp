@@ -226,7 +226,11 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
   }
   size_t words = out.size();
   put_cmd(out, blk, depth);
-  if (!opt_minimize && out.size() > words) out.insert(words, 1, ' ');
+  // A first word that stood right after the closing token gets the blank that
+  // the empty word would give once the space is there: the output reads back
+  // to the same tree and the same text.
+  size_t blank = !trailing.empty() && !trailing[0].raw.empty() ? 2 : 1;
+  if (!opt_minimize && out.size() > words) out.insert(words, blank, ' ');
 }
 
 // Whether the text of `blk` ends with "esac", which a '|' right after it would

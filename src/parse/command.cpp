@@ -119,12 +119,53 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
   return {std::move(cmd), end};
 }
 
+namespace {
+
+// The length of the redirection operator that `word` starts with, its number
+// or {NAME} included; 0 when it starts with none.
+size_t redirection_length(const std::string& word) {
+  size_t i = word.find_first_not_of("0123456789");
+  if (i == 0 && word.size() > 1 && word[0] == '{') {
+    size_t close = word.find('}');
+    if (close != std::string::npos && close > 1 && is_assignment(word.substr(1, close - 1) + "="))
+      i = close + 1;
+  }
+  if (i == std::string::npos) return 0;
+  for (const char* op : {"&>>", "&>", "<<<", "<<-", "<<", "<&", "<>", ">>", ">&", ">|", "<", ">"})
+    if (word.compare(i, std::strlen(op), op) == 0) return i + std::strlen(op);
+  return 0;
+}
+
+// Bash takes only redirections after a compound command: raises at the first
+// other word of `words`, the trailing words read from `at`.
+void check_trailing(const char* in, uint32_t size, uint32_t at, const arglist& words) {
+  bool target = false;
+  for (const arg& word : words.args) {
+    at = skip_set(in, size, at, blanks);
+    if (word.raw.empty()) continue;
+    if (target) {
+      target = false;
+    } else if (size_t op = redirection_length(word.raw)) {
+      target = op == word.raw.size();
+    } else {
+      fail("Unexpected word: '" + word.raw + "'", in, size, at);
+    }
+    at += static_cast<uint32_t>(word.raw.size());
+  }
+}
+
+}  // namespace
+
 std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
   uint32_t i = skip_unread(in, size, start);
   std::pair<block, uint32_t> result = read_command(in, size, i);
   auto& [blk, end] = result;
   blk.pos = i;
-  if (blk.args.args.empty()) std::tie(blk.args, end) = parse_arglist(in, size, end);
+  if (blk.args.args.empty()) {
+    uint32_t after = end;
+    std::tie(blk.args, end) = parse_arglist(in, size, end);
+    if (opt_bash && blk.type != block::cmd) check_trailing(in, size, after, blk.args);
+  }
   return result;
 }
 

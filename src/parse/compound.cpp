@@ -9,6 +9,11 @@
 
 namespace {
 
+// Whether `close` ends the group at `p`; in bash a '}' only as a word of its own.
+bool closes_at(const char* in, uint32_t size, uint32_t p, char close) {
+  return in[p] == close && (close != '}' || !opt_bash || reserved_at("}", in, size, p));
+}
+
 // Reads the lists of a group body from `start` until `close` stands where a list
 // may start; returns the index of that closing character. `stray` is a character
 // that must not end a list inside this group.
@@ -17,7 +22,7 @@ uint32_t parse_body(const char* in, uint32_t size, uint32_t start, char close, c
   item_stack<condlist>& open_lists = parser_state::current().lists;
   const size_t base = open_lists.open();
   uint32_t p = skip_unread(in, size, start);
-  while (p < size && in[p] != close) {
+  while (p < size && !closes_at(in, size, p, close)) {
     auto [cl, end] = parse_condlist(in, size, p);
     open_lists.push(std::move(cl));
     p = skip_unread(in, size, end);
@@ -62,7 +67,7 @@ uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::str
         end.assign(in + k, n);
         return k + n;
       }
-      if (word_eq("esac", in, size, k, " \t\n;()&|")) return k;
+      if (reserved_at("esac", in, size, k)) return k;
     }
     auto [cl, e] = parse_condlist(in, size, j);
     open_lists.push(std::move(cl));
@@ -163,7 +168,8 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
   uint32_t i = skip_unread(in, size, p + 2);
   if (i >= size) fail("Expecting 'esac'", in, size, i);
   for (;;) {
-    if (word_eq("esac", in, size, i, " \t\n;()&")) return {std::move(cs), i + 4};
+    if (opt_bash ? reserved_at("esac", in, size, i) : word_eq("esac", in, size, i, " \t\n;()&"))
+      return {std::move(cs), i + 4};
     if (opt_bash && in[i] == '(') i = skip_set(in, size, i + 1, blanks);
     auto [pattern, pattern_end] = parse_arg(in, size, i);
     uint32_t k = skip_unread(in, size, pattern_end);

@@ -54,8 +54,6 @@ uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, 
 // is a level of its own for here-documents.
 uint32_t read_substitution(const char* in, uint32_t size, uint32_t at, word_reader& w,
                            int32_t type) {
-  // Room for the literal before, the substitution and the literal after it.
-  w.word.sa.reserve(w.word.sa.size() + 3);
   w.add_literal(in, at);
   nesting_level level = open_level(in, size, at);
   heredoc_table& docs = parser_state::current().docs;

@@ -141,6 +141,14 @@ row "%include -f cycle" 1 "include cycle: loop.sh -> loop.sh" "$bin" loop.sh
 for ((i = 0; i < 70; i++)); do echo "%include c$((i + 1)).sh" >"c$i.sh"; done
 row "%include chain 70 files deep" 1 "%include: expansions nested more than 64 levels deep, at 'c65.sh'" "$bin" c0.sh
 
+# Words right after a closing '}' or ')': the output links to itself.
+printf '{ :; }x\n(:)>f\n' >fixed.sh
+for mode in "" -m; do
+	"$bin" $mode fixed.sh >fixed.out
+	links "words after a group, relinked${mode:+ with $mode}" fixed.out \
+		bash -c '"$0" $1 -C - <fixed.out' "$bin" "$mode"
+done
+
 # Programs missing from the search path: only needed for names the process
 # cannot work out itself (an operand that starts with '-', long link chains).
 links "no programs on the search path" <(echo 'echo ok') env PATH=/nonexistent "$bin" ok.sh

@@ -31,8 +31,8 @@ const std::vector<Case>& cases() {
       {"(z &)", "(\n\tz&\n)\n", "(z&)\n"},
       {"(x; y)", "(\n\tx\n\ty\n)\n", "(x\ny)\n"},
       {"f() { { x; }; }", "f()\n{\n\t{\n\t\tx\n\t}\n}\n", "f(){\n{\nx\n}\n}\n"},
-      {"{ x && y; z & }>out", "{\n\tx && y\n\tz&\n} >out\n", "{\nx&&y\nz&}>out\n"},
-      {"{ x; }>out 2>&1", "{\n\tx\n} >out 2>&1\n", "{\nx\n}>out 2>&1\n"},
+      {"{ x && y; z & }>out", "{\n\tx && y\n\tz&\n}  >out\n", "{\nx&&y\nz&}>out\n"},
+      {"{ x; }>out 2>&1", "{\n\tx\n}  >out 2>&1\n", "{\nx\n}>out 2>&1\n"},
       // The blank after '}' is an empty first trailing word, which keeps its joining space.
       {"{ x; } >out", "{\n\tx\n}  >out\n", "{\nx\n} >out\n"},
       {"#!/bin/sh\n# c\na", "#!/bin/sh\na\n", "#!/bin/sh\na\n"},

@@ -323,6 +323,11 @@ TEST(Parse, BashErrors) {
       {"{ a;", "Expecting }", 0},
       {"for; do a; done", "Expecting a name after 'for'", 3},
       {"[[ a", "Expecting ']]'", 0},
+      // Only redirections follow a compound command; '}x' is a word.
+      {"(a)x", "Unexpected word: 'x'", 3},
+      {"{ a; } 2>&1 x", "Unexpected word: 'x'", 12},
+      {"if a; then b; fi > f x", "Unexpected word: 'x'", 21},
+      {"{ a; }x", "Expecting }", 0},
   });
 }
 
