@@ -1,6 +1,8 @@
-// libFuzzer target: any text, parsed and generated in both modes. A text that
-// parses must parse again from its output, and generating that must give the
-// same text as generating once more: the round trip of the golden runner.
+// libFuzzer target: any text, parsed and generated in both modes and both
+// grammars. A text that parses must parse again from its output, and
+// generating that must give the same text as generating once more: the round
+// trip of the golden runner. Whether the grammars agree is a question for bash,
+// which the corpus check and the goldens ask.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,8 +73,8 @@ std::string regenerate(std::string text, bool* valid = nullptr) {
 }
 
 [[noreturn]] void finding(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s mode: %s\n%s\n", opt_minimize ? "minimized" : "normal", what,
-               detail.c_str());
+  std::fprintf(stderr, "%s mode, %s grammar: %s\n%s\n", opt_minimize ? "minimized" : "normal",
+               opt_bash ? "bash" : "default", what, detail.c_str());
   std::abort();
 }
 
@@ -98,14 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return -1;
   for (bool minimize : {false, true}) {
     opt_minimize = minimize;
-    std::string output;
-    bool valid = false;
-    try {
-      output = regenerate(text, &valid);
-    } catch (const vesk::format_error&) {
-      continue;  // a parse error is a fine answer to any text
+    for (bool bash : {false, true}) {
+      opt_bash = bash;
+      std::string output;
+      bool valid = false;
+      try {
+        output = regenerate(text, &valid);
+      } catch (const vesk::format_error&) {
+        continue;  // a parse error is a fine answer to any text
+      }
+      if (valid) check_round_trip(output);
     }
-    if (valid) check_round_trip(output);
   }
+  opt_bash = false;
   return 0;
 }

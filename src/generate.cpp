@@ -1,6 +1,7 @@
 // Turning a tree back into shell text, and the expansion of the linker commands.
 #include "generate.hpp"
 
+#include <cstring>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -198,6 +199,8 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
     case block::brace: put_group(out, blk, depth); break;
     case block::function:
       out += blk.shebang;
+      // "x!()" would read back as the extended glob "!()".
+      if (!blk.shebang.empty() && std::strchr("@!+*?", blk.shebang.back()) != nullptr) out += ' ';
       out += "()";
       if (!opt_minimize) out += '\n';
       put_indent(out, depth);
@@ -242,6 +245,7 @@ bool ends_with_esac(const block& blk) {
 
 void put_pipeline(std::string& out, const pipeline& pl, int depth) {
   for (const std::string& word : pl.prefix) out += word + ' ';
+  size_t first = out.size();
   for (size_t i = 0; i < pl.cmds.size(); i++) {
     if (i > 0 && opt_minimize && ends_with_esac(pl.cmds[i - 1])) out += ' ';
     if (i > 0) {
@@ -252,6 +256,8 @@ void put_pipeline(std::string& out, const pipeline& pl, int depth) {
     }
     put_block(out, pl.cmds[i], depth, true);
   }
+  // "!" alone, as the smaller grammar writes that word.
+  if (!pl.prefix.empty() && out.size() == first) out.pop_back();
 }
 
 // Whether `cl` is only a command of input redirections, as "< f": bash runs

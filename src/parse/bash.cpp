@@ -24,6 +24,10 @@ const char* any_reserved_at(std::initializer_list<const char*> words, const char
   return nullptr;
 }
 
+const char* closer_word_at(const char* in, uint32_t size, uint32_t at) {
+  return any_reserved_at({"then", "elif", "else", "fi", "do", "done", "esac", "}"}, in, size, at);
+}
+
 // Reads lists from `start` until one of `closers` stands where a list may
 // start; `clause` gets them. Returns the index of that word; raises at the
 // opening word `open` when the text ends first.
@@ -143,12 +147,16 @@ bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at) {
   return end >= size || reserved_end.has(in[end]);
 }
 
+bool closer_at(const char* in, uint32_t size, uint32_t at) {
+  return opt_bash && closer_word_at(in, size, at) != nullptr;
+}
+
 std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_t size,
                                                          uint32_t at) {
   if (!opt_bash) return std::nullopt;
-  if (const char* stray = any_reserved_at(
-          {"then", "elif", "else", "fi", "do", "done", "esac", "in", "}"}, in, size, at))
+  if (const char* stray = closer_word_at(in, size, at))
     fail(strf("Unexpected word: '%s'", stray), in, size, at);
+  if (reserved_at("in", in, size, at)) fail("Unexpected word: 'in'", in, size, at);
   const char* word = any_reserved_at({"if", "while", "until", "for", "select", "function"}, in,
                                      size, at);
   if (word == nullptr) return std::nullopt;

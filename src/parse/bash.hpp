@@ -13,6 +13,10 @@
 std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_t size,
                                                          uint32_t at);
 /// Whether the reserved word `word` stands at `at` as a whole word.
+/// Whether, in bash, a reserved word that ends a part of a compound command
+/// (`then`, `do`, `fi`, `}`, ...) stands at `at`: it may follow a compound
+/// command without a separator, as in "if (a) then".
+bool closer_at(const char* in, uint32_t size, uint32_t at);
 bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at);
 /// The prefix words "!", "time" and "time -p" at `at`, added to `prefix`;
 /// returns the index after them.

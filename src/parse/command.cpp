@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char_set pipeline_ends("&;\n#)");
-constexpr char_set test_word_end(" \t\n");
 // What bash refuses where a command should start.
 constexpr char_set empty_command_end(";&|");
 
@@ -34,7 +33,7 @@ std::optional<std::pair<block, uint32_t>> parse_unit_cmd(const char* in, uint32_
 
 // Whether a brace group opens at `i`: in bash only as a word of its own.
 bool opens_brace(const char* in, uint32_t size, uint32_t i) {
-  return in[i] == '{' && (!opt_bash || i + 1 >= size || test_word_end.has(in[i + 1]));
+  return in[i] == '{' && (!opt_bash || reserved_at("{", in, size, i));
 }
 
 // Whether a case statement opens at `i`: in bash only as a word of its own.
@@ -51,8 +50,13 @@ std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t 
   if (!brace && in[i] != '(' && !opens_case(in, size, i)) return parse_cmd(in, size, i);
   parser_state::current().docs.check_none_open(in, size);
   nesting_level level = open_level(in, size, i);
-  if (brace) return parse_brace(in, size, i + 1);
-  if (in[i] == '(') return parse_subshell(in, size, i + 1);
+  if (brace || in[i] == '(') {
+    auto group = brace ? parse_brace(in, size, i + 1) : parse_subshell(in, size, i + 1);
+    // Bash wants a command in a group; a substitution may be empty.
+    if (opt_bash && group.first.cls.empty())
+      fail(brace ? "Unexpected word: '}'" : "Unexpected token: ')'", in, size, group.second - 1);
+    return group;
+  }
   return parse_case(in, size, skip_unread(in, size, i + 4));
 }
 
@@ -69,7 +73,7 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
     i = end;
     if (i >= size) return {std::move(cl), i};
     char c = in[i];
-    if (c == ')' || c == '#') return {std::move(cl), i};
+    if (c == ')' || c == '#' || closer_at(in, size, i)) return {std::move(cl), i};
     if (c == ';') {
       cl.semicolon = true;
       return {std::move(cl), i + 1};
@@ -103,8 +107,11 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
     fail_bash("Unexpected token: '('", in, size, end);  // an array: NAME=(...)
   // Looks ahead for "()" without reading the bodies of pending here-documents.
   heredoc_table& docs = parser_state::current().docs;
-  uint32_t p = docs.waiting() ? skip_set(in, size, end, blanks) : skip_unread(in, size, end);
+  // Bash takes the "()" only on the line of the name.
+  uint32_t p = docs.waiting() || opt_bash ? skip_blanks(in, size, end) : skip_unread(in, size, end);
   if (starts_with(in, size, p, "()")) {
+    // "NAME=" never names a function, with or without blanks before the "()".
+    if (is_assignment(first.raw)) fail_bash("Unexpected token: '('", in, size, p);
     docs.check_none_open(in, size);
     auto [fn, fn_end] = parse_function(in, size, p + 2);
     fn.shebang = first.raw;
@@ -142,13 +149,16 @@ void check_trailing(const char* in, uint32_t size, uint32_t at, const arglist& w
   bool target = false;
   for (const arg& word : words.args) {
     at = skip_set(in, size, at, blanks);
-    if (word.raw.empty()) continue;
-    if (target) {
+    size_t start = 0;  // past the line continuations, which are no text
+    while (word.raw.compare(start, 2, "\\\n") == 0) start += 2;
+    std::string text = word.raw.substr(start);
+    if (text.empty()) {
+    } else if (target) {
       target = false;
-    } else if (size_t op = redirection_length(word.raw)) {
-      target = op == word.raw.size();
+    } else if (size_t op = redirection_length(text)) {
+      target = op == text.size();
     } else {
-      fail("Unexpected word: '" + word.raw + "'", in, size, at);
+      fail("Unexpected word: '" + text + "'", in, size, at + static_cast<uint32_t>(start));
     }
     at += static_cast<uint32_t>(word.raw.size());
   }
@@ -161,7 +171,9 @@ std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t s
   std::pair<block, uint32_t> result = read_command(in, size, i);
   auto& [blk, end] = result;
   blk.pos = i;
-  if (blk.args.args.empty()) {
+  if (blk.type != block::cmd && closer_at(in, size, skip_blanks(in, size, end))) {
+    end = skip_blanks(in, size, end);  // "if (a) then": no words, and no separator
+  } else if (blk.args.args.empty()) {
     uint32_t after = end;
     std::tie(blk.args, end) = parse_arglist(in, size, end);
     if (opt_bash && blk.type != block::cmd) check_trailing(in, size, after, blk.args);
@@ -174,6 +186,10 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
   uint32_t i = skip_unread(in, size, start);
   if (i >= size) return {std::move(pl), i};
   if (opt_bash) i = read_prefix(in, size, i, pl.prefix);
+  if (!pl.prefix.empty() && (i >= size || pipeline_ends.has(in[i]))) {
+    pl.cmds.emplace_back().type = block::cmd;  // "!" alone: a pipeline of no words
+    return {std::move(pl), i};
+  }
   for (;;) {
     auto [cmd, end] = parse_block(in, size, i);
     pl.cmds.push_back(std::move(cmd));
@@ -181,7 +197,8 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
     uint32_t j = skip_set(in, size, end, blanks);
     if (j == size) return {std::move(pl), size};
     char c = in[j];
-    if (pipeline_ends.has(c) || (c == '|' && in[j + 1] == '|')) return {std::move(pl), j};
+    if (pipeline_ends.has(c) || (c == '|' && in[j + 1] == '|') || closer_at(in, size, j))
+      return {std::move(pl), j};
     if (c == '(') fail_bash("Unexpected token: '('", in, size, j);
     if (c != '|') fail(strf("Unexpected token: '%c'", c), in, size, j);
     bool with_stderr = in[j + 1] == '&';

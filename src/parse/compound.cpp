@@ -149,6 +149,7 @@ std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_
   if (p >= size || in[p] != '{') fail_bash("Expecting { after ()", in, size, p);
   nesting_level level = open_level(in, size, p);
   auto [body, end] = parse_brace(in, size, p + 1);
+  if (opt_bash && body.cls.empty()) fail("Unexpected word: '}'", in, size, end - 1);
   block fn;
   fn.type = block::function;
   fn.cls = std::move(body.cls);
@@ -170,11 +171,11 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
   for (;;) {
     if (opt_bash ? reserved_at("esac", in, size, i) : word_eq("esac", in, size, i, " \t\n;()&"))
       return {std::move(cs), i + 4};
-    if (opt_bash && in[i] == '(') i = skip_set(in, size, i + 1, blanks);
+    if (opt_bash && in[i] == '(') i = skip_blanks(in, size, i + 1);
     auto [pattern, pattern_end] = parse_arg(in, size, i);
     uint32_t k = skip_unread(in, size, pattern_end);
     while (opt_bash && k < size && in[k] == '|') {
-      auto [alternative, alternative_end] = parse_arg(in, size, skip_set(in, size, k + 1, blanks));
+      auto [alternative, alternative_end] = parse_arg(in, size, skip_blanks(in, size, k + 1));
       add_alternative(pattern, std::move(alternative));
       k = skip_unread(in, size, alternative_end);
     }

@@ -146,6 +146,8 @@ uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments
       i = parser_state::current().docs.read_bodies(in, size, i + 1);
     else if (comments && in[i] == '#')
       i = line_end(in, size, i);
+    else if (in[i] == '\\' && i + 1 < size && in[i + 1] == '\n')
+      i += 2;  // a line continuation is no text at all
     else
       return i;
   }

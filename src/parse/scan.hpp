@@ -34,6 +34,17 @@ inline uint32_t skip_set(const char* in, uint32_t size, uint32_t start, const ch
   return i < size ? i : size;
 }
 
+/// First index at or after `start` that is neither a blank nor a line
+/// continuation ("\\" and a newline); `size` if none.
+inline uint32_t skip_blanks(const char* in, uint32_t size, uint32_t start) {
+  uint32_t i = start;
+  for (;;) {
+    i = skip_set(in, size, i, blanks);
+    if (i + 1 >= size || in[i] != '\\' || in[i + 1] != '\n') return i;
+    i += 2;
+  }
+}
+
 /// First index at or after `start` whose character is in `set`; `size` if none.
 inline uint32_t skip_to(const char* in, uint32_t size, uint32_t start, const char_set& set) {
   uint32_t i = start;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "bash.hpp"
 #include "parse.hpp"
 #include "scan.hpp"
 #include "state.hpp"
@@ -236,7 +237,12 @@ std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_
 
 std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t size,
                                                         uint32_t start) {
-  if (!starts_with(in, size, start, "[[") || !test_blanks.has(in[start + 2])) return std::nullopt;
+  if (!starts_with(in, size, start, "[[")) return std::nullopt;
+  // Bash reads "[[" before an operator as the reserved word, which needs a test.
+  if (opt_bash && start + 2 < size && !test_blanks.has(in[start + 2]) &&
+      reserved_at("[[", in, size, start))
+    fail("Unexpected token: '" + char_name(in, size, start + 2) + "'", in, size, start + 2);
+  if (!test_blanks.has(in[start + 2])) return std::nullopt;
   nesting_level level = open_level(in, size, start);
   word_reader w{arg(), start};
   const word_mark mark(w);

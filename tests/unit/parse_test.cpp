@@ -245,6 +245,7 @@ TEST(Parse, Errors) {
       {"{", "Expecting }", 0},
       {"f() ( a )", "Expecting { after ()", 4},
       {"f()", "Expecting { after ()", 3},
+      {"arr=\n()\n{ a; }", "Unexpected token: '('", 5},
       {"case x of y", "Unexpected word: 'of', expecting 'in' after case", 7},
       {"casefile x", "Unexpected word: 'x', expecting 'in' after case", 9},
       {"case x", "Unexpected word: '', expecting 'in' after case", 6},
@@ -328,6 +329,12 @@ TEST(Parse, BashErrors) {
       {"{ a; } 2>&1 x", "Unexpected word: 'x'", 12},
       {"if a; then b; fi > f x", "Unexpected word: 'x'", 21},
       {"{ a; }x", "Expecting }", 0},
+      // "{" and "[[" before an operator are reserved words without their body.
+      {"{|cat", "Unexpected token: '|'", 1},
+      {"[[;", "Unexpected token: ';'", 2},
+      {"( )", "Unexpected token: ')'", 2},
+      {"f() { }", "Unexpected word: '}'", 6},
+      {"f\n() { a; }", "Unexpected token: ')'", 3},
   });
 }
 
