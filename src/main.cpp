@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -48,7 +49,8 @@ destination read_destination() {
   std::string color = options.find("color")->activated ? options.find("color")->value : "auto";
   if (color != "auto" && color != "always" && color != "never")
     throw usage_error("invalid color '" + color + "': use auto, always or never");
-  to.color = color == "always" || (color == "auto" && ::isatty(STDERR_FILENO));
+  to.color = vesk::color_wanted(color, ::isatty(STDERR_FILENO), std::getenv("NO_COLOR"),
+                                std::getenv("TERM"));
   if (options.find('o')->activated) {
     to.target = options.find('o')->value;
     if (to.target.empty()) throw usage_error("option '-o' needs a file name");
@@ -109,7 +111,8 @@ bool print_requested_page(const std::vector<std::string>& operands, const char* 
 }
 
 int report_usage(const std::string& message) {
-  std::cerr << "shlink: " << message << "\nTry 'shlink --help' for more information.\n";
+  std::cerr << "shlink: " << vesk::escape_controls(message)
+            << "\nTry 'shlink --help' for more information.\n";
   return bad_usage;
 }
 
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
     vesk::printFormatException(e, to.color);
     return failed;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
+    std::cerr << vesk::escape_controls(e.what()) << std::endl;
     return failed;
   }
   return linked;

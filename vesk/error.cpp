@@ -1,9 +1,12 @@
 // Located errors: the message with its file, line and column, the line and a caret.
 #include "vesk/error.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <utility>
+
+#include "vesk/text.hpp"
 
 namespace vesk {
 
@@ -53,6 +56,21 @@ void put(const std::string& out) {
   std::cerr.flush();
 }
 
+// The blanks that reach the column after `shown` on a terminal: its tabs are
+// copied, so the caret lines up however wide they are shown, and each other
+// stretch becomes as many spaces as it takes columns.
+std::string caret_padding(std::string_view shown) {
+  std::string out;
+  for (size_t start = 0; start <= shown.size();) {
+    size_t tab = std::min(shown.find('\t', start), shown.size());
+    out.append(display_width(shown.substr(start, tab - start)), ' ');
+    if (tab == shown.size()) break;
+    out += '\t';
+    start = tab + 1;
+  }
+  return out;
+}
+
 // "ORIGIN:LINE:COL: KIND: MESSAGE" and, with `show_line`, the line and a caret.
 void print_located(std::string_view text, int64_t index, const char* kind, const char* style,
                    std::string_view message, const std::string& origin, bool color,
@@ -63,16 +81,15 @@ void print_located(std::string_view text, int64_t index, const char* kind, const
   std::string_view source = text.substr(p.line_start, line_end - p.line_start);
   std::string_view shown = message.substr(0, message.find('\0'));
 
-  std::string where = origin + ':' + std::to_string(p.line) + ':' +
+  std::string where = escape_controls(origin) + ':' + std::to_string(p.line) + ':' +
                       std::to_string(p.at - p.line_start + 1) + ':';
   std::string out = marked(where, bold, color) + ' ' + marked(kind, style, color) + ' ';
-  out += shown;
+  out += escape_controls(shown);
   out += '\n';
   if (show_line) {
-    out += source;
+    out += escape_controls(source);
     out += '\n';
-    // Tabs are copied so the caret lines up however wide the terminal shows them.
-    for (size_t i = p.line_start; i < p.at; ++i) out += text[i] == '\t' ? '\t' : ' ';
+    out += caret_padding(escape_controls(text.substr(p.line_start, p.at - p.line_start)));
     out += "^\n";
   }
   put(out);
@@ -92,14 +109,22 @@ void printWarningIndex(std::string_view text, int64_t index, const std::string& 
 
 void printContextIndex(std::string_view lead, std::string_view text, int64_t index,
                        const std::string& origin, bool color) {
-  std::string where = origin + ':' + std::to_string(locate(text, index).line);
-  put(std::string(lead) + ' ' + marked(where, bold, color) + ":\n");
+  std::string where = escape_controls(origin) + ':' + std::to_string(locate(text, index).line);
+  put(escape_controls(lead) + ' ' + marked(where, bold, color) + ":\n");
 }
 
 void printFormatException(format_error& e, bool color) {
   printErrorIndex(e.data, e.where, e.what(), e.origin, color);
   if (!e.note.empty())
     print_located(e.data, e.where, "note:", bold_cyan, e.note, e.origin, color, false);
+}
+
+bool color_wanted(std::string_view when, bool terminal, const char* no_color, const char* term) {
+  if (when == "always") return true;
+  if (when != "auto") return false;
+  if (no_color && *no_color) return false;
+  if (term && std::string_view(term) == "dumb") return false;
+  return terminal;
 }
 
 std::runtime_error system_failure(const std::string& what, const std::string& name, int err) {

@@ -23,7 +23,9 @@ class format_error : public std::exception {
 };
 
 /// Prints on standard error "ORIGIN:LINE:COL: error: MESSAGE", the source line
-/// and a caret under the column. LINE and COL are 1-based; COL counts bytes.
+/// and a caret under the column. LINE and COL are 1-based; COL counts bytes,
+/// the caret the columns that a terminal shows (display_width). Controls in
+/// ORIGIN, MESSAGE and the line are shown escaped (escape_controls).
 /// With `color`, "ORIGIN:LINE:COL:" is bold and "error:" bold red.
 void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
                      const std::string& origin, bool color = false);
@@ -40,6 +42,11 @@ void printContextIndex(std::string_view lead, std::string_view text, int64_t ind
 
 /// Prints `e` through printErrorIndex, then its note as "ORIGIN:LINE:COL: note: NOTE".
 void printFormatException(format_error& e, bool color = false);
+
+/// Whether errors are colored for the choice `when`: "always"; "auto" when
+/// standard error is a `terminal`, unless `no_color` (the value of NO_COLOR) is
+/// set and not empty or `term` (the value of TERM) is "dumb"; anything else never.
+bool color_wanted(std::string_view when, bool terminal, const char* no_color, const char* term);
 
 /// The error "WHAT 'NAME': REASON" for a system call that failed with `err`.
 std::runtime_error system_failure(const std::string& what, const std::string& name, int err);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bad input and faults through the real command line: each row checks the exit
 # status, that standard output is empty (or, for the rows that link, exactly
-# the linked script) and the words of the message on standard error.
+# the linked script) and the words of the message on standard error, which
+# never holds a raw control character but tab and newline.
 #
 #   run.sh SHLINK
 set -u
@@ -28,6 +29,7 @@ check() { # name: compares $tmp/status, out, err with the row's wants
 	elif [[ -s $tmp/err ]]; then
 		problems+=" standard error not empty;"
 	fi
+	tr -d '\t\n' <"$tmp/err" | LC_ALL=C grep -q '[[:cntrl:]]' && problems+=" a raw control character on standard error;"
 	if [[ -z $problems ]]; then
 		passed=$((passed + 1))
 	else
@@ -92,6 +94,20 @@ row "NUL byte" 1 "nul.sh:1:7: error: Unexpected NUL character" "$bin" nul.sh
 printf 'echo a' >nonl.sh
 printf 'echo a\n' >nonl.out
 links "no final newline" nonl.out "$bin" nonl.sh
+
+# Controls in file names and lines are shown escaped; the caret counts the escapes.
+row "control characters in a missing file's name" 1 "Cannot open stream to 'a\x1b[2Jb\r.sh'" \
+	"$bin" $'a\e[2Jb\r.sh'
+printf 'echo \e]0;title\a )\n' >$'t\x7fitle.sh'
+row "control characters in a parse error" 1 "t\x7fitle.sh:1:17: error: Unexpected token: ')'" \
+	"$bin" $'t\x7fitle.sh'
+printf '%s\n' "t\x7fitle.sh:1:17: error: Unexpected token: ')'" 'echo \x1b]0;title\a )' \
+	"$(printf '%20s^')" >ctl.err
+cmp -s ctl.err "$tmp/err" && passed=$((passed + 1)) ||
+	{ failed=$((failed + 1)) && echo "FAIL control characters in a parse error: the line and caret differ" && diff ctl.err "$tmp/err"; }
+printf '%%include "$(printf "x\\033y")"\n' >ctl-include.sh
+row "control characters in an %include name" 1 "Cannot open stream to 'x\x1by'" "$bin" ctl-include.sh
+row "control characters in an unknown option" 2 "unknown option '--co\x1blor'" "$bin" $'--co\elor'
 
 # Nesting: the limit is accepted, one more level is a located error.
 kinds=$(bash "$nest" --kinds) || exit 2

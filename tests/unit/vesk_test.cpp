@@ -522,6 +522,22 @@ TEST(VeskError, PrintErrorIndex) {
       {"ab\n", 100, "too far", "f.sh:2:1: error: too far\n\n^\n"},
       {"\n\n\nx", 3, "blank lines", "f.sh:4:1: error: blank lines\nx\n^\n"},
       {"abc", 1, std::string("cut\0here", 8), "f.sh:1:2: error: cut\nabc\n ^\n"},
+      // The column counts bytes; the caret counts the columns a terminal shows.
+      {"echo \xe6\x97\xa5\xe6\x9c\xac )", 12, "wide",
+       "f.sh:1:13: error: wide\necho \xe6\x97\xa5\xe6\x9c\xac )\n" + std::string(10, ' ') + "^\n"},
+      {"e\xcc\x81"
+       "e\xcc\x81 )",
+       7, "combining",
+       "f.sh:1:8: error: combining\ne\xcc\x81"
+       "e\xcc\x81 )\n   ^\n"},
+      {"\xff\xfe x", 3, "invalid bytes", "f.sh:1:4: error: invalid bytes\n\xff\xfe x\n   ^\n"},
+      {"\t\xe4\xb8\x80\tx", 5, "wide between tabs",
+       "f.sh:1:6: error: wide between tabs\n\t\xe4\xb8\x80\tx\n\t  \t^\n"},
+      // Controls are escaped in the message and the line; the caret follows the escapes.
+      {"a\rb\x1b[2Jc )", 9, "ctl\x1b[31m",
+       "f.sh:1:10: error: ctl\\x1b[31m\na\\rb\\x1b[2Jc )\n" + std::string(13, ' ') + "^\n"},
+      {"x\x7f\r\ny", 3, "before the newline",
+       "f.sh:1:4: error: before the newline\nx\\x7f\\r\n" + std::string(7, ' ') + "^\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -529,6 +545,14 @@ TEST(VeskError, PrintErrorIndex) {
     vesk::printErrorIndex(c.text, c.index, c.message, "f.sh");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
   }
+}
+
+TEST(VeskError, EscapedOrigin) {
+  testing::internal::CaptureStderr();
+  vesk::printErrorIndex("x", 0, "bad", "a\rb\x1b.sh");
+  vesk::printContextIndex("In file included from", "x", 0, "c\n.sh");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "a\\rb\\x1b.sh:1:1: error: bad\nx\n^\nIn file included from c\\n.sh:1:\n");
 }
 
 TEST(VeskError, FormatException) {
@@ -560,6 +584,93 @@ TEST(VeskError, Color) {
   testing::internal::CaptureStderr();
   vesk::printFormatException(e, false);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "g.sh:1:1: error: plain\nx\n^\n");
+}
+
+TEST(VeskError, ColorWanted) {
+  struct Case {
+    std::string when;
+    bool terminal;
+    const char* no_color;
+    const char* term;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"auto", true, nullptr, "xterm", true}, {"auto", false, nullptr, "xterm", false},
+      {"auto", true, nullptr, nullptr, true}, {"auto", true, "1", "xterm", false},
+      {"auto", true, "", "xterm", true},  // set but empty counts as unset
+      {"auto", true, nullptr, "dumb", false}, {"auto", true, nullptr, "dumber", true},
+      {"always", false, "1", "dumb", true},   {"never", true, nullptr, "xterm", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when + (c.terminal ? " terminal" : " pipe") + " NO_COLOR=" +
+                 (c.no_color ? c.no_color : "(unset)") + " TERM=" + (c.term ? c.term : "(unset)"));
+    EXPECT_EQ(vesk::color_wanted(c.when, c.terminal, c.no_color, c.term), c.expected);
+  }
+}
+
+TEST(VeskText, DisplayWidth) {
+  struct Case {
+    std::string text;
+    size_t width;
+  };
+  const std::vector<Case> cases = {
+      {"", 0},
+      {"echo x", 6},
+      {"\xc3\xa9", 1},                  // e acute, precomposed
+      {"e\xcc\x81", 1},                 // e and a combining acute accent
+      {"\xe2\x83\x9d", 0},              // an enclosing circle alone
+      {"\xe2\x80\x8b", 0},              // zero width space
+      {"\xc2\xad", 1},                  // the soft hyphen shows
+      {"\xe6\x97\xa5\xe6\x9c\xac", 4},  // CJK ideographs
+      {"\xea\xb0\x80", 2},              // a Hangul syllable
+      {"\xe1\x84\x80\xe1\x85\xa1", 2},  // a leading consonant and a joining vowel
+      {"\xef\xbc\xa1", 2},              // fullwidth A
+      {"\xef\xbd\xb1", 1},              // halfwidth katakana
+      {"\xf0\x9f\x98\x80", 2},          // an emoji
+      {"\xf0\xa0\x80\x80", 2},          // a supplementary ideograph
+      {"\xe3\x82\x99", 0},              // a combining kana voicing mark
+      // Each byte outside a valid character counts 1.
+      {"\xff", 1},
+      {"\x80\x80", 2},
+      {"\xe6\x97", 2},              // cut short
+      {"\xe6\x97x", 3},             // cut by an ASCII byte
+      {"\xc0\xaf", 2},              // overlong '/'
+      {"\xed\xa0\x80", 3},          // a surrogate
+      {"\xf4\x90\x80\x80", 4},      // past U+10FFFF
+      {"\xf8\x88\x80\x80\x80", 5},  // a five-byte form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(vesk::display_width(c.text), c.width);
+  }
+}
+
+TEST(VeskText, EscapeControls) {
+  struct Case {
+    std::string text;
+    std::string escaped;
+  };
+  const std::vector<Case> cases = {
+      {"plain \xe6\x97\xa5 text", "plain \xe6\x97\xa5 text"},
+      {"a\tb", "a\tb"},
+      {"a\rb\nc", "a\\rb\\nc"},
+      {"\a\b\v\f", "\\a\\b\\v\\f"},
+      {"\x1b[31mred", "\\x1b[31mred"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},          // a C1 control in UTF-8
+      {"\xc2\xa0", "\xc2\xa0"},  // no-break space is kept
+      {"\x9b\xff", "\x9b\xff"},  // invalid bytes are kept as they are
+      {"back\\slash", "back\\slash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    std::string escaped = vesk::escape_controls(c.text);
+    EXPECT_EQ(escaped, c.escaped);
+    EXPECT_EQ(vesk::escape_controls(escaped), escaped);  // nothing left to escape
+  }
 }
 
 TEST(VeskError, PrintContextIndex) {
