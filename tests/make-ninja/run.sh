@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real make and ninja drive shlink through its dependency file: the output is
 # rebuilt when an included file changes, left alone when nothing changed, and
-# the build survives an included file that is deleted.
+# the build survives an included file that is deleted. The rules are the
+# README's.
 #
 #   run.sh SHLINK
 set -u
@@ -60,25 +61,18 @@ run_system() {
 
 export PATH=$(dirname "$bin"):$PATH
 
+# make's rule creates the output folder, ninja creates it itself.
+readme=$(dirname "$0")/../../README.md
+block() { sed -n "/^\`\`\`$1\$/,/^\`\`\`\$/p" "$readme" | sed '1d;$d'; }
+
 system=make cmd=make
 mkdir -p "$tmp/make"
-cat >"$tmp/make/Makefile" <<'MAKE'
-out/app.sh: src/main.sh
-	@mkdir -p out
-	shlink -o $@ --depfile out/app.d src/main.sh
--include out/app.d
-MAKE
+block make >"$tmp/make/Makefile"
 run_system
 
 system=ninja cmd="ninja -v"
-mkdir -p "$tmp/ninja/out"
-cat >"$tmp/ninja/build.ninja" <<'NINJA'
-rule link
-  command = shlink -o $out --depfile $out.d $in
-  depfile = $out.d
-  deps = gcc
-build out/app.sh: link src/main.sh
-NINJA
+mkdir -p "$tmp/ninja"
+block ninja >"$tmp/ninja/build.ninja"
 run_system
 
 if ((failures)); then echo "make-ninja: $failures failed"; exit 1; fi
