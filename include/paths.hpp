@@ -16,7 +16,7 @@ std::string base_name(const std::string& path);
 std::string canonical_path(const std::string& path);
 /// `canonical_path` worked out in this process; nothing where only readlink can tell.
 std::optional<std::string> canonical_here(const std::string& path);
-/// Whether the shell keeps `word` as written, in a word list and after an unquoted `echo $I`.
+/// Whether the shell keeps `word` as written in a word list.
 bool plain_word(const std::string& word);
-/// The lines that `for I in words... ; do echo $I ; done` prints, without their newlines.
+/// The names that the shell lists for `for I in words...`, byte for byte.
 std::vector<std::string> listed_files(const std::vector<std::string>& words);

@@ -16,18 +16,6 @@
 
 namespace {
 
-// The utilities take an operand that starts with '-' for an option.
-bool option_like(const std::string& path) { return !path.empty() && path[0] == '-'; }
-
-// The one line that `program path` prints, without its newline.
-std::string printed_line(const char* program, const std::string& path) {
-  std::string line = vesk::exec(program, path).output;
-  if (line.empty() || line.back() != '\n')
-    throw std::runtime_error(std::string(program) + " printed no line for '" + path + "'");
-  line.pop_back();
-  return line;
-}
-
 // Index of the last component of `path`: after its last run of slashes that is
 // not at the end; `path.size()` when the path is empty or all slashes.
 size_t last_component(const std::string& path) {
@@ -95,7 +83,6 @@ void drop_component(std::string& out) {
 }  // namespace
 
 std::string dir_name(const std::string& path) {
-  if (option_like(path)) return printed_line("dirname", path);
   size_t length = last_component(path);
   size_t root = !path.empty() && path[0] == '/' ? 1 : 0;
   while (length > root && path[length - 1] == '/') length--;
@@ -103,7 +90,6 @@ std::string dir_name(const std::string& path) {
 }
 
 std::string base_name(const std::string& path) {
-  if (option_like(path)) return printed_line("basename", path);
   size_t base = last_component(path);
   if (base == path.size()) return path.empty() ? "" : "/";
   return path.substr(base, path.find('/', base) - base);
@@ -158,13 +144,13 @@ std::optional<std::string> canonical_here(const std::string& path) {
 
 std::string canonical_path(const std::string& path) {
   if (std::optional<std::string> here = canonical_here(path)) return *here;
-  std::string out = vesk::exec("readlink", "-f", path).output;
+  std::string out = vesk::exec("readlink", "-f", "--", path).output;
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
 
 bool plain_word(const std::string& word) {
-  if (word.empty() || word[0] == '-') return false;
+  if (word.empty()) return false;
   for (char c : word) {
     bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!alnum && (c == '\0' || std::strchr("._/+,:@%=-", c) == nullptr)) return false;
@@ -176,9 +162,12 @@ std::vector<std::string> listed_files(const std::vector<std::string>& words) {
   bool plain = true;
   for (const std::string& word : words) plain = plain && plain_word(word);
   if (plain) return words;
+  // Each name ends in a NUL, the one byte no name holds; printf with the name
+  // as its argument prints it unchanged, where echo would read escapes and
+  // options in it and the unquoted $I would split and glob it again.
   std::string loop = "for I in ";
   for (const std::string& word : words) loop += word + " ";
-  loop += "; do echo $I ; done";
+  loop += "; do printf '%s\\0' \"$I\" ; done";
   // The loop fails only when the shell cannot read or expand the words (a
   // syntax error, an unset "${x?}"); a list made of what it printed before
   // would be a wrong one.
@@ -186,5 +175,5 @@ std::vector<std::string> listed_files(const std::vector<std::string>& words) {
   if (run.status != 0)
     throw std::runtime_error("%include: the shell loop `" + loop + "` returned " +
                              std::to_string(run.status));
-  return split(run.output, '\n');
+  return split(run.output, '\0');
 }

@@ -24,6 +24,9 @@ check() { # name: compares $tmp/status, out, err with the row's wants
 	elif [[ -s $tmp/out ]]; then
 		problems+=" standard output not empty;"
 	fi
+	if [[ -n ${want_files-} && $(files_now) != "$want_files" ]]; then
+		problems+=" the files under $PWD changed;"
+	fi
 	if [[ -n $want_words ]]; then
 		grep -qF -- "$want_words" "$tmp/err" || problems+=" no '$want_words' on standard error;"
 	elif [[ -s $tmp/err ]]; then
@@ -38,6 +41,9 @@ check() { # name: compares $tmp/status, out, err with the row's wants
 		sed 's/^/  err: /' "$tmp/err" | head -5
 	fi
 }
+
+# The files under the working directory, with their sizes and times of change.
+files_now() { find . -printf '%p %s %T@\n' | LC_ALL=C sort; }
 
 # row NAME STATUS WORDS COMMAND...: fails with STATUS, nothing on standard
 # output, WORDS on standard error.
@@ -151,7 +157,7 @@ row "%resolve -p that resolves itself" 1 \
 echo "%include 'unterminated" >i-syntax.sh
 row "%include whose shell loop fails" 1 "%include: the shell loop \`for I in 'unterminated" "$bin" i-syntax.sh
 echo '%include ${unset_variable?}' >i-unset.sh
-row "%include of an unset \${x?}" 1 '%include: the shell loop `for I in ${unset_variable?} ; do echo $I ; done` returned 2' "$bin" i-unset.sh
+row "%include of an unset \${x?}" 1 "%include: the shell loop \`for I in \${unset_variable?} ; do printf '%s\\0' \"\$I\" ; done\` returned 2" "$bin" i-unset.sh
 echo '%include -f loop.sh' >loop.sh
 row "%include -f cycle" 1 "include cycle: loop.sh -> loop.sh" "$bin" loop.sh
 for ((i = 0; i < 70; i++)); do echo "%include c$((i + 1)).sh" >"c$i.sh"; done
@@ -169,7 +175,8 @@ done
 # cannot work out itself (an operand that starts with '-', long link chains).
 links "no programs on the search path" <(echo 'echo ok') env PATH=/nonexistent "$bin" ok.sh
 cp ok.sh ./-dash.sh
-row "no dirname on the search path" 1 "cannot run 'dirname'" env PATH=/nonexistent "$bin" -- -dash.sh
+links "no programs on the search path, a name that starts with '-'" <(echo 'echo ok') \
+	env PATH=/nonexistent "$bin" -- -dash.sh
 ln -s ok.sh l0
 for ((i = 1; i <= 25; i++)); do ln -s "l$((i - 1))" "l$i"; done
 row "no readlink on the search path" 1 "cannot run 'readlink'" env PATH=/nonexistent "$bin" -C l25
@@ -185,6 +192,44 @@ printf 'echo %s\n' {1..200000} >long.sh
 row "reader closes the pipe early" 141 "" bash -c '"$0" long.sh | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}' "$bin"
 row "reader closes the pipe early, SIGPIPE ignored" 1 "Cannot write 'standard output': Broken pipe" \
 	bash -c 'trap "" PIPE; "$0" long.sh | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}' "$bin"
+
+# Names. Each row also checks that the run
+# leaves the files under the working directory as they were.
+mkdir "$w/names"
+cd "$w/names"
+# same NAME STATUS WORDS EXPECTED COMMAND...: ends with STATUS, prints EXPECTED
+# (a file; "" for nothing), WORDS on standard error ("" for nothing), and
+# writes no file.
+same() {
+	local name=$1
+	want_status=$2 want_words=$3 want_out=$4
+	shift 4
+	want_files=$(files_now)
+	"$@" >"$tmp/out" 2>"$tmp/err"
+	echo $? >"$tmp/status"
+	check "$name"
+	want_files=""
+}
+mkdir ./-d
+echo 'echo dash' >./-d/-dash.sh
+echo 'echo dash' >dash.out
+same "a script whose folder and name start with '-'" 0 "" dash.out "$bin" -- -d/-dash.sh
+same "the same with -C" 0 "" dash.out "$bin" -C -- -d/-dash.sh
+echo 'echo n' >./-n
+printf '%%include ./-n\n%%include -f -- -n\n%%include -f [-]n\n' >incl-dash.sh
+printf 'echo n\necho n\necho n\n' >incl-dash.out
+same "%include of a file named '-n', by path, after -- and by a glob" 0 "" incl-dash.out \
+	"$bin" incl-dash.sh
+# Names the shell would change, or read escapes in, were they echoed
+# unquoted; the first would name $tmp/evil.sh.
+mkdir odd
+odd_names=("e.sh\\0012${tmp//\//\\0057}\\0057evil.sh" 'two  blanks.sh' $'new\nline.sh' $'tab\t.sh' '[c].sh' 'c.sh')
+for n in "${odd_names[@]}"; do echo "echo '$n'" >"odd/$n"; done
+echo 'echo evil' >"$tmp/evil.sh"
+echo '%include odd/*' >odd.sh
+(LC_ALL=C && for f in odd/*; do cat "$f"; done >odd.out)
+same "a glob that lists odd names" 0 "" odd.out "$bin" odd.sh
+cd "$w"
 
 echo "faults: $passed passed, $failed failed"
 ((failed == 0))

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// What `name_of(name)` returns, or "error: " and the message it raises.
+template <class F>
+std::string name_or_error(F name_of, const std::string& name) {
+  try {
+    return name_of(name);
+  } catch (const std::runtime_error& e) {
+    return "error: " + std::string(e.what());
+  }
+}
 
 // A scratch folder with files, folders and symbolic links, made the working
 // directory for the length of a test.
@@ -28,7 +39,8 @@ class PathsTest : public ::testing::Test {
     fs::current_path(root_);
     fs::create_directories("d/sub");
     fs::create_directories("sp ace");
-    for (const char* file : {"f", "d/f", "sp ace/f x", "c25"}) std::ofstream{file};
+    for (const char* file : {"f", "d/f", "sp ace/f x", "c25", "-dash.sh", "[c].sh", "c.sh"})
+      std::ofstream{file};
     const std::vector<std::pair<const char*, std::string>> links = {
         {"l_f", "f"},
         {"l_d", "d"},
@@ -111,14 +123,23 @@ TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
       {"l_slash", true},
       {"l_dots", true},
       {"l_root/..", true},
+      {"-dash.sh", true},
+      {"-n", true},
+      {"--", true},
+      {"-", true},
+      {"d/-x/..", true},
+      {"two  blanks", true},
+      {"a.sh\\0012\\0057tmp", true},
+      {"back\\slash/..", true},
+      {"[c].sh", true},
       {"l_loop", false},
       {"l_loop/x", false},
       {"c0", false},
       {"c10", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("readlink -f '" + c.path + "'");
-    std::string printed = vesk::exec("readlink", "-f", c.path).output;
+    SCOPED_TRACE("readlink -f -- '" + c.path + "'");
+    std::string printed = vesk::exec("readlink", "-f", "--", c.path).output;
     // One line or nothing; the canonical path is that line without its newline.
     if (!printed.empty()) {
       ASSERT_EQ(printed.back(), '\n');
@@ -129,44 +150,35 @@ TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
   }
 }
 
-// The line that `program name` prints without its newline; where it prints no
-// line, the error that the path function raises.
+// The line that `program -- name` prints, without its newline.
 std::string expected_name(const char* program, const std::string& name) {
-  std::string line = vesk::exec(program, name).output;
-  if (line.empty() || line.back() != '\n')
-    return "error: " + std::string(program) + " printed no line for '" + name + "'";
+  std::string line = vesk::exec(program, "--", name).output;
+  if (line.empty() || line.back() != '\n') return "no line from " + std::string(program);
   line.pop_back();
   return line;
 }
 
-template <class F>
-std::string name_or_error(F name_of, const std::string& name) {
-  try {
-    return name_of(name);
-  } catch (const std::runtime_error& e) {
-    return "error: " + std::string(e.what());
-  }
-}
-
-// dirname and basename are only run for a name that starts with '-', which
-// they would take for an option.
 TEST(Paths, DirnameAndBasenameMatchThePrograms) {
   const std::vector<std::string> names = {
-      "",      "/",       "//",       "///",   "a",  "a/", "a//", "/a",
-      "//a",   "a/b",     "a//b/",    "/a/b/", ".",  "..", "./a", "../a/..",
-      "a/./b", "a b/c d", "a\nb/c\n", "x/-",   "-x", "--", "-",   "a/b//c///",
+      "",           "/",         "//",  "///",       "a",        "a/",
+      "a//",        "/a",        "//a", "a/b",       "a//b/",    "/a/b/",
+      ".",          "..",        "./a", "../a/..",   "a/./b",    "a b/c d",
+      "a\nb/c\n",   "x/-",       "-x",  "--",        "-",        "a/b//c///",
+      "-dash.sh",   "-d/-n",     "-/-", "a  b/c  d", "a\tb/\tc", "a\\0012b/c\\0057d",
+      "[c]/[c].sh", "--/--help", "-n/",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE("'" + name + "'");
-    EXPECT_EQ(name_or_error(dir_name, name), expected_name("dirname", name));
-    EXPECT_EQ(name_or_error(base_name, name), expected_name("basename", name));
+    EXPECT_EQ(dir_name(name), expected_name("dirname", name));
+    EXPECT_EQ(base_name(name), expected_name("basename", name));
   }
 }
 
 TEST(Paths, PlainWordsListThemselves) {
   const std::vector<std::string> plain = {
-      "a.sh", "lib/x-y_z.sh", "/abs//path/", "../up", "..",   "a=b", "%x",   "a:b@c",
-      "+x",   "x,y",          "CAPS9",       "do",    "done", "in",  "esac", "x-",
+      "a.sh",  "lib/x-y_z.sh", "/abs//path/", "../up", "..", "a=b",  "%x",
+      "a:b@c", "+x",           "x,y",         "CAPS9", "do", "done", "in",
+      "esac",  "x-",           "-n",          "-e",    "--", "-",    "-x.sh",
   };
   std::string loop = "for I in ";
   for (const std::string& word : plain) {
@@ -174,18 +186,18 @@ TEST(Paths, PlainWordsListThemselves) {
     EXPECT_TRUE(plain_word(word));
     loop += word + " ";
   }
-  loop += "; do echo $I ; done";
-  EXPECT_EQ(listed_files(plain), split(vesk::sh(loop), '\n'));
-  EXPECT_EQ(listed_files({}), split(vesk::sh("for I in ; do echo $I ; done"), '\n'));
+  loop += "; do printf '%s\\0' \"$I\" ; done";
+  EXPECT_EQ(listed_files(plain), split(vesk::sh(loop), '\0'));
+  EXPECT_TRUE(listed_files({}).empty());
 }
 
 // Words that the shell may change, or that may mean more than a file name to it,
 // still go through the shell.
 TEST(Paths, OtherWordsGoThroughTheShell) {
   const std::vector<std::string> others = {
-      "",    "-n",    "-e",  "~",    "~/x",   "a*",  "a?",       "[a]", "$x",  "${x}",
-      "`x`", "\"a\"", "'a'", "a\\b", "{a,b}", "a b", "a\tb",     "a>b", "a<b", "#x",
-      "a#b", "!x",    "a;b", "a|b",  "a&b",   "(a)", "\xc3\xa9", "a^b",
+      "",      "~",   "~/x",  "a*",    "a?",  "[a]",  "$x",       "${x}", "`x`",
+      "\"a\"", "'a'", "a\\b", "{a,b}", "a b", "a\tb", "a>b",      "a<b",  "#x",
+      "a#b",   "!x",  "a;b",  "a|b",   "a&b", "(a)",  "\xc3\xa9", "a^b",
   };
   for (const std::string& word : others) {
     SCOPED_TRACE(word);
@@ -198,6 +210,33 @@ TEST(Paths, OtherWordsGoThroughTheShell) {
   EXPECT_EQ(listed_files({"x.sh", glob}),
             (std::vector<std::string>{"x.sh", dir.string() + "/a.sh", dir.string() + "/b.sh"}));
   fs::remove_all(dir);
+}
+
+// The shell lists every name as it is on disk, byte for byte: nothing is read
+// as an echo option or escape, split again or globbed again.
+TEST_F(PathsTest, GlobsListOddNamesByteForByte) {
+  const std::vector<std::string> names = {
+      "-n",        "-e",        "-dash.sh", "two  blanks",
+      "tab\there", "new\nline", "end\n",    "\nstart",
+      "[c].sh",    "c.sh",      "*",        "a.sh\\0012\\0057tmp\\0057e.sh",
+      "back\\c",   "x\\\\y",    " lead",    "trail ",
+      "'q'",       "\"dq\"",    "$HOME",    "\xff\xfe",
+  };
+  fs::create_directory("odd");
+  for (const std::string& name : names) std::ofstream{"odd/" + name};
+  std::vector<std::string> want;
+  for (const std::string& name : names) want.push_back("odd/" + name);
+  std::vector<std::string> got = listed_files({"odd/*"});
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+
+  // A glob without a folder lists names that start with '-' as they are.
+  fs::current_path("odd");
+  EXPECT_EQ(listed_files({"-[n]", "[-]e"}), (std::vector<std::string>{"-n", "-e"}));
+  // Quoted words keep their blanks and backslashes; an empty one is listed empty.
+  EXPECT_EQ(listed_files({"'two  blanks'", "'a\\0012b'", "\"\"", "'[c].sh'"}),
+            (std::vector<std::string>{"two  blanks", "a\\0012b", "", "[c].sh"}));
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+%include odd/*
+%include brackets/[[]*
+%include [-]*
