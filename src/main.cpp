@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
   destination to;
   try {
     operands = options.process(vesk::argVector(argc, argv), false, false, false);
+    if (operands.size() > 1) throw usage_error("extra operand '" + operands[1] + "'");
     to = read_destination();
   } catch (const std::runtime_error& e) {  // vesk::option_error or usage_error
     return report_usage(e.what());

@@ -193,7 +193,7 @@ row "reader closes the pipe early" 141 "" bash -c '"$0" long.sh | head -c 1 >/de
 row "reader closes the pipe early, SIGPIPE ignored" 1 "Cannot write 'standard output': Broken pipe" \
 	bash -c 'trap "" PIPE; "$0" long.sh | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}' "$bin"
 
-# Names. Each row also checks that the run
+# Names and operands. Each row also checks that the run
 # leaves the files under the working directory as they were.
 mkdir "$w/names"
 cd "$w/names"
@@ -220,6 +220,9 @@ printf '%%include ./-n\n%%include -f -- -n\n%%include -f [-]n\n' >incl-dash.sh
 printf 'echo n\necho n\necho n\n' >incl-dash.out
 same "%include of a file named '-n', by path, after -- and by a glob" 0 "" incl-dash.out \
 	"$bin" incl-dash.sh
+echo 'echo main' >main.sh
+same "an extra operand" 2 "shlink: extra operand 'other.sh'" "" "$bin" main.sh other.sh
+same "an extra operand, with -o" 2 "shlink: extra operand 'main.sh'" "" "$bin" -o out.sh - main.sh
 # Names the shell would change, or read escapes in, were they echoed
 # unquoted; the first would name $tmp/evil.sh.
 mkdir odd
