@@ -21,7 +21,8 @@ std::string generate_script(const block& tree, size_t source_size);
 std::string generate_include(std::vector<std::string> words, int depth);
 /// The text that stands in place of `%resolve words...` at `depth`.
 std::string generate_resolve(std::vector<std::string> words, int depth);
-/// Records `path` by its canonical path; false when it was recorded already.
-bool add_include(const std::string& path);
+/// Records the file with the canonical path `key`; false when it was recorded
+/// already. An empty key, of a file that has none, is never recorded and never matches.
+bool add_include(const std::string& key);
 /// The words joined by single spaces.
 std::string concatargs(const std::vector<std::string>& words);

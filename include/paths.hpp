@@ -12,7 +12,9 @@ std::string dir_name(const std::string& path);
 /// The name that `basename path` prints, without the newline.
 std::string base_name(const std::string& path);
 /// The canonical path that `readlink -f path` prints, without the newline; empty
-/// where readlink prints nothing because the path cannot be resolved.
+/// when a directory on the way is missing, so that the path names no file.
+/// Raises naming the path when it has no canonical form that can be had (a
+/// working directory too deep to name, a loop of links).
 std::string canonical_path(const std::string& path);
 /// `canonical_path` worked out in this process; nothing where only readlink can tell.
 std::optional<std::string> canonical_here(const std::string& path);

@@ -454,8 +454,8 @@ std::vector<std::string> command_words(vesk::option_set& opts, const char* comma
 
 }  // namespace
 
-bool add_include(const std::string& path) {
-  return append_once(included, included_index, canonical_path(path));
+bool add_include(const std::string& key) {
+  return key.empty() || append_once(included, included_index, key);
 }
 
 std::string generate_include(std::vector<std::string> words, int depth) {
@@ -468,12 +468,13 @@ std::string generate_include(std::vector<std::string> words, int depth) {
   std::string result;
   bool first = true;
   for (const std::string& path : listed_files(files)) {
-    if (!force && !add_include(path)) continue;
+    // A forced raw text is neither recorded nor expanded: it needs no key.
+    std::string key = raw && force ? "" : canonical_path(path);
+    if (!force && !add_include(key)) continue;
     if (raw) {
       result += read_file(path);
       continue;
     }
-    std::string key = force ? canonical_path(path) : included.back();
     check_cycle(path, key);
     check_expansions("%include", "'" + path + "'");
     expand_file(result, path, key, quote, depth, first);

@@ -62,13 +62,25 @@ destination read_destination() {
   return to;
 }
 
+// The key that records the main script as included. Standard input needs
+// none: it has one only when it is a file that a script might include.
+std::string main_key(const std::string& name, bool from_stdin) {
+  try {
+    return canonical_path(name);
+  } catch (const std::runtime_error&) {
+    if (!from_stdin) throw;
+    return "";
+  }
+}
+
 // Reads and links the script `name`; the working directory is already set.
-std::string link(const std::string& name) {
+std::string link(const std::string& name, bool from_stdin) {
   g_origin = name;
-  add_include(name);
+  std::string key = main_key(name, from_stdin);
+  add_include(key);
   std::string text = import_file(name);
   const size_t size = text.size();
-  source_scope scope(source_scope::main, name, std::move(text), included.front());
+  source_scope scope(source_scope::main, name, std::move(text), key);
   return generate_script(scope.parse(), size);
 }
 
@@ -80,7 +92,7 @@ void run(const std::vector<std::string>& operands, destination to) {
   std::string name = from_stdin ? "/dev/stdin" : operands[0];
   std::string dir;
   if (!from_stdin && !options.find('C')->activated) name = enter_directory(name, dir);
-  std::string text = link(name);
+  std::string text = link(name, from_stdin);
   std::string main = from_stdin ? "" : name;
   if (to.output.empty()) return write_stdout(text);
   if (!to.depfile.empty())

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "util.hpp"
+#include "vesk/error.hpp"
 #include "vesk/process.hpp"
 
 namespace {
@@ -95,12 +96,20 @@ std::string base_name(const std::string& path) {
   return path.substr(base, path.find('/', base) - base);
 }
 
-std::optional<std::string> canonical_here(const std::string& path) {
+namespace {
+
+// `canonical_here`; where it gives nothing, `err` gets the reason when one is
+// known (the working directory has no name, a component cannot be read), else 0.
+std::optional<std::string> resolve(const std::string& path, int& err) {
+  err = 0;
   if (path.empty()) return std::string();
   std::string out = "/";
   if (path[0] != '/') {
     char* cwd = ::getcwd(nullptr, 0);
-    if (cwd == nullptr) return std::nullopt;
+    if (cwd == nullptr) {
+      err = errno;
+      return std::nullopt;
+    }
     out = cwd;
     std::free(cwd);
   }
@@ -119,7 +128,7 @@ std::optional<std::string> canonical_here(const std::string& path) {
     }
     if (out.back() != '/') out += '/';
     out.append(name, start, length);
-    int err = read_link(out, target);
+    err = read_link(out, target);
     if (err == 0) {
       if (++links > link_limit) return std::nullopt;
       name = target + name.substr(end);
@@ -135,17 +144,37 @@ std::optional<std::string> canonical_here(const std::string& path) {
     else if (err == EINVAL)  // not a link
       err = 0;
     if (err == 0 || (err == ENOENT && only_slashes(name, end))) continue;
-    if (err == ENOENT || err == ENOTDIR) return std::string();
+    if (err == ENOENT || err == ENOTDIR) {
+      err = 0;
+      return std::string();
+    }
     return std::nullopt;
   }
+  err = 0;
   if (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
 }
 
+}  // namespace
+
+std::optional<std::string> canonical_here(const std::string& path) {
+  int err;
+  return resolve(path, err);
+}
+
 std::string canonical_path(const std::string& path) {
-  if (std::optional<std::string> here = canonical_here(path)) return *here;
+  int err;
+  if (std::optional<std::string> here = resolve(path, err)) return *here;
   std::string out = vesk::exec("readlink", "-f", "--", path).output;
-  if (!out.empty() && out.back() == '\n') out.pop_back();
+  if (out.empty() || out.back() != '\n') {
+    // readlink says nothing of why; the file itself may tell.
+    struct stat st;
+    if (err == 0 && ::stat(path.c_str(), &st) != 0) err = errno;
+    std::string what = "Cannot find the canonical path of";
+    if (err != 0) throw vesk::system_failure(what, path, err);
+    throw std::runtime_error(what + " '" + path + "'");
+  }
+  out.pop_back();
   return out;
 }
 

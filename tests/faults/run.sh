@@ -193,7 +193,7 @@ row "reader closes the pipe early" 141 "" bash -c '"$0" long.sh | head -c 1 >/de
 row "reader closes the pipe early, SIGPIPE ignored" 1 "Cannot write 'standard output': Broken pipe" \
 	bash -c 'trap "" PIPE; "$0" long.sh | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}' "$bin"
 
-# Names and operands. Each row also checks that the run
+# Names, operands and canonical paths. Each row also checks that the run
 # leaves the files under the working directory as they were.
 mkdir "$w/names"
 cd "$w/names"
@@ -232,6 +232,24 @@ echo 'echo evil' >"$tmp/evil.sh"
 echo '%include odd/*' >odd.sh
 (LC_ALL=C && for f in odd/*; do cat "$f"; done >odd.out)
 same "a glob that lists odd names" 0 "" odd.out "$bin" odd.sh
+ln -s loop2 loop1
+ln -s loop1 loop2
+echo '%include loop1' >loops.sh
+same "%include of a loop of links" 1 \
+	"Cannot find the canonical path of 'loop1': Too many levels of symbolic links" "" "$bin" loops.sh
+# A working folder too deep to name: no canonical path, so nothing can tell
+# whether a file was included already.
+deep=$(printf 'd%.0s' {1..250})
+mkdir deep
+cd deep
+for ((i = 0; i < 20; i++)); do mkdir "$deep" && cd "$deep"; done
+printf '%%include lib.sh\necho main\n' >main.sh
+echo 'echo lib' >lib.sh
+same "a working folder deeper than PATH_MAX" 1 \
+	"Cannot find the canonical path of 'main.sh': File name too long" "" "$bin" main.sh
+same "a working folder deeper than PATH_MAX, standard input" 1 \
+	"/dev/stdin:1:1: error: Cannot find the canonical path of 'lib.sh': File name too long" "" \
+	bash -c '"$0" - <main.sh' "$bin"
 cd "$w"
 
 echo "faults: $passed passed, $failed failed"

@@ -82,4 +82,18 @@ TEST(Generate, RelinkIsStable) {
   }
 }
 
+// A file is recorded once by its key; an empty key, of a file that has no
+// canonical path, never counts as recorded, so that no file is skipped for it.
+TEST(Generate, IncludeRegistry) {
+  std::vector<std::string> saved = included;
+  included.clear();
+  EXPECT_TRUE(add_include("/a.sh"));
+  EXPECT_FALSE(add_include("/a.sh"));
+  EXPECT_TRUE(add_include(""));
+  EXPECT_TRUE(add_include(""));
+  EXPECT_TRUE(add_include("/b.sh"));
+  EXPECT_EQ(included, (std::vector<std::string>{"/a.sh", "/b.sh"}));
+  included = saved;
+}
+
 }  // namespace

@@ -140,12 +140,20 @@ TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE("readlink -f -- '" + c.path + "'");
     std::string printed = vesk::exec("readlink", "-f", "--", c.path).output;
+    std::string got = name_or_error(canonical_path, c.path);
     // One line or nothing; the canonical path is that line without its newline.
+    // Where readlink prints nothing, a path that plainly names no file has the
+    // empty path, and any other is an error that names it.
     if (!printed.empty()) {
       ASSERT_EQ(printed.back(), '\n');
       printed.pop_back();
+      EXPECT_EQ(got, printed);
+    } else if (c.here) {
+      EXPECT_EQ(got, "");
+    } else {
+      EXPECT_EQ(got.rfind("error: Cannot find the canonical path of '" + c.path + "': ", 0), 0u)
+          << got;
     }
-    EXPECT_EQ(canonical_path(c.path), printed);
     EXPECT_EQ(canonical_here(c.path).has_value(), c.here);
   }
 }
