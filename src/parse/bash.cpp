@@ -133,7 +133,18 @@ std::pair<block, uint32_t> parse_function_word(const char* in, uint32_t size, ui
   auto [name, end] = parse_arg(in, size, p);
   if (name.raw.empty()) fail("Expecting a name after 'function'", in, size, p);
   end = skip_set(in, size, end, blanks);
-  if (starts_with(in, size, end, "()")) end += 2;
+  if (starts_with(in, size, end, "()")) {
+    end += 2;
+  } else if (reserved_at("{", in, size, end)) {
+    // "function NAME { ... }" is written as the smaller grammar writes those
+    // words: the brace's lists at the depth of the function.
+    block blk = compound();
+    std::string word = "function " + name.raw + " {";
+    uint32_t p = add_part(blk, word.c_str(), in, size, end + 1 - static_cast<uint32_t>(word.size()),
+                          {"}"}, at, "}");
+    blk.clauses.emplace_back("}", std::vector<condlist>());
+    return {std::move(blk), p + 1};
+  }
   auto [fn, fn_end] = parse_function(in, size, end);
   fn.shebang = name.raw;
   return {std::move(fn), fn_end};

@@ -297,7 +297,8 @@ TEST(Parse, BashTrees) {
       {"do_it; done_x", "main{[do_it]; [done_x]}"},
       {"{a,b}", "main{[{a,b}]}"},
       {"f() ( a )", "main{f(){}}"},
-      {"function f { a; }", "main{f(){[a]}}"},
+      {"function f { a; }", "main{function f {{[a]}}{}}"},
+      {"function f() { a; }", "main{f(){[a]}}"},
   };
   bash_grammar bash;
   for (const Case& c : cases) {

@@ -7,3 +7,7 @@ done
 time c
 case $1 in -h) help;; *) run "$@";; esac
 f() { if x; then y; fi; }
+function g { echo b; } >/dev/null
+function h {
+	echo c
+}
