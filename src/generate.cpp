@@ -243,7 +243,21 @@ bool ends_with_esac(const block& blk) {
   return blk.type == block::case_ && (words.empty() || (words.size() == 1 && words[0].raw.empty()));
 }
 
-void put_pipeline(std::string& out, const pipeline& pl, int depth) {
+// How many here-document operators stand among the words of `blk` itself.
+size_t doc_operators(const block& blk) {
+  size_t n = 0;
+  for (const arg& word : blk.args.args) {
+    size_t op = word.raw.find_first_not_of("0123456789");
+    n += op != std::string::npos && word.raw.compare(op, 2, "<<") == 0 &&
+         word.raw.compare(op, 3, "<<<") != 0;
+  }
+  return n;
+}
+
+// Writes a pipeline; `doc_ends`, when given, gets for each here-document
+// operator of its commands the end of that command in `out`.
+void put_pipeline(std::string& out, const pipeline& pl, int depth,
+                  std::vector<size_t>* doc_ends = nullptr) {
   for (const std::string& word : pl.prefix) out += word + ' ';
   size_t first = out.size();
   for (size_t i = 0; i < pl.cmds.size(); i++) {
@@ -255,6 +269,8 @@ void put_pipeline(std::string& out, const pipeline& pl, int depth) {
       if (!opt_minimize) out += ' ';
     }
     put_block(out, pl.cmds[i], depth, true);
+    if (doc_ends != nullptr)
+      doc_ends->insert(doc_ends->end(), doc_operators(pl.cmds[i]), out.size());
   }
   // "!" alone, as the smaller grammar writes that word.
   if (!pl.prefix.empty() && out.size() == first) out.pop_back();
@@ -272,11 +288,31 @@ bool only_input(const condlist& cl) {
          first.compare(op, 2, "<(") != 0;
 }
 
+// Puts each of the first `early` bodies of `docs` after the first line end in
+// `out` that follows the end of its operator's command in `doc_ends`, in order.
+void put_early_docs(std::string& out, const std::vector<std::string>& docs, uint32_t early,
+                    const std::vector<size_t>& doc_ends) {
+  std::vector<std::pair<size_t, size_t>> put;  // where each body went, and its length
+  size_t after = 0;                            // the end of the last body put
+  for (uint32_t k = 0; k < early && k < doc_ends.size(); k++) {
+    size_t from = doc_ends[k];
+    for (auto [at, length] : put)
+      if (at <= from) from += length;
+    size_t line_end = out.find('\n', std::max(from, after));
+    size_t at = line_end == std::string::npos ? out.size() : line_end + 1;
+    out.insert(at, docs[k]);
+    put.emplace_back(at, docs[k].size());
+    after = at + docs[k].size() - 1;
+  }
+}
+
 // One list: its indentation when `indented`, its pipelines and its terminator,
 // "; " instead of the newline when `joined` to the next on its line.
 void put_list(std::string& out, const condlist& cl, int depth, bool indented = true,
               bool joined = false) {
   size_t start = out.size();
+  std::vector<size_t> doc_ends;
+  std::vector<size_t>* ends = cl.early_heredocs > 0 ? &doc_ends : nullptr;
   if (indented) put_indent(out, depth);
   for (size_t k = 0; k < cl.pls.size(); k++) {
     if (k > 0) {
@@ -286,14 +322,15 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented = t
       out += op;
       if (!opt_minimize) out += ' ';
     }
-    put_pipeline(out, cl.pls[k], depth);
+    put_pipeline(out, cl.pls[k], depth, ends);
   }
   if (out.size() == start) return;
   if (joined) {
     out += opt_minimize ? ";" : "; ";
   } else if (!cl.heredocs.empty()) {
     out += cl.parallel ? "&\n" : "\n";
-    for (const std::string& doc : cl.heredocs) out += doc;
+    for (size_t k = cl.early_heredocs; k < cl.heredocs.size(); k++) out += cl.heredocs[k];
+    put_early_docs(out, cl.heredocs, cl.early_heredocs, doc_ends);
   } else if (cl.parallel) {
     out += opt_minimize ? "&" : "&\n";
   } else {
@@ -368,7 +405,10 @@ std::string block::generate_case(int depth) const { return text_of(put_case, *th
 
 std::string block::generate_cmd(int depth) const { return text_of(put_cmd, *this, depth); }
 
-std::string pipeline::generate(int depth) const { return text_of(put_pipeline, *this, depth); }
+std::string pipeline::generate(int depth) const {
+  return text_of([](std::string& out, const pipeline& pl, int d) { put_pipeline(out, pl, d); },
+                 *this, depth);
+}
 
 std::string condlist::generate(int depth) const {
   std::string out;

@@ -171,7 +171,7 @@ std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_
   const char* word = any_reserved_at({"if", "while", "until", "for", "select", "function"}, in,
                                      size, at);
   if (word == nullptr) return std::nullopt;
-  parser_state::current().docs.check_none_open(in, size);
+  heredoc_table::held held(parser_state::current().docs, in, size);
   nesting_level level = open_level(in, size, at);
   std::string w = word;
   if (w == "if") return parse_if(in, size, at);

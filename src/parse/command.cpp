@@ -48,7 +48,7 @@ std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t 
   if (auto reserved = parse_reserved(in, size, i)) return *std::move(reserved);
   bool brace = opens_brace(in, size, i);
   if (!brace && in[i] != '(' && !opens_case(in, size, i)) return parse_cmd(in, size, i);
-  parser_state::current().docs.check_none_open(in, size);
+  heredoc_table::held held(parser_state::current().docs, in, size);
   nesting_level level = open_level(in, size, i);
   if (brace || in[i] == '(') {
     auto group = brace ? parse_brace(in, size, i + 1) : parse_subshell(in, size, i + 1);
@@ -112,7 +112,7 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
   if (starts_with(in, size, p, "()")) {
     // "NAME=" never names a function, with or without blanks before the "()".
     if (is_assignment(first.raw)) fail_bash("Unexpected token: '('", in, size, p);
-    docs.check_none_open(in, size);
+    heredoc_table::held held(docs, in, size);
     auto [fn, fn_end] = parse_function(in, size, p + 2);
     fn.shebang = first.raw;
     return {std::move(fn), fn_end};

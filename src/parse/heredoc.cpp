@@ -1,6 +1,8 @@
 // Here-document operators, bodies and their hand-out to lists.
 #include "heredoc.hpp"
 
+#include <utility>
+
 #include "scan.hpp"
 #include "state.hpp"
 
@@ -103,13 +105,28 @@ uint32_t heredoc_table::read_bodies(const char* in, uint32_t size, uint32_t star
   return start;
 }
 
-void heredoc_table::check_none_open(const char* in, uint32_t size) const {
-  if (level_.unowned.empty()) return;
-  fail_bash("Here-document before a compound command in the same list is not supported", in, size,
-            level_.first_unowned);
+heredoc_table::held::held(heredoc_table& table, const char* in, uint32_t size)
+    : table_(table), first_unowned_(table.level_.first_unowned) {
+  level& lv = table_.level_;
+  if (lv.unowned.empty()) return;
+  if (!opt_bash)
+    fail_bash("Here-document before a compound command in the same list is not supported", in, size,
+              lv.first_unowned);
+  unowned_ = std::move(lv.unowned);
+  lv.unowned.clear();
+  lv.early = 0;
+}
+
+heredoc_table::held::~held() {
+  if (unowned_.empty()) return;
+  level& lv = table_.level_;
+  lv.unowned.insert(lv.unowned.begin(), unowned_.begin(), unowned_.end());
+  lv.first_unowned = first_unowned_;
+  lv.early = static_cast<uint32_t>(unowned_.size());
 }
 
 void heredoc_table::claim(condlist& cl) {
+  cl.early_heredocs = std::exchange(level_.early, 0);
   if (level_.pending.empty()) {
     cl.heredocs.reserve(level_.unowned.size());
     for (uint32_t seq : level_.unowned) cl.heredocs.push_back(std::move(bodies_[seq]));

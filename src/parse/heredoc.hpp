@@ -22,6 +22,24 @@ class heredoc_table {
     std::vector<doc> pending;       ///< bodies not read yet, in operator order
     std::vector<uint32_t> unowned;  ///< `seq` of the operators not yet claimed by a list
     uint32_t first_unowned = 0;     ///< index of the first of those
+    uint32_t early = 0;             ///< how many of those, the first, stand before a compound
+  };
+
+  /// Sets the operators read since the last list ended aside while a compound
+  /// command that follows them in their list is read, and gives them back to
+  /// that list, marked early: each body then follows the first output line
+  /// after its operator. Raises instead where only bash reads this.
+  class held {
+   public:
+    held(heredoc_table& table, const char* in, uint32_t size);
+    ~held();
+    held(const held&) = delete;
+    held& operator=(const held&) = delete;
+
+   private:
+    heredoc_table& table_;
+    std::vector<uint32_t> unowned_;
+    uint32_t first_unowned_;
   };
 
   /// Reads the operator "<<" or "<<-" at `at` and its delimiter word, which may
@@ -33,9 +51,6 @@ class heredoc_table {
   uint32_t read_bodies(const char* in, uint32_t size, uint32_t start);
   /// Whether operators wait for their bodies.
   bool waiting() const { return !level_.pending.empty(); }
-  /// Raises when an operator read since the last list ended stands before a
-  /// compound command, whose lines would come before the body in the output.
-  void check_none_open(const char* in, uint32_t size) const;
   /// Hands the operators read since the last list ended to `cl`: their bodies
   /// now when they have been read, else at the end of the text (`deal`).
   void claim(condlist& cl);

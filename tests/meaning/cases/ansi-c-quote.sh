@@ -1,0 +1,3 @@
+# shells: bash
+echo $'it\'s a;   b'
+echo $'tab\there'

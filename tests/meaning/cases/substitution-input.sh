@@ -1,0 +1,4 @@
+# shells: bash
+echo data >f
+x=$(echo a; < f)
+echo "[$x]"
