@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
-/// A path escaped for a make rule: space, tab and '#' behind a backslash, '$' as
-/// "$$". Raises std::runtime_error for a path with a newline, which no rule can name.
+/// A path escaped as make needs and as ninja reads make rules: space, '#' and
+/// ':' behind a backslash, '$' as "$$". Raises std::runtime_error naming the
+/// path when make and ninja cannot both read it back (';', '|', '%', '=',
+/// quotes, glob characters, white space other than spaces, a trailing ':' or
+/// backslash, a backslash before '#', ':' or '$').
 std::string make_escape(const std::string& path);
 /// The files a link read (`main`, if any, then `read`), named from the directory
 /// the link started in; `dir` is the folder the link moved into, if any.

@@ -2,21 +2,52 @@
 #include "depfile.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
+namespace {
+
+// Characters that make and ninja both read as part of a name, unescaped.
+bool plain(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80 ||
+         std::strchr("+,/_.~(){}@[]!-", c) != nullptr;
+}
+
+std::string shown(unsigned char c) {
+  if (c == '\n') return "a newline";
+  if (c == '\t') return "a tab";
+  if (c < 0x20 || c == 0x7f) return "a control character";
+  return std::string("'") + static_cast<char>(c) + "'";
+}
+
+[[noreturn]] void refuse(const std::string& path, const std::string& what) {
+  throw std::runtime_error("Cannot name '" + path + "' in a dependency file: make and ninja " +
+                           "cannot both read " + what + " there");
+}
+
+}  // namespace
+
 std::string make_escape(const std::string& path) {
-  if (path.find('\n') != std::string::npos)
-    throw std::runtime_error("Cannot name '" + path + "' in a dependency file");
   std::string out;
   size_t backslashes = 0;  // directly before the current character
-  for (char c : path) {
-    if (c == ' ' || c == '\t' || c == '#') {
-      // Backslashes before an escaped character are doubled, so they stay literal.
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    const bool last = i + 1 == path.size();
+    if (backslashes > 0 && (c == '#' || c == ':' || c == '$'))
+      refuse(path, "a backslash before " + shown(c));
+    if (c == ' ') {
+      // Backslashes before an escaped space are doubled, so they stay literal.
       out.append(backslashes + 1, '\\');
+    } else if (c == '#' || (c == ':' && !last)) {
+      out += '\\';
     } else if (c == '$') {
       out += '$';
+    } else if (c == '\\') {
+      if (last) refuse(path, "a backslash at the end");
+    } else if (!plain(c)) {
+      refuse(path, c == ':' ? "':' at the end" : shown(c));
     }
-    out += c;
+    out += static_cast<char>(c);
     backslashes = c == '\\' ? backslashes + 1 : 0;
   }
   return out;

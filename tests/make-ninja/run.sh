@@ -15,12 +15,14 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL ($system): $*"; failures=$((failures + 1)); }
 
-# A project whose main script includes two files, one with a space in its name.
+# A project whose main script includes three files, one with a space in its
+# name, one with the characters that make and ninja read only escaped.
 new_project() { # dir
 	mkdir -p "$1/src/lib"
-	printf '%%include lib/a.sh "lib/b c.sh"\necho main\n' >"$1/src/main.sh"
+	printf '%%include lib/a.sh "lib/b c.sh" '\''lib/c:d#$1.sh'\''\necho main\n' >"$1/src/main.sh"
 	printf 'echo a1\n' >"$1/src/lib/a.sh"
 	printf 'echo b1\n' >"$1/src/lib/b c.sh"
+	printf 'echo c1\n' >"$1/src/lib/c:d#\$1.sh"
 }
 
 # Runs the build tool; the second argument is whether it must link.
@@ -43,14 +45,17 @@ check() { # what expected-output
 run_system() {
 	new_project "$tmp/$system"
 	build "first build" 1
-	check "first build" $'a1\nb1\nmain'
+	check "first build" $'a1\nb1\nc1\nmain'
 	build "no change" 0
 	edit "src/lib/b c.sh" 'echo b2\n'
 	build "included file changed" 1
-	check "included file changed" $'a1\nb2\nmain'
+	check "included file changed" $'a1\nb2\nc1\nmain'
 	edit src/lib/a.sh 'echo a2\n'
 	build "other included file changed" 1
-	check "other included file changed" $'a2\nb2\nmain'
+	check "other included file changed" $'a2\nb2\nc1\nmain'
+	edit 'src/lib/c:d#$1.sh' 'echo c2\n'
+	build "file with ':', '#' and '\$' changed" 1
+	check "file with ':', '#' and '\$' changed" $'a2\nb2\nc2\nmain'
 	# Drop an include and delete its file: the phony rule keeps the build going.
 	edit src/main.sh '%%include lib/a.sh\necho main\n'
 	rm "$tmp/$system/src/lib/b c.sh"

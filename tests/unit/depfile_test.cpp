@@ -15,20 +15,36 @@ TEST(Depfile, Escape) {
   const std::vector<Case> cases = {
       {"lib/a.sh", "lib/a.sh"},
       {"my lib.sh", "my\\ lib.sh"},
-      {"a\tb", "a\\\tb"},
       {"x#1.sh", "x\\#1.sh"},
       {"$HOME.sh", "$$HOME.sh"},
       {"a$$b", "a$$$$b"},
       {"back\\slash", "back\\slash"},  // a backslash before a plain character stays single
       {"end\\ x", "end\\\\\\ x"},      // one before a space is doubled, then the space escaped
-      {"two\\\\#", "two\\\\\\\\\\#"},
-      {"a:b", "a:b"},
+      {"a:b", "a\\:b"},
+      {":a::b", "\\:a\\:\\:b"},
+      {"caf\xc3\xa9(1),[x]{y}@~!+-_.sh", "caf\xc3\xa9(1),[x]{y}@~!+-_.sh"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(make_escape(c.path), c.escaped);
   }
-  EXPECT_THROW(make_escape("new\nline"), std::runtime_error);
+}
+
+// Names that make or ninja would read back otherwise, or not at all.
+TEST(Depfile, EscapeRefused) {
+  const std::vector<std::string> refused = {
+      "new\nline", "a\tb", "a;b", "a|b",  "a*b",   "a?b",   "a\"b",  "a'b",   "a&b",    "a<b",
+      "a`b",       "a%b",  "a=b", "end:", "end\\", "x\\#y", "x\\:y", "x\\$y", "del\x7f"};
+  for (const std::string& path : refused) {
+    SCOPED_TRACE(path);
+    try {
+      make_escape(path);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot name '" + path + "' in a dependency file: ", 0),
+                0u);
+    }
+  }
 }
 
 TEST(Depfile, Rules) {
