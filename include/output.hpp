@@ -1,17 +1,76 @@
 #pragma once
-// Writing the linked script: to standard output, or in place of a file atomically.
+// Writing the linked script and the dependency file: to standard output, into
+// a descriptor or a device, or in place of a regular file atomically.
 #include <sys/types.h>
 
 #include <string>
 
+#include "vesk/fd.hpp"
+
 /// `path` made absolute against the working directory; empty stays empty.
 std::string absolute(const std::string& path);
-/// The permission bits of a new output file: 0666 less the umask, plus the
-/// executable bits of `main` when `text` starts with "#!".
+/// The permission bits of a new output file: 0666, plus the executable bits of
+/// `main` when `text` starts with "#!", less the umask.
 mode_t output_mode(const std::string& text, const std::string& main);
 /// Writes `text` whole to standard output.
 void write_stdout(const std::string& text);
-/// Replaces the file `path` by one that holds `text` with the permission bits
-/// `mode`: a temporary file beside it is written and renamed over it. On failure
-/// `path` is left as it was and the temporary file is removed.
-void replace_file(const std::string& path, const std::string& text, mode_t mode);
+
+/// One output of a link, settled from its name before the link moves
+/// elsewhere: "-" and the names of this process's descriptors (/dev/stdout,
+/// /dev/fd/N, /proc/self/fd/N) are written into that descriptor; an existing
+/// file that is not a regular one (a device, a FIFO) is opened and written
+/// into; any other name is a regular file that is replaced whole by rename,
+/// the file that a symbolic link names rather than the link.
+class output_file {
+ public:
+  /// `what` names the output in messages ("output file", "dependency file").
+  output_file(const std::string& name, const char* what);
+  output_file(const output_file&) = delete;
+  output_file& operator=(const output_file&) = delete;
+  ~output_file();
+
+  /// Raises std::runtime_error when `input`, a file the link reads, is the
+  /// regular file that this output replaces.
+  void refuse_as_input(const std::string& input) const;
+  /// Writes `text` with the permission bits `mode`: into the descriptor or
+  /// device now, or into an unnamed file in the target's folder (a named one
+  /// beside the target where the file system has none), which `commit` puts
+  /// in place.
+  void write(const std::string& text, mode_t mode);
+  /// Puts the written file in place of the target. With `keep_old`, where the
+  /// file system can exchange two names, the old file is kept aside for
+  /// `roll_back` until `finish`.
+  void commit(bool keep_old = false);
+  /// Undoes the commit: brings the old file back, or removes a file that the
+  /// commit created.
+  void roll_back() noexcept;
+  /// Removes the old file that a commit with `keep_old` kept aside.
+  void finish() noexcept;
+
+ private:
+  enum kind { descriptor, device, replaced };
+  void settle();
+  void name_temp();
+  void drop_temp_name() noexcept;
+  void release_temp_name() noexcept;
+
+  std::string name_;  ///< as given, for messages
+  const char* what_;
+  kind kind_ = replaced;
+  int fd_number_ = -1;    ///< the descriptor of kind `descriptor`
+  vesk::unique_fd held_;  ///< a copy of it, made when the output is settled
+  int held_error_ = 0;    ///< why there is none
+  std::string path_;      ///< the file written or replaced
+  bool existed_ = false;  ///< a regular file was at `path_` when the run began
+  dev_t dev_ = 0;         ///< its identity
+  ino_t ino_ = 0;
+  vesk::unique_fd temp_;   ///< the new file until it is in place
+  std::string temp_path_;  ///< its name beside `path_`, once it has one
+  int temp_slot_ = -1;     ///< the registration of that name for removal on a signal
+  bool kept_old_ = false;  ///< `temp_path_` holds the old target after the commit
+  bool created_ = false;   ///< the commit created `path_`
+};
+
+/// Raises std::runtime_error when `input` is a file that an output of this run
+/// replaces, before it is read.
+void refuse_output_as_input(const std::string& input);

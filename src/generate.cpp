@@ -7,6 +7,7 @@
 
 #include "locate.hpp"
 #include "options.hpp"
+#include "output.hpp"
 #include "parse.hpp"
 #include "paths.hpp"
 #include "struc.hpp"
@@ -470,6 +471,7 @@ void put_inline(std::string& out, const block& tree, int depth, bool first) {
 
 // A file's text, its path recorded in files_read for the dependency file.
 std::string read_file(const std::string& path) {
+  refuse_output_as_input(path);
   std::string text = import_file(path);
   append_once(files_read, files_read_index, path);
   return text;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,17 +18,17 @@
 #include "paths.hpp"
 #include "struc.hpp"
 #include "vesk.hpp"
+#include "vesk/signals.hpp"
 
 namespace {
 
 enum status { linked = 0, failed = 1, helped = 1, bad_usage = 2 };
 
-// Where the results go. `output` and `depfile` become absolute before the link
-// changes directory.
+// Where the results go.
 struct destination {
   bool color = false;
-  std::string output;   ///< empty: standard output
-  std::string target;   ///< the -o path as given, named by the dependency file
+  std::string target;   ///< the -o path as given, named by the dependency file; empty or "-":
+                        ///< standard output
   std::string depfile;  ///< empty: none
 };
 
@@ -57,6 +58,7 @@ destination read_destination() {
   }
   if (options.find("depfile")->activated) {
     if (to.target.empty()) throw usage_error("option '--depfile' needs '-o'");
+    if (to.target == "-") throw usage_error("option '--depfile' needs '-o' with a file name");
     to.depfile = options.find("depfile")->value;
   }
   return to;
@@ -84,21 +86,40 @@ std::string link(const std::string& name, bool from_stdin) {
   return generate_script(scope.parse(), size);
 }
 
-void run(const std::vector<std::string>& operands, destination to) {
+// Writes the dependency file and the linked script; where both replace
+// regular files, both are replaced or neither.
+void write_outputs(output_file& script, const std::string& text, mode_t mode, output_file* depfile,
+                   const std::string& deps) {
+  if (depfile) depfile->write(deps, output_mode("", ""));
+  script.write(text, mode);
+  if (!depfile) return script.commit();
+  depfile->commit(true);
+  try {
+    script.commit();
+  } catch (...) {
+    depfile->roll_back();
+    throw;
+  }
+  depfile->finish();
+}
+
+void run(const std::vector<std::string>& operands, const destination& to) {
   warnings_in_color = to.color;
-  to.output = absolute(to.target);
-  to.depfile = absolute(to.depfile);
+  // Settled before the link changes directory.
+  std::optional<output_file> script, depfile;
+  if (!to.target.empty()) script.emplace(to.target, "output file");
+  if (!to.depfile.empty()) depfile.emplace(to.depfile, "dependency file");
   bool from_stdin = operands.empty() || operands[0] == "-";
   std::string name = from_stdin ? "/dev/stdin" : operands[0];
   std::string dir;
   if (!from_stdin && !options.find('C')->activated) name = enter_directory(name, dir);
+  refuse_output_as_input(name);
   std::string text = link(name, from_stdin);
   std::string main = from_stdin ? "" : name;
-  if (to.output.empty()) return write_stdout(text);
-  if (!to.depfile.empty())
-    replace_file(to.depfile, depfile_text(to.target, dependencies(main, dir, files_read)),
-                 output_mode("", ""));
-  replace_file(to.output, text, output_mode(text, main));
+  if (!script) return write_stdout(text);
+  std::string deps;
+  if (depfile) deps = depfile_text(to.target, dependencies(main, dir, files_read));
+  write_outputs(*script, text, output_mode(text, main), depfile ? &*depfile : nullptr, deps);
 }
 
 // Prints the help or version text that the options ask for instead of a
@@ -131,6 +152,7 @@ int report_usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vesk::install_signal_cleanup();
   std::vector<std::string> operands;
   destination to;
   try {

@@ -1,21 +1,27 @@
-// Output: whole writes to a descriptor, and files replaced by rename.
+// Outputs: descriptors and devices written into, regular files replaced whole.
 #include "output.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include "vesk/error.hpp"
-#include "vesk/fd.hpp"
+#include "vesk/signals.hpp"
 
 namespace {
+
+// The outputs of this run, which the files a link reads are checked against.
+std::vector<const output_file*> live_outputs;
 
 void write_all(int fd, const std::string& text, const std::string& name) {
   size_t done = 0;
@@ -27,33 +33,49 @@ void write_all(int fd, const std::string& text, const std::string& name) {
   }
 }
 
-// A temporary file that is removed again unless it was renamed into place.
-class temp_file {
- public:
-  explicit temp_file(const std::string& beside) : path_(beside + ".XXXXXX") {
-    fd_.reset(::mkostemp(path_.data(), O_CLOEXEC));
-    if (!fd_) throw vesk::system_failure("Cannot create a file beside", beside, errno);
-  }
-  temp_file(const temp_file&) = delete;
-  temp_file& operator=(const temp_file&) = delete;
-  ~temp_file() {
-    fd_.reset();
-    if (!renamed_) ::unlink(path_.c_str());
-  }
-  int fd() const { return fd_.get(); }
-  // Closes the file and moves it to `target`.
-  void rename_to(const std::string& target) {
-    if (int err = fd_.close()) throw vesk::system_failure("Cannot write", target, err);
-    if (::rename(path_.c_str(), target.c_str()) != 0)
-      throw vesk::system_failure("Cannot replace", target, errno);
-    renamed_ = true;
-  }
+// N for "PREFIX" N, where N is a descriptor number; -1 otherwise.
+int descriptor_after(const std::string& path, const std::string& prefix) {
+  if (path.compare(0, prefix.size(), prefix) != 0) return -1;
+  std::string number = path.substr(prefix.size());
+  if (number.empty() || number.size() > 9 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return -1;
+  return std::stoi(number);
+}
 
- private:
-  std::string path_;
-  vesk::unique_fd fd_;
-  bool renamed_ = false;
-};
+// The descriptor of this process that `path` names, or -1.
+int own_descriptor(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string& prefix :
+       {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+        std::string("/proc/thread-self/fd/"), "/proc/" + std::to_string(::getpid()) + "/fd/"})
+    if (int fd = descriptor_after(path, prefix); fd >= 0) return fd;
+  return -1;
+}
+
+// The device of the proc file system, whose links name open files rather than paths.
+dev_t proc_device() {
+  struct stat st;
+  return ::lstat("/proc/self", &st) == 0 ? st.st_dev : static_cast<dev_t>(-1);
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string random_suffix() {
+  static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+    for (size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(::getpid() + i * 31 + ::time(nullptr));
+  std::string suffix = ".";
+  for (unsigned char b : bytes) suffix += chars[b % (sizeof chars - 1)];
+  return suffix;
+}
 
 }  // namespace
 
@@ -69,20 +91,192 @@ std::string absolute(const std::string& path) {
 mode_t output_mode(const std::string& text, const std::string& main) {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  mode_t mode = 0666 & ~mask;
+  mode_t mode = 0666;
   struct stat st;
   if (text.rfind("#!", 0) == 0 && !main.empty() && ::stat(main.c_str(), &st) == 0)
     mode |= st.st_mode & 0111;
-  return mode;
+  return mode & ~mask;
 }
 
 void write_stdout(const std::string& text) { write_all(STDOUT_FILENO, text, "standard output"); }
 
-void replace_file(const std::string& path, const std::string& text, mode_t mode) {
-  temp_file temp(path);
-  write_all(temp.fd(), text, path);
-  if (::fchmod(temp.fd(), mode) != 0)
-    throw vesk::system_failure("Cannot set the mode of", path, errno);
-  if (::fsync(temp.fd()) != 0) throw vesk::system_failure("Cannot write", path, errno);
-  temp.rename_to(path);
+output_file::output_file(const std::string& name, const char* what) : name_(name), what_(what) {
+  settle();
+  if (kind_ == descriptor) {
+    // Held under a number of its own, so that no file opened later takes it.
+    held_.reset(::fcntl(fd_number_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (!held_) held_error_ = errno;
+  }
+  live_outputs.push_back(this);
+}
+
+void output_file::settle() {
+  if (name_ == "-") {
+    kind_ = descriptor;
+    fd_number_ = STDOUT_FILENO;
+    name_ = "standard output";
+    return;
+  }
+  // Follows symbolic links one by one, so that the names of descriptors are
+  // seen on the way and the file replaced is the one the last link names.
+  path_ = absolute(name_);
+  const dev_t proc = proc_device();
+  for (int links = 0;; ++links) {
+    if ((fd_number_ = own_descriptor(path_)) >= 0) {
+      kind_ = descriptor;
+      return;
+    }
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) != 0) return;  // a new file; a missing folder fails later
+    if (S_ISLNK(st.st_mode) && st.st_dev == proc) {
+      kind_ = device;  // an open file of another process: written into, as it is
+      return;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (links == 40) throw vesk::system_failure("Cannot write", name_, ELOOP);
+      std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+      ssize_t n = ::readlink(path_.c_str(), target.data(), target.size());
+      if (n < 0) throw vesk::system_failure("Cannot write", name_, errno);
+      target.resize(static_cast<size_t>(n));
+      path_ = target[0] == '/' ? target : folder_of(path_) + "/" + target;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) throw vesk::system_failure("Cannot write", name_, EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+      kind_ = device;
+      return;
+    }
+    existed_ = true;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    return;
+  }
+}
+
+output_file::~output_file() {
+  drop_temp_name();
+  live_outputs.erase(std::find(live_outputs.begin(), live_outputs.end(), this));
+}
+
+void output_file::refuse_as_input(const std::string& input) const {
+  struct stat st;
+  if (kind_ == replaced && existed_ && ::stat(input.c_str(), &st) == 0 && st.st_dev == dev_ &&
+      st.st_ino == ino_)
+    throw std::runtime_error("input file '" + input + "' is the same as " + what_ + " '" + name_ +
+                             "'");
+}
+
+void refuse_output_as_input(const std::string& input) {
+  for (const output_file* output : live_outputs) output->refuse_as_input(input);
+}
+
+void output_file::write(const std::string& text, mode_t mode) {
+  if (kind_ == descriptor) {
+    if (!held_) throw vesk::system_failure("Cannot write", name_, held_error_);
+    return write_all(held_.get(), text, name_);
+  }
+  if (kind_ == device) {
+    vesk::unique_fd fd(::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_TRUNC | O_CLOEXEC));
+    if (!fd) throw vesk::system_failure("Cannot write", name_, errno);
+    write_all(fd.get(), text, name_);
+    if (int err = fd.close()) throw vesk::system_failure("Cannot write", name_, err);
+    return;
+  }
+  // Unnamed while it is written, so that a kill leaves nothing behind; the
+  // mode is the result's from the start.
+  const std::string folder = folder_of(path_);
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    temp_.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (!temp_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+      throw vesk::system_failure("Cannot create a file beside", path_, errno);
+  }
+  if (!temp_) name_temp();
+  write_all(temp_.get(), text, path_);
+  if (::fchmod(temp_.get(), mode) != 0)
+    throw vesk::system_failure("Cannot set the mode of", path_, errno);
+  if (::fsync(temp_.get()) != 0) throw vesk::system_failure("Cannot write", path_, errno);
+}
+
+// Gives the new file a name beside the target: creates it, or links the
+// unnamed one there. The name is registered for removal on a signal.
+void output_file::name_temp() {
+  const bool unnamed = static_cast<bool>(temp_);
+  const std::string proc_link = "/proc/self/fd/" + std::to_string(temp_.get());
+  for (int tries = 0;; ++tries) {
+    std::string candidate = path_ + random_suffix();
+    vesk::signal_block block;
+    int err = 0;
+    if (unnamed) {
+      if (::linkat(AT_FDCWD, proc_link.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) !=
+          0)
+        err = errno;
+    } else {
+      temp_.reset(::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+      if (!temp_) err = errno;
+    }
+    if (err == EEXIST && tries < 100) continue;
+    if (err != 0) throw vesk::system_failure("Cannot create a file beside", path_, err);
+    temp_path_ = std::move(candidate);
+    temp_slot_ = vesk::remove_on_signal(temp_path_.c_str());
+    return;
+  }
+}
+
+void output_file::drop_temp_name() noexcept {
+  if (temp_path_.empty()) return;
+  ::unlink(temp_path_.c_str());
+  vesk::forget_file(temp_slot_);
+  temp_slot_ = -1;
+  temp_path_.clear();
+}
+
+void output_file::release_temp_name() noexcept {
+  vesk::forget_file(temp_slot_);
+  temp_slot_ = -1;
+  temp_path_.clear();
+}
+
+void output_file::commit(bool keep_old) {
+  if (kind_ != replaced) return;
+  struct stat st;
+  if (temp_path_.empty()) {
+    // Still unnamed: a target that does not exist gets its name in one step.
+    if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
+      const std::string proc_link = "/proc/self/fd/" + std::to_string(temp_.get());
+      if (::linkat(AT_FDCWD, proc_link.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        created_ = true;
+        temp_.close();
+        return;
+      }
+      if (errno != EEXIST) throw vesk::system_failure("Cannot replace", path_, errno);
+    }
+    name_temp();
+  }
+  if (int err = temp_.close()) throw vesk::system_failure("Cannot write", path_, err);
+  if (keep_old &&
+      ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+    kept_old_ = true;  // the temporary name now holds the old file
+    return;
+  }
+  const bool existed = ::lstat(path_.c_str(), &st) == 0;
+  if (::rename(temp_path_.c_str(), path_.c_str()) != 0)
+    throw vesk::system_failure("Cannot replace", path_, errno);
+  created_ = !existed;
+  release_temp_name();
+}
+
+void output_file::roll_back() noexcept {
+  if (kept_old_) {
+    ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE);
+    kept_old_ = false;
+    drop_temp_name();
+  } else if (created_) {
+    ::unlink(path_.c_str());
+    created_ = false;
+  }
+}
+
+void output_file::finish() noexcept {
+  if (kept_old_) drop_temp_name();
+  kept_old_ = false;
 }

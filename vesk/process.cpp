@@ -12,13 +12,23 @@
 
 #include "vesk/error.hpp"
 #include "vesk/fd.hpp"
+#include "vesk/signals.hpp"
 
 extern char** environ;
 
 namespace vesk {
 namespace {
 
+// Waits for the child to end and reaps it. It stays registered for the signal
+// handler until it is reaped, so the handler never signals a pid that is free
+// for reuse; the reaping itself runs with the signals held back.
 int wait_child(pid_t pid, int* status) {
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  signal_block block;
+  set_running_child(0);
   while (waitpid(pid, status, 0) < 0) {
     if (errno != EINTR) return errno;
   }
@@ -142,7 +152,9 @@ run_result run(const std::string& program, const std::vector<std::string>& argv,
   pid_t pid;
   {
     spawn_setup setup(program, write_end.get());
+    signal_block block;  // a signal then finds the child registered
     pid = setup.spawn(program, argv, search);
+    set_running_child(pid);
   }
   write_end.close();  // the child holds its own copy; EOF comes when it is done
 

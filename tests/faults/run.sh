@@ -252,5 +252,38 @@ same "a working folder deeper than PATH_MAX, standard input" 1 \
 	bash -c '"$0" - <main.sh' "$bin"
 cd "$w"
 
+# Outputs refused: the run changes no file.
+printf '#!/bin/sh\n%%include lib.sh\n' >main.sh
+echo 'echo lib' >lib.sh
+chmod 755 main.sh
+ln -s main.sh main-link
+same "-o the main script" 1 "input file 'main.sh' is the same as output file 'main.sh'" "" \
+	"$bin" -o main.sh main.sh
+same "-o a link to the main script" 1 "input file 'main.sh' is the same as output file 'main-link'" "" \
+	"$bin" -o main-link main.sh
+same "-o standard input's file" 1 "input file '/dev/stdin' is the same as output file 'main.sh'" "" \
+	bash -c '"$0" -o main.sh - <main.sh' "$bin"
+same "-o an included file" 1 "main.sh:2:1: error: input file 'lib.sh' is the same as output file 'lib.sh'" "" \
+	"$bin" -o lib.sh main.sh
+same "--depfile an included file" 1 "input file 'lib.sh' is the same as dependency file 'lib.sh'" "" \
+	"$bin" -o out.sh --depfile lib.sh main.sh
+same "--depfile with -o -" 2 "option '--depfile' needs '-o' with a file name" "" \
+	"$bin" -o - --depfile out.d main.sh
+# Names that make and ninja cannot both read back refuse the dependency file,
+# and the output is not replaced either.
+echo old >out.sh
+echo old >out.d
+for name in 'a;b.sh' 'a|b.sh' 'a*b.sh' "a'b.sh" 'a%b.sh' 'a=b.sh' 'a\' 'a\#b.sh'; do
+	printf 'echo x\n' >"$name"
+	printf "%%include '%s'\n" "${name//\'/\'\\\'\'}" >dep.sh
+	same "depfile naming $name" 1 "Cannot name '$name' in a dependency file: make and ninja cannot both read" "" \
+		"$bin" -o out.sh --depfile out.d dep.sh
+	rm "$name"
+done
+same "depfile naming an output that ends in ':'" 1 "Cannot name 'out:' in a dependency file" "" \
+	"$bin" -o out: --depfile out.d main.sh
+same "depfile naming an output with a tab" 1 "Cannot name 'a	b' in a dependency file: make and ninja cannot both read a tab there" "" \
+	"$bin" -o $'a\tb' --depfile out.d main.sh
+
 echo "faults: $passed passed, $failed failed"
 ((failed == 0))

@@ -18,6 +18,29 @@ no_temp() { # what dir
 	local left; left=$(cd "$2" && ls -A | grep -E '\.[A-Za-z0-9]{6}$')
 	[[ -z $left ]] || fail "$1: temporary files left: $left"
 }
+# The entries of a folder: name, type (f, l, p, ...), mode and link target.
+listing() { # dir
+	find "$1" -mindepth 1 -printf '%P %y %m %l\n' | sort
+}
+# One run: status, standard output, the words on standard error, and the
+# folder afterwards.
+expect_run() { # what status stdout-file-or-empty words dir listing -- command...
+	local what=$1 status=$2 out=$3 words=$4 dir=$5 entries=$6
+	shift 7
+	"$@" >"$tmp/run.out" 2>"$tmp/run.err"
+	expect_eq "$what: status" "$status" $?
+	if [[ -n $out ]]; then
+		cmp -s "$out" "$tmp/run.out" || fail "$what: standard output differs from $out"
+	else
+		expect_eq "$what: standard output" "" "$(cat "$tmp/run.out")"
+	fi
+	if [[ -n $words ]]; then
+		grep -qF -- "$words" "$tmp/run.err" || fail "$what: no '$words' in: $(cat "$tmp/run.err")"
+	else
+		expect_eq "$what: standard error" "" "$(cat "$tmp/run.err")"
+	fi
+	expect_eq "$what: the folder after the run" "$entries" "$(listing "$dir")"
+}
 
 umask 022
 cd "$tmp"
@@ -88,6 +111,131 @@ expect_eq "status for a missing folder" 1 $?
 # Standard input as the main script: it is no dependency.
 (cd proj && "$bin" -o ../build/in.sh --depfile ../build/in.d - <main.sh)
 expect_eq "depfile for standard input" '../build/in.sh: lib/a.sh lib/b\ c.sh' "$(head -n1 build/in.d)"
+
+# Targets that are not regular files are written into, never replaced.
+mkdir t
+expected=$tmp/expected.out
+mkfifo t/pipe
+ln -s pipe t/to-pipe
+for name in pipe to-pipe; do
+	cat t/pipe >got.out &
+	reader=$!
+	expect_run "-o onto a FIFO ($name)" 0 "" "" t $'pipe p 644 \nto-pipe l 777 pipe' -- \
+		"$bin" -o "t/$name" proj/main.sh
+	# A reader still waiting (the FIFO was not written) gets end of file.
+	if [[ -p t/pipe ]]; then : 4<>t/pipe; else kill $reader; rm t/pipe; mkfifo t/pipe; fi
+	rm -f t/to-pipe && ln -s pipe t/to-pipe
+	wait $reader
+	cmp -s expected.out got.out || fail "-o onto a FIFO ($name): the reader got other text"
+done
+echo kept >t/log
+inode=$(stat -c %i t/log)
+expect_run "-o /dev/stdout" 0 "" "" t $'log f 644 \npipe p 644 \nto-pipe l 777 pipe' -- \
+	bash -c '"$0" -o /dev/stdout proj/main.sh >>t/log' "$bin"
+{ echo kept; cat expected.out; } >want.out
+cmp -s want.out t/log || fail "-o /dev/stdout: not appended to the file on standard output"
+expect_eq "-o /dev/stdout: the same file" "$inode" "$(stat -c %i t/log)"
+for name in /dev/fd/3 /proc/self/fd/3; do
+	expect_run "-o $name" 0 "" "" t $'log f 644 \npipe p 644 \nto-pipe l 777 pipe' -- \
+		bash -c '"$0" -o "$1" proj/main.sh 3>t/log' "$bin" "$name"
+	cmp -s expected.out t/log || fail "-o $name: the text differs"
+done
+expect_run "-o /dev/fd/9, not open" 1 "" "Cannot write '/dev/fd/9': Bad file descriptor" t \
+	$'log f 644 \npipe p 644 \nto-pipe l 777 pipe' -- \
+	bash -c '"$0" -o /dev/fd/9 proj/main.sh 9>&-' "$bin"
+# The descriptor is taken when shlink starts: the dependency file's own
+# descriptor is not mistaken for it, and neither file is written.
+expect_run "-o /dev/fd/3, not open, with --depfile" 1 "" "Cannot write '/dev/fd/3': Bad file descriptor" t \
+	$'log f 644 \npipe p 644 \nto-pipe l 777 pipe' -- \
+	bash -c '"$0" -o /dev/fd/3 --depfile t/app.d proj/main.sh 3>&-' "$bin"
+rm -r t
+
+# "-" is standard output.
+mkdir t
+expect_run "-o -" 0 expected.out "" t "" -- bash -c 'cd t && "$0" -o - ../proj/main.sh' "$bin"
+rm -r t
+
+# A symbolic link stays; the file it names is replaced, in that file's folder.
+mkdir t t/real
+echo old >t/real/app.sh
+ln -s real/app.sh t/link
+ln -s real/new.sh t/dangling
+expect_run "-o onto a link" 0 "" "" t $'dangling l 777 real/new.sh\nlink l 777 real/app.sh\nreal d 755 \nreal/app.sh f 754 ' -- \
+	"$bin" -o t/link proj/main.sh
+cmp -s expected.out t/real/app.sh || fail "-o onto a link: the file it names was not replaced"
+expect_run "-o onto a dangling link" 0 "" "" t $'dangling l 777 real/new.sh\nlink l 777 real/app.sh\nreal d 755 \nreal/app.sh f 754 \nreal/new.sh f 754 ' -- \
+	"$bin" -o t/dangling proj/main.sh
+cmp -s expected.out t/real/new.sh || fail "-o onto a dangling link: the file it names was not made"
+rm -r t
+
+# strace shows the mode a file is made with, and makes the first write deliver SIGKILL.
+if strace -o /dev/null true 2>/dev/null; then
+	traced="env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace"  # no leak check under ptrace
+	# The mode is that of a new file plus the main script's executable bits,
+	# less the umask; the temporary file is never more readable.
+	mkdir t
+	chmod 0755 proj/main.sh
+	expect_run "umask 077" 0 "" "" t "app.sh f 700 " -- \
+		$traced -f -o "$tmp/trace" -e trace=open,openat bash -c 'umask 077; "$0" -o t/app.sh proj/main.sh' "$bin"
+	grep -qE 'O_TMPFILE, 0700\)|O_EXCL, 0600\)' "$tmp/trace" ||
+		fail "umask 077: the temporary file was made more readable than 0700"
+	chmod 0750 proj/main.sh
+	rm -r t
+
+	# Killed while the file is written: it is unnamed until it is complete,
+	# so nothing is left.
+	mkdir t
+	echo old >t/app.sh
+	expect_run "SIGKILL during the write" 137 "" "" t "app.sh f 644 " -- \
+		$traced -o /dev/null -e trace=write -e inject=write:signal=KILL "$bin" -o t/app.sh proj/main.sh
+	expect_eq "SIGKILL during the write: the target" old "$(cat t/app.sh)"
+	expect_run "SIGKILL during the write of a new file" 137 "" "" t "app.sh f 644 " -- \
+		$traced -o /dev/null -e trace=write -e inject=write:signal=KILL "$bin" -o t/new.sh proj/main.sh
+	rm -r t
+else
+	echo "skipped: the temporary file's mode and SIGKILL during the write (strace cannot trace)"
+fi
+
+mkdir t
+echo old >t/app.sh
+# SIGXFSZ (the file size limit) during the write ends shlink by that signal.
+expect_run "SIGXFSZ during the write" 153 "" "" t "app.sh f 644 " -- \
+	bash -c 'ulimit -f 4; "$0" -o t/app.sh proj/big.sh' "$bin"
+expect_eq "SIGXFSZ during the write: the target" old "$(cat t/app.sh)"
+rm -r t
+
+# SIGTERM and SIGINT while a %resolve command runs: the command is ended and
+# reaped, nothing is written, and shlink ends by the same signal.
+mkdir t
+echo old >t/app.sh
+for sig in TERM:143 INT:130; do
+	printf '%%resolve sh -c %s\n' "'echo \$\$ >../child.pid; kill -${sig%:*} \$PPID; exec sleep 60'" >proj/sig.sh
+	expect_run "SIG${sig%:*} during %resolve" "${sig#*:}" "" "" t "app.sh f 644 " -- \
+		"$bin" -o t/app.sh proj/sig.sh
+	child=$(cat child.pid)
+	if kill -0 "$child" 2>/dev/null; then
+		fail "SIG${sig%:*} during %resolve: the command still runs"
+		kill "$child"
+	fi
+	expect_eq "SIG${sig%:*} during %resolve: the target" old "$(cat t/app.sh)"
+done
+# A signal ignored when shlink starts (nohup) stays ignored.
+printf '%%resolve sh -c %s\necho done\n' "'kill -HUP \$PPID'" >proj/sig.sh
+expect_run "SIGHUP ignored" 0 "" "" t $'app.sh f 644 ' -- \
+	bash -c 'trap "" HUP; "$0" -o t/app.sh proj/sig.sh' "$bin"
+expect_eq "SIGHUP ignored: the output" "echo done" "$(cat t/app.sh)"
+rm -r t proj/sig.sh child.pid
+
+# A replacement that fails after the dependency file was put in place puts the
+# old dependency file back (a %resolve turns the target into a folder).
+mkdir t
+echo old >t/app.sh
+echo old-deps >t/app.d
+printf '%%resolve sh -c "rm ../t/app.sh && mkdir ../t/app.sh"\necho x\n' >proj/swap.sh
+expect_run "output replaced after the dependency file fails" 1 "" "Cannot replace '$tmp/t/app.sh': Is a directory" t \
+	$'app.d f 644 \napp.sh d 755 ' -- "$bin" -o t/app.sh --depfile t/app.d proj/swap.sh
+expect_eq "the dependency file after a failed replacement" old-deps "$(cat t/app.d)"
+rm -r t proj/swap.sh
 
 if ((failures)); then echo "output: $failures failed"; exit 1; fi
 echo "output: all passed"

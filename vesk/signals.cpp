@@ -1,0 +1,81 @@
+// The signal handler that ends the child and removes half-written files.
+#include "vesk/signals.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <stdexcept>
+
+namespace vesk {
+namespace {
+
+constexpr int caught[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
+
+// Read by the handler, so lock-free atomics, and a fixed array of names that
+// their owners keep alive.
+std::atomic<pid_t> running_child{0};
+std::atomic<const char*> files[4];
+static_assert(std::atomic<pid_t>::is_always_lock_free &&
+              std::atomic<const char*>::is_always_lock_free);
+
+sigset_t caught_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : caught) sigaddset(&set, sig);
+  return set;
+}
+
+void on_signal(int sig) {
+  if (pid_t child = running_child.exchange(0); child > 0) {
+    ::kill(child, sig);
+    int status;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  for (auto& file : files)
+    if (const char* path = file.exchange(nullptr)) ::unlink(path);
+  ::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+}
+
+}  // namespace
+
+void install_signal_cleanup() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  action.sa_mask = caught_set();
+  for (int sig : caught) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+      ::sigaction(sig, &action, nullptr);
+  }
+}
+
+signal_block::signal_block() {
+  sigset_t set = caught_set();
+  ::sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+signal_block::~signal_block() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+void set_running_child(pid_t pid) { running_child.store(pid); }
+
+int remove_on_signal(const char* path) {
+  for (int slot = 0; slot < static_cast<int>(std::size(files)); ++slot) {
+    const char* none = nullptr;
+    if (files[slot].compare_exchange_strong(none, path)) return slot;
+  }
+  throw std::logic_error("too many files to remove on a signal");
+}
+
+void forget_file(int slot) {
+  if (slot >= 0) files[slot].store(nullptr);
+}
+
+}  // namespace vesk
