@@ -32,6 +32,8 @@ class output_file {
   /// Raises std::runtime_error when `input`, a file the link reads, is the
   /// regular file that this output replaces.
   void refuse_as_input(const std::string& input) const;
+  /// Raises std::runtime_error when `other` replaces the same file.
+  void refuse_same(const output_file& other) const;
   /// Writes `text` with the permission bits `mode`: into the descriptor or
   /// device now, or into an unnamed file in the target's folder (a named one
   /// beside the target where the file system has none), which `commit` puts

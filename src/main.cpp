@@ -109,6 +109,7 @@ void run(const std::vector<std::string>& operands, const destination& to) {
   std::optional<output_file> script, depfile;
   if (!to.target.empty()) script.emplace(to.target, "output file");
   if (!to.depfile.empty()) depfile.emplace(to.depfile, "dependency file");
+  if (script && depfile) depfile->refuse_same(*script);
   bool from_stdin = operands.empty() || operands[0] == "-";
   std::string name = from_stdin ? "/dev/stdin" : operands[0];
   std::string dir;

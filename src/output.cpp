@@ -166,6 +166,14 @@ void output_file::refuse_as_input(const std::string& input) const {
                              "'");
 }
 
+void output_file::refuse_same(const output_file& other) const {
+  if (kind_ == replaced && other.kind_ == replaced &&
+      (path_ == other.path_ ||
+       (existed_ && other.existed_ && dev_ == other.dev_ && ino_ == other.ino_)))
+    throw std::runtime_error(std::string(what_) + " '" + name_ + "' is the same as " + other.what_ +
+                             " '" + other.name_ + "'");
+}
+
 void refuse_output_as_input(const std::string& input) {
   for (const output_file* output : live_outputs) output->refuse_as_input(input);
 }

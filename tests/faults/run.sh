@@ -267,6 +267,8 @@ same "-o an included file" 1 "main.sh:2:1: error: input file 'lib.sh' is the sam
 	"$bin" -o lib.sh main.sh
 same "--depfile an included file" 1 "input file 'lib.sh' is the same as dependency file 'lib.sh'" "" \
 	"$bin" -o out.sh --depfile lib.sh main.sh
+same "--depfile the same as -o" 1 "dependency file 'main-link' is the same as output file 'main.sh'" "" \
+	"$bin" -o main.sh --depfile main-link lib.sh
 same "--depfile with -o -" 2 "option '--depfile' needs '-o' with a file name" "" \
 	"$bin" -o - --depfile out.d main.sh
 # Names that make and ninja cannot both read back refuse the dependency file,
