@@ -180,8 +180,26 @@ std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_
   return parse_function_word(in, size, at);
 }
 
+bool compound_at(const char* in, uint32_t size, uint32_t at) {
+  if (at >= size || in[at] == '(' || starts_with(in, size, at, "[[")) return at < size;
+  return any_reserved_at({"{", "if", "while", "until", "for", "select", "case"}, in, size, at) !=
+         nullptr;
+}
+
 uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std::string>& prefix) {
   for (;;) {
+    if (reserved_at("coproc", in, size, at)) {
+      // A word before a compound command names the coprocess; else the
+      // command starts there.
+      uint32_t p = skip_set(in, size, at + 6, blanks);
+      prefix.emplace_back("coproc");
+      if (compound_at(in, size, p)) return p;
+      uint32_t name_end = skip_to(in, size, p, char_set(" \t\n;&|()<>\"'`$\\"));
+      uint32_t q = skip_set(in, size, name_end, blanks);
+      if (name_end == p || !compound_at(in, size, q)) return p;
+      prefix.back() += ' ' + std::string(in + p, name_end - p);
+      return q;
+    }
     if (reserved_at("!", in, size, at)) {
       prefix.push_back("!");
       at = skip_set(in, size, at + 1, blanks);

@@ -18,6 +18,9 @@ std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_
 /// command without a separator, as in "if (a) then".
 bool closer_at(const char* in, uint32_t size, uint32_t at);
 bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at);
-/// The prefix words "!", "time" and "time -p" at `at`, added to `prefix`;
-/// returns the index after them.
+/// Whether a compound command starts at `at`: a group, a subshell, "((", "[["
+/// or a reserved word that opens one.
+bool compound_at(const char* in, uint32_t size, uint32_t at);
+/// The prefix words "!", "time", "time -p" and "coproc [NAME]" at `at`, added
+/// to `prefix`; returns the index after them.
 uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std::string>& prefix);

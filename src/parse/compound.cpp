@@ -126,18 +126,9 @@ std::pair<block, uint32_t> parse_brace(const char* in, uint32_t size, uint32_t s
   return {std::move(brace), p + 1};
 }
 
-// Whether a compound command other than a brace group starts at `p`: the body
-// that bash takes for a function besides a brace group.
-bool opens_compound(const char* in, uint32_t size, uint32_t p) {
-  if (in[p] == '(' || starts_with(in, size, p, "[[")) return true;
-  for (const char* word : {"if", "while", "until", "for", "select", "case"})
-    if (reserved_at(word, in, size, p)) return true;
-  return false;
-}
-
 std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_t start) {
   uint32_t p = skip_unread(in, size, start);
-  if (opt_bash && p < size && in[p] != '{' && opens_compound(in, size, p)) {
+  if (opt_bash && p < size && in[p] != '{' && compound_at(in, size, p)) {
     nesting_level level = open_level(in, size, p);
     block fn;
     fn.type = block::function;

@@ -19,3 +19,6 @@ echo @(a|b) x{1,2}
 until true; do :; done
 x=$'it\'s'
 echo x |& cat
+coproc cat
+coproc up { tr a-z A-Z; }
+coproc ( echo sub )
