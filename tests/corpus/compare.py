@@ -9,7 +9,8 @@ FLAGs go to every link, such as --bash for the whole bash language.
 Meaning is compared on syntax trees: `shfmt --to-json` of the input and of the
 output, less positions and comments, with adjacent literal parts merged and
 the flags that only record notation dropped. A script that shlink rejects
-with an error counts as rejected; one whose tree changed fails the check.
+with an error counts as rejected; one whose tree changed fails the check, and
+so does one that --bash rejects although `bash -O extglob -n` accepts it.
 """
 import collections
 import concurrent.futures
@@ -101,6 +102,13 @@ def error_message(stderr):
     return re.sub(r"^.*?:\d+:\d+: error: ", "", line[0]) if line else "(no message)"
 
 
+def bash_accepts(path):
+    """Whether bash, with extended globs, parses the script."""
+    run = subprocess.run(["bash", "-O", "extglob", "-n", path], capture_output=True,
+                         stdin=subprocess.DEVNULL)
+    return run.returncode == 0
+
+
 def check(shlink, path, expected, grammar):
     """(mode, verdict, detail) for both modes of one script."""
     results = []
@@ -152,7 +160,7 @@ def main():
 
     counts = {m: collections.Counter() for m in ("normal", "min")}
     rejected = {m: collections.Counter() for m in ("normal", "min")}
-    changed = []
+    changed, refused = [], []
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
         for path, results in pool.map(judge, sorted(scripts)):
             if results is None:
@@ -162,6 +170,8 @@ def main():
                 counts[mode][verdict] += 1
                 if verdict == "rejected":
                     rejected[mode][detail] += 1
+                    if "--bash" in grammar and bash_accepts(path):
+                        refused.append(f"{mode}: {os.path.relpath(path, root)}: {detail}")
                 elif verdict == "changed":
                     changed.append(f"{mode}: {os.path.relpath(path, root)}: {detail}")
 
@@ -176,7 +186,9 @@ def main():
             print(f"    rejected {n:4}: {message}")
     for line in sorted(changed):
         print(f"  CHANGED {line}")
-    return 1 if changed else 0
+    for line in sorted(refused):
+        print(f"  REFUSED, although bash accepts it: {line}")
+    return 1 if changed or refused else 0
 
 
 if __name__ == "__main__":
