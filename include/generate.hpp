@@ -5,6 +5,7 @@
 #include <vector>
 
 class block;
+class source_scope;
 
 /// Write as little white space as the syntax allows.
 extern bool opt_minimize;
@@ -17,6 +18,9 @@ extern std::vector<std::string> files_read;
 /// The linked text of a whole script; `source_size`, the length of its text,
 /// sizes the buffer, so that the output is not copied as it grows.
 std::string generate_script(const block& tree, size_t source_size);
+/// The linked text of the script that `scope` holds, read, written and freed
+/// one top-level list at a time; the same text as `generate_script`.
+std::string link_script(const source_scope& scope);
 /// The text that stands in place of `%include words...` at `depth`.
 std::string generate_include(std::vector<std::string> words, int depth);
 /// The text that stands in place of `%resolve words...` at `depth`.

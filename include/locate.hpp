@@ -37,6 +37,20 @@ class source_scope {
 
   /// The text parsed; a parse error is raised as a link_error under the scope's name.
   block parse() const;
+  /// The text, and the name errors give it.
+  const std::string& text() const;
+  const std::string& name() const;
+  /// Runs `read`, a parse of the text, and raises its parse error as `parse` does.
+  template <class Read>
+  auto located(Read read) const -> decltype(read()) {
+    try {
+      return read();
+    } catch (vesk::format_error& e) {
+      throw locate(e);
+    }
+  }
+  /// A parse error of the text as a link_error under the scope's name.
+  link_error locate(const vesk::format_error& e) const;
 
   /// How many texts are open inside the outermost one.
   static size_t nested();

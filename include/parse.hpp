@@ -93,6 +93,28 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
 /// the lists that hold their operators.
 block parse(const char* in, uint32_t size);
 
+/// Reads a whole text as `parse` does, one top-level list at a time, so that a
+/// caller can write and free each before the next is read. The parser state
+/// of the text lives as long as the reader: parses made meanwhile nest in it.
+class list_reader {
+ public:
+  struct state;
+
+  list_reader(const char* in, uint32_t size);
+  ~list_reader();
+  list_reader(const list_reader&) = delete;
+  list_reader& operator=(const list_reader&) = delete;
+
+  /// The text's #! line, or empty.
+  const std::string& shebang() const;
+  /// The next list with its here-document bodies, or the next lists of a line
+  /// whose first ones ended before their bodies were read; empty at the end.
+  std::vector<condlist> next();
+
+ private:
+  std::unique_ptr<state> state_;
+};
+
 /// Raises "WHAT 'NAME': File too large" when a text of `size` bytes is longer
 /// than the parser takes.
 void check_text_size(const char* what, const std::string& name, size_t size);

@@ -2,6 +2,7 @@
 #include "generate.hpp"
 
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -339,23 +340,38 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented = t
   }
 }
 
+// Writes the lists of one body in order; each is given with the one after it
+// (nullptr for the last) and whether that one is the last.
+class list_writer {
+ public:
+  list_writer(std::string& out, int depth, bool indent_first)
+      : out_(out), depth_(depth), indent_(indent_first) {}
+
+  void put(const condlist& cl, const condlist* next, bool next_is_last) {
+    // The last list, when only "< f", stays after the ';' that ended the one before.
+    bool joined = next != nullptr && next_is_last && cl.semicolon && cl.heredocs.empty() &&
+                  !cl.parallel && only_input(*next);
+    size_t start = out_.size();
+    put_list(out_, cl, depth_, indent_, joined);
+    indent_ = (indent_ || out_.size() > start) && !(joined && out_.size() > start);
+    // After a minimized "&", a list that starts with '>' would read as "&>".
+    if (start > 0 && out_[start - 1] == '&' && out_.size() > start && out_[start] == '>')
+      out_.insert(start, " ");
+  }
+
+ private:
+  std::string& out_;
+  int depth_;
+  bool indent_;
+};
+
 // Each body written is a level of nesting, also for the texts that linker
 // commands in it parse.
 void put_lists(std::string& out, const std::vector<condlist>& lists, int depth, bool indent_first) {
   nesting_level level;
-  bool indent = indent_first;
-  for (size_t k = 0; k < lists.size(); k++) {
-    const condlist& cl = lists[k];
-    // The last list, when only "< f", stays after the ';' that ended the one before.
-    bool joined = k + 2 == lists.size() && cl.semicolon && cl.heredocs.empty() && !cl.parallel &&
-                  only_input(lists[k + 1]);
-    size_t start = out.size();
-    put_list(out, cl, depth, indent, joined);
-    indent = (indent || out.size() > start) && !(joined && out.size() > start);
-    // After a minimized "&", a list that starts with '>' would read as "&>".
-    if (start > 0 && out[start - 1] == '&' && out.size() > start && out[start] == '>')
-      out.insert(start, " ");
-  }
+  list_writer writer(out, depth, indent_first);
+  for (size_t k = 0; k < lists.size(); k++)
+    writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
 }
 
 void put_piece(std::string& out, const subarg& piece, int depth) {
@@ -399,6 +415,40 @@ std::string generate_script(const block& tree, size_t source_size) {
   std::string out;
   out.reserve(source_size);
   put_block(out, tree, 0, true);
+  return out;
+}
+
+std::string link_script(const source_scope& scope) {
+  const std::string& text = scope.text();
+  check_text_size("Cannot link", scope.name(), text.size());
+  auto size = static_cast<uint32_t>(text.size());
+  // Any parse error of the script is reported before a linker command in it
+  // runs: a script that names one is read once first, a list at a time.
+  if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos)
+    scope.located([&] {
+      list_reader check(text.c_str(), size);
+      while (!check.next().empty()) {
+      }
+    });
+  list_reader reader = scope.located([&] { return list_reader(text.c_str(), size); });
+  std::string out;
+  out.reserve(text.size());
+  if (!reader.shebang().empty()) out += reader.shebang() + "\n";
+  // Each list is written once the two after it are read, so that the writer
+  // knows which is the last; then it is freed. Writing is a level of nesting
+  // as for any body; reading is not.
+  list_writer writer(out, 0, true);
+  std::deque<condlist> held;
+  for (bool more = true; more;) {
+    std::vector<condlist> lists = scope.located([&] { return reader.next(); });
+    more = !lists.empty();
+    for (condlist& cl : lists) held.push_back(std::move(cl));
+    while (held.size() > (more ? 2 : 0)) {
+      nesting_level level;
+      writer.put(held[0], held.size() > 1 ? &held[1] : nullptr, held.size() == 2 && !more);
+      held.pop_front();
+    }
+  }
   return out;
 }
 

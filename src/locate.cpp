@@ -58,13 +58,18 @@ source_scope::~source_scope() { sources.pop_back(); }
 block source_scope::parse() const {
   const source& s = sources.back();
   check_text_size("Cannot link", s.name, s.text.size());
-  try {
-    return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()));
-  } catch (vesk::format_error& e) {
-    vesk::format_error located(e.msg, s.name, e.data, e.where);
-    located.note = e.note;
-    throw link_error(std::move(located), chain());
-  }
+  return located([&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size())); });
+}
+
+const std::string& source_scope::text() const { return sources.back().text; }
+
+const std::string& source_scope::name() const { return sources.back().name; }
+
+link_error source_scope::locate(const vesk::format_error& e) const {
+  const source& s = sources.back();
+  vesk::format_error located(e.msg, s.name, e.data, e.where);
+  located.note = e.note;
+  return link_error(std::move(located), chain());
 }
 
 std::string expand_at(uint32_t where, const std::function<std::string()>& expand) {

@@ -80,10 +80,8 @@ std::string link(const std::string& name, bool from_stdin) {
   g_origin = name;
   std::string key = main_key(name, from_stdin);
   add_include(key);
-  std::string text = import_file(name);
-  const size_t size = text.size();
-  source_scope scope(source_scope::main, name, std::move(text), key);
-  return generate_script(scope.parse(), size);
+  source_scope scope(source_scope::main, name, import_file(name), key);
+  return link_script(scope);
 }
 
 // Writes the dependency file and the linked script; where both replace

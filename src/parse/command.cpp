@@ -1,4 +1,4 @@
-// Simple commands, pipelines, lists and the whole text.
+// Commands, pipelines and lists.
 #include <tuple>
 
 #include "bash.hpp"
@@ -212,50 +212,4 @@ std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint
   auto result = read_condlist(in, size, start);
   parser_state::current().docs.claim(result.first);
   return result;
-}
-
-namespace {
-
-block parse_text(const char* in, uint32_t size) {
-  if (const void* nul = std::memchr(in, '\0', size))
-    fail("Unexpected NUL character", in, size,
-         static_cast<uint32_t>(static_cast<const char*>(nul) - in));
-  parse_scope scope;
-  block main;
-  main.type = block::main;
-  uint32_t i = 0;
-  if (size > 1 && in[0] == '#' && in[1] == '!') {
-    i = line_end(in, size, 0);
-    main.shebang.assign(in, i);
-  }
-  i = skip_unread(in, size, i);
-  while (i < size) {
-    auto [cl, end] = parse_condlist(in, size, i);
-    main.cls.push_back(std::move(cl));
-    i = skip_unread(in, size, end);
-    if (i < size && in[i] == ')') fail("Unexpected token: ')'", in, size, i);
-  }
-  parser_state::current().docs.finish(main, in, size);
-  return main;
-}
-
-}  // namespace
-
-block parse(const char* in, uint32_t size) {
-  try {
-    return parse_text(in, size);
-  } catch (vesk::format_error& e) {
-    // The note stays only when the bash language reads the whole text.
-    if (e.note.empty()) throw;
-    struct bash_trial {
-      bash_trial() { opt_bash = true; }
-      ~bash_trial() { opt_bash = false; }
-    } trial;
-    try {
-      parse_text(in, size);
-    } catch (const vesk::format_error&) {
-      e.note.clear();
-    }
-    throw;
-  }
 }

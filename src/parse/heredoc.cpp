@@ -146,12 +146,18 @@ void heredoc_table::leave_substitution(level outer, const char* in, uint32_t siz
   level_ = std::move(outer);
 }
 
-void heredoc_table::finish(block& main, const char* in, uint32_t size) {
+void heredoc_table::deal(std::vector<condlist>& lists) {
+  if (claims_.empty()) return;
+  dealer hand_out(bodies_, claims_);
+  for (condlist& cl : lists) hand_out(cl);
+  claims_.clear();
+}
+
+void heredoc_table::finish(std::vector<condlist>& lists, const char* in, uint32_t size) {
   if (!level_.pending.empty())
     fail_doc("Unterminated here-document, expecting '%s'", level_.pending[0], in, size);
-  if (!claims_.empty()) dealer(bodies_, claims_)(main);
+  deal(lists);
   bodies_.clear();
-  claims_.clear();
 }
 
 uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments) {

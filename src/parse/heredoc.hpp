@@ -64,9 +64,12 @@ class heredoc_table {
   size_t claims() const { return claims_.size(); }
   void unclaim(size_t count) { claims_.resize(count); }
 
-  /// At the end of the text: raises for a body never read, then hands the
-  /// bodies read after their lists ended to those lists in `main`.
-  void finish(block& main, const char* in, uint32_t size);
+  /// Hands the bodies read after their lists ended to those lists, all of
+  /// which are among `lists` (a text's lists, read in order).
+  void deal(std::vector<condlist>& lists);
+  /// At the end of the text: raises for a body never read, then deals to
+  /// `lists`, the last lists of the text.
+  void finish(std::vector<condlist>& lists, const char* in, uint32_t size);
 
  private:
   level level_;
