@@ -51,6 +51,9 @@ class block {
   /// For a function whose body is not a brace group, that body.
   std::vector<block> body;
   uint32_t pos = 0;  ///< byte index in its text where the command starts
+  /// How many here-document operators stand among its own words; their bodies
+  /// are those of the list that holds it, in operator order.
+  uint32_t heredocs = 0;
 
   // Defined where all the tree's classes are complete, which clang needs for
   // the vector of case items.

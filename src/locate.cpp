@@ -31,6 +31,24 @@ std::vector<link_error::step> chain() {
   return steps;
 }
 
+// Where `text`, whose tree is `tree`, ends in a backslash that escapes the end of
+// its last line, which would join that line to the text after the linker command;
+// -1 when it does not. The backslash is such an escape when the last word ends
+// in it: a comment or a here-document body does not end in a word.
+int32_t continuation_at(const block& tree, const std::string& text) {
+  size_t end = text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0);
+  size_t backslashes = end - (text.find_last_not_of('\\', end - 1) + 1);
+  if (end == 0 || backslashes % 2 == 0 || tree.cls.empty()) return -1;
+  const condlist& last = tree.cls.back();
+  if (last.parallel || !last.heredocs.empty() || last.pls.empty()) return -1;
+  const std::vector<arg>& words = last.pls.back().cmds.back().args.args;
+  if (words.empty()) return -1;
+  const std::string& raw = words.back().raw;
+  bool ends_so = raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\\\n") == 0;
+  if (!ends_so && (raw.empty() || raw.back() != '\\')) return -1;
+  return static_cast<int32_t>(end - 1);
+}
+
 }  // namespace
 
 link_error::link_error(vesk::format_error error, std::vector<step> chain)
@@ -58,7 +76,13 @@ source_scope::~source_scope() { sources.pop_back(); }
 block source_scope::parse() const {
   const source& s = sources.back();
   check_text_size("Cannot link", s.name, s.text.size());
-  return located([&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size())); });
+  block tree = located([&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size())); });
+  // Every shell ends a script there; a text that stands in another does not end.
+  if (s.how != main)
+    if (int32_t at = continuation_at(tree, s.text); at >= 0)
+      throw link_error(vesk::format_error("Unexpected end of file after '\\'", s.name, s.text, at),
+                       chain());
+  return tree;
 }
 
 const std::string& source_scope::text() const { return sources.back().text; }

@@ -62,6 +62,16 @@ std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t 
 
 namespace {
 
+// Where the command after the operator of `length` characters at `op` starts.
+// Every shell refuses a text that ends after one, where an included text would
+// run on into the text that includes it.
+uint32_t operand_start(const char* in, uint32_t size, uint32_t op, uint32_t length) {
+  uint32_t i = skip_unread(in, size, op + length);
+  if (i >= size)
+    fail("Unexpected end of file after '" + std::string(in + op, length) + "'", in, size, op);
+  return i;
+}
+
 std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint32_t start) {
   condlist cl;
   uint32_t i = skip_unread(in, size, start);
@@ -86,14 +96,12 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
     }
     if (starts_with(in, size, i, "&&") || starts_with(in, size, i, "||")) {
       or_op = c == '|';
-      i += 2;
     } else if (i < size - 1) {
       fail(strf("Unexpected token: '%c%c'", c, in[i + 1]), in, size, i);
     } else {
       fail("Unexpected end of file", in, size, i);
     }
-    i = skip_unread(in, size, i);
-    if (i >= size) return {std::move(cl), size};
+    i = operand_start(in, size, i, 2);
   }
 }
 
@@ -168,6 +176,8 @@ void check_trailing(const char* in, uint32_t size, uint32_t at, const arglist& w
 
 std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
   uint32_t i = skip_unread(in, size, start);
+  const heredoc_table& docs = parser_state::current().docs;
+  const size_t docs_before = docs.unclaimed();
   std::pair<block, uint32_t> result = read_command(in, size, i);
   auto& [blk, end] = result;
   blk.pos = i;
@@ -178,6 +188,8 @@ std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t s
     std::tie(blk.args, end) = parse_arglist(in, size, end);
     if (opt_bash && blk.type != block::cmd) check_trailing(in, size, after, blk.args);
   }
+  if (docs.unclaimed() > docs_before)
+    blk.heredocs = static_cast<uint32_t>(docs.unclaimed() - docs_before);
   return result;
 }
 
@@ -202,8 +214,7 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
     if (c == '(') fail_bash("Unexpected token: '('", in, size, j);
     if (c != '|') fail(strf("Unexpected token: '%c'", c), in, size, j);
     bool with_stderr = in[j + 1] == '&';
-    i = j + (with_stderr ? 2 : 1);
-    if (i >= size) return {std::move(pl), i};
+    i = operand_start(in, size, j, with_stderr ? 2 : 1);
     pl.with_stderr.push_back(with_stderr);
   }
 }

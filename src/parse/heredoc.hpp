@@ -49,6 +49,8 @@ class heredoc_table {
   /// of the line after their operators; returns the index after the last
   /// delimiter line.
   uint32_t read_bodies(const char* in, uint32_t size, uint32_t start);
+  /// How many operators of this level no list has claimed yet.
+  size_t unclaimed() const { return level_.unowned.size(); }
   /// Whether operators wait for their bodies.
   bool waiting() const { return !level_.pending.empty(); }
   /// Hands the operators read since the last list ended to `cl`: their bodies

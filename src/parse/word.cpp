@@ -68,12 +68,13 @@ uint32_t read_substitution(const char* in, uint32_t size, uint32_t at, word_read
   return w.literal = end;
 }
 
-// The end of a quoted stretch whose closing character would be at `k`; bash
-// refuses a quote that the text ends in.
-uint32_t quote_end(const char* in, uint32_t size, uint32_t open, uint32_t k) {
+// The end of a quoted stretch opened at `open` whose closing character would
+// be at `k`. A text that ends inside one is refused, as every shell refuses it:
+// an included text would otherwise run on into the text that includes it.
+uint32_t quote_end(const char* in, uint32_t size, uint32_t open, uint32_t k,
+                   const char* what = "Unterminated quote") {
   if (k < size) return k + 1;
-  if (opt_bash) fail("Unterminated quote", in, size, open);
-  return size;
+  fail(what, in, size, open);
 }
 
 uint32_t read_squote(const char* in, uint32_t size, uint32_t i) {
@@ -84,7 +85,7 @@ uint32_t read_squote(const char* in, uint32_t size, uint32_t i) {
 uint32_t read_backquote(const char* in, uint32_t size, uint32_t i) {
   uint32_t k = i + 1;
   while (k < size && in[k] != '`') k += in[k] == '\\' ? 2 : 1;
-  return quote_end(in, size, i, k);
+  return quote_end(in, size, i, k, "Unterminated backquote");
 }
 
 // A double-quoted part from its '"' at `i`; returns the index past its closing '"'.
@@ -100,7 +101,7 @@ uint32_t read_param(const char* in, uint32_t size, uint32_t i, word_reader& w, b
   nesting_level level = open_level(in, size, i);
   uint32_t k = i + 2;
   while (k < size && in[k] != '}') k = read_quoted(in, size, k, w, in_dquote);
-  return k >= size ? size : k + 1;
+  return quote_end(in, size, i, k, "Unterminated parameter expansion, expecting '}'");
 }
 
 // "((...))" whose first '(' is at `open`, the text of an arithmetic expansion or

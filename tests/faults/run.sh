@@ -154,8 +154,8 @@ row "%resolve -p that resolves itself" 1 \
 	'%resolve: expansions nested more than 64 levels deep, at `sh self.sh 64`' "$bin" r-self.sh
 
 # %include.
-echo "%include 'unterminated" >i-syntax.sh
-row "%include whose shell loop fails" 1 "%include: the shell loop \`for I in 'unterminated" "$bin" i-syntax.sh
+echo '%include $((1/0))' >i-syntax.sh
+row "%include whose shell loop fails" 1 '%include: the shell loop `for I in $((1/0))' "$bin" i-syntax.sh
 echo '%include ${unset_variable?}' >i-unset.sh
 row "%include of an unset \${x?}" 1 "%include: the shell loop \`for I in \${unset_variable?} ; do printf '%s\\0' \"\$I\" ; done\` returned 2" "$bin" i-unset.sh
 echo '%include -f loop.sh' >loop.sh
@@ -251,6 +251,40 @@ same "a working folder deeper than PATH_MAX, standard input" 1 \
 	"/dev/stdin:1:1: error: Cannot find the canonical path of 'lib.sh': File name too long" "" \
 	bash -c '"$0" - <main.sh' "$bin"
 cd "$w"
+# Texts of linker commands that could change what the script around them means.
+# absent NAME PATH: the run left no PATH behind.
+absent() {
+	if [[ -e $2 ]]; then
+		failed=$((failed + 1))
+		echo "FAIL $1: $2 exists"
+		rm -rf "$2"
+	else
+		passed=$((passed + 1))
+	fi
+}
+# The included text ends inside a construct, which CLOSE would end in the data
+# that the including script quotes. Linked and run, nothing of that data runs.
+while IFS='^' read -r text close words; do
+	printf '%b' "$text" >lib.sh
+	printf '%s\n' '%include lib.sh' "msg='$close; touch PWNED; #'" >unfinished.sh
+	row "included text ends in: $text" 1 "$words" \
+		bash -c 'set -o pipefail; "$0" unfinished.sh | sh' "$bin"
+	absent "included text ends in: $text" PWNED
+done <<'END'
+echo 'lib\n^^lib.sh:1:6: error: Unterminated quote
+echo "lib\n^"^lib.sh:1:6: error: Unterminated quote
+echo `lib\n^`^lib.sh:1:6: error: Unterminated backquote
+echo ${lib\n^}^lib.sh:1:6: error: Unterminated parameter expansion, expecting '}'
+echo $'lib\n^^lib.sh:1:6: error: Unterminated quote
+echo lib |\n^^lib.sh:1:10: error: Unexpected end of file after '|'
+echo lib &&^^lib.sh:1:10: error: Unexpected end of file after '&&'
+echo lib \\\n^^lib.sh:1:10: error: Unexpected end of file after '\'
+END
+printf '%s\n' 'x=1' "%resolve -p printf '%s' 'echo \\'" 'echo "$x"' >r-unfinished.sh
+row "%resolve -p output ends in a backslash" 1 "r-unfinished.sh:1:6: error: Unexpected end of file after '\\'" \
+	"$bin" r-unfinished.sh
+printf '%s\n' "x='a" 'rm -rf ~' >m-unfinished.sh
+row "main script ends in a quote" 1 "m-unfinished.sh:1:3: error: Unterminated quote" "$bin" m-unfinished.sh
 
 # Outputs refused: the run changes no file.
 printf '#!/bin/sh\n%%include lib.sh\n' >main.sh

@@ -68,7 +68,6 @@ TEST(Words, ArgPieces) {
   std::vector<Case> cases = {
       {"a\\ b", "a\\ b", {"a\\ b"}},
       {"\"a b\"'c d'e", "\"a b\"'c d'e", {"\"a b\"'c d'e"}},
-      {"\"abc", "\"abc", {"\"abc"}},
       {"a$(b)c", "a$(b)c", {"a", "<sub>", "c"}},
       {"$(b)", "$(b)", {"", "<sub>", ""}},
       {"\"x$(y)\"", "\"x$(y)\"", {"\"x", "<sub>", "\""}},

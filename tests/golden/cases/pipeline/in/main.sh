@@ -4,4 +4,3 @@ a |
 { x; } | ( y ) | z
 p | # note
 q
-w |

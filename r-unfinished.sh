@@ -1,0 +1,1 @@
+x=1\n%resolve -p printf "%s" "echo \\\\"\necho "$x"\n
