@@ -51,6 +51,13 @@ class source_scope {
   }
   /// A parse error of the text as a link_error under the scope's name.
   link_error locate(const vesk::format_error& e) const;
+  /// The text becomes what `quote` makes of it; a parse error that `quote`
+  /// raises is located in the text as it was.
+  void requote(std::string (*quote)(const std::string&));
+  /// Raises a link_error at `at` in the text.
+  [[noreturn]] void fail(uint32_t at, const std::string& message) const;
+  /// Raises a link_error at the first NUL byte of the text, if it holds one.
+  void refuse_nul() const;
 
   /// How many texts are open inside the outermost one.
   static size_t nested();

@@ -71,6 +71,10 @@ std::string strf(const char* format, Args... args) {
 /// One word: quotes, `${...}`, backquotes, `$((...))` and here-document operators
 /// are stretches of it; `$(...)` substitutions become pieces of their own.
 std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start);
+/// The index past the expansion that starts at `at` as double quotes read it:
+/// "$(...)", "$((...))", "${...}" or a backquoted substitution. Raises when the
+/// text ends inside it.
+uint32_t expansion_end(const char* in, uint32_t size, uint32_t at);
 /// Words separated by blanks, up to the first list separator.
 std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start);
 /// A simple command or a function definition.

@@ -11,6 +11,7 @@
 #include "output.hpp"
 #include "parse.hpp"
 #include "paths.hpp"
+#include "quote.hpp"
 #include "struc.hpp"
 #include "util.hpp"
 #include "vesk/error.hpp"
@@ -527,9 +528,18 @@ std::string read_file(const std::string& path) {
   return text;
 }
 
-void expand_file(std::string& out, const std::string& path, const std::string& key,
-                 const std::string& quote, int depth, bool first) {
-  source_scope scope(source_scope::included, path, quote + read_file(path) + quote, key);
+// Raises, located in `text` under `name`, when the text holds a NUL byte: it
+// cannot stand in a script.
+void refuse_nul(source_scope::kind how, const std::string& name, std::string& text) {
+  if (text.find('\0') != std::string::npos) source_scope(how, name, std::move(text)).refuse_nul();
+}
+
+using quoting = std::string (*)(const std::string&);
+
+void expand_file(std::string& out, const std::string& path, const std::string& key, quoting quote,
+                 int depth, bool first) {
+  source_scope scope(source_scope::included, path, read_file(path), key);
+  if (quote != nullptr) scope.requote(quote);
   put_inline(out, scope.parse(), depth, first);
 }
 
@@ -555,7 +565,9 @@ std::string generate_include(std::vector<std::string> words, int depth) {
   std::vector<std::string> files = command_words(opts, "%include", std::move(words));
   bool raw = opts.find('r')->activated;
   bool force = opts.find('f')->activated;
-  std::string quote = opts.find('s')->activated ? "'" : opts.find('d')->activated ? "\"" : "";
+  quoting quote = opts.find('s')->activated   ? single_quoted
+                  : opts.find('d')->activated ? double_quoted
+                                              : nullptr;
 
   std::string result;
   bool first = true;
@@ -564,7 +576,9 @@ std::string generate_include(std::vector<std::string> words, int depth) {
     std::string key = raw && force ? "" : canonical_path(path);
     if (!force && !add_include(key)) continue;
     if (raw) {
-      result += read_file(path);
+      std::string text = read_file(path);
+      refuse_nul(source_scope::included, path, text);
+      result += text;
       continue;
     }
     check_cycle(path, key);
@@ -592,7 +606,10 @@ std::string generate_resolve(std::vector<std::string> words, int depth) {
         strf("command `%s` returned %u", command.c_str(), static_cast<unsigned>(run.status)));
   std::string& out = run.output;
   while (!out.empty() && out.back() == '\n') out.pop_back();
-  if (!opts.find('p')->activated) return out;
+  if (!opts.find('p')->activated) {
+    refuse_nul(source_scope::resolved, g_origin, out);
+    return out;
+  }
   // Errors in the output are reported under the main script's name, after a line
   // naming the %resolve command that printed it.
   source_scope scope(source_scope::resolved, g_origin, std::move(out));

@@ -80,8 +80,7 @@ block source_scope::parse() const {
   // Every shell ends a script there; a text that stands in another does not end.
   if (s.how != main)
     if (int32_t at = continuation_at(tree, s.text); at >= 0)
-      throw link_error(vesk::format_error("Unexpected end of file after '\\'", s.name, s.text, at),
-                       chain());
+      fail(static_cast<uint32_t>(at), "Unexpected end of file after '\\'");
   return tree;
 }
 
@@ -94,6 +93,26 @@ link_error source_scope::locate(const vesk::format_error& e) const {
   vesk::format_error located(e.msg, s.name, e.data, e.where);
   located.note = e.note;
   return link_error(std::move(located), chain());
+}
+
+void source_scope::requote(std::string (*quote)(const std::string&)) {
+  source& s = sources.back();
+  try {
+    s.text = quote(s.text);
+  } catch (vesk::format_error& e) {
+    throw locate(e);
+  }
+}
+
+void source_scope::fail(uint32_t at, const std::string& message) const {
+  const source& s = sources.back();
+  throw link_error(vesk::format_error(message, s.name, s.text, static_cast<int32_t>(at)), chain());
+}
+
+void source_scope::refuse_nul() const {
+  const std::string& text = sources.back().text;
+  size_t at = text.find('\0');
+  if (at != std::string::npos) fail(static_cast<uint32_t>(at), "Unexpected NUL character");
 }
 
 std::string expand_at(uint32_t where, const std::function<std::string()>& expand) {

@@ -283,6 +283,13 @@ bool is_assignment(const std::string& word) {
   return true;
 }
 
+uint32_t expansion_end(const char* in, uint32_t size, uint32_t at) {
+  parse_scope scope;
+  if (in[at] == '`') return read_backquote(in, size, at);
+  word_reader w{arg(), at};
+  return read_dollar(in, size, at, w, true);
+}
+
 std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start) {
   word_reader w{arg(), start};
   uint32_t i = start;

@@ -320,6 +320,26 @@ same "depfile naming an output that ends in ':'" 1 "Cannot name 'out:' in a depe
 	"$bin" -o out: --depfile out.d main.sh
 same "depfile naming an output with a tab" 1 "Cannot name 'a	b' in a dependency file: make and ninja cannot both read a tab there" "" \
 	"$bin" -o $'a\tb' --depfile out.d main.sh
+# A data file included with -s or -d stays one word: run, it touches nothing.
+printf '%s\n' "it's'; touch PWNED; '" >data.txt
+printf '%s\n' 'v=$(%include -s data.txt)' 'printf "%s" "$v"' >quoted-s.sh
+printf '%s\n' 'v=$(%include -d data.txt)' 'printf "%s" "$v"' >quoted-d.sh
+cp data.txt quoted.out
+for mode in s d; do
+	links "%include -$mode of a data file holding quotes" quoted.out \
+		bash -c '"$0" "$1" | sh' "$bin" "quoted-$mode.sh"
+	absent "%include -$mode of a data file holding quotes" PWNED
+done
+printf '%s\n' 'x $(echo' >open-subst.txt
+echo 'v=$(%include -d open-subst.txt)' >quoted-open.sh
+row "%include -d of a text that ends in \$(" 1 "open-subst.txt:1:4: error: Expecting )" "$bin" quoted-open.sh
+
+# A NUL byte cannot stand in a script, from wherever it comes.
+printf '%s\n' 'x=$(%resolve printf "a\0b")' >r-nul.sh
+row "%resolve printing a NUL byte" 1 "r-nul.sh:1:2: error: Unexpected NUL character" "$bin" r-nul.sh
+printf 'a\0b\n' >nul.txt
+echo 'x=$(%include -r nul.txt)' >i-nul.sh
+row "%include -r of a NUL byte" 1 "nul.txt:1:2: error: Unexpected NUL character" "$bin" i-nul.sh
 
 echo "faults: $passed passed, $failed failed"
 ((failed == 0))
