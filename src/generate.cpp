@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "budget.hpp"
 #include "locate.hpp"
 #include "options.hpp"
 #include "output.hpp"
@@ -524,6 +525,7 @@ void put_inline(std::string& out, const block& tree, int depth, bool first) {
 std::string read_file(const std::string& path) {
   refuse_output_as_input(path);
   std::string text = import_file(path);
+  budget.insert(text.size(), "%include", "'" + path + "'");
   append_once(files_read, files_read_index, path);
   return text;
 }
@@ -600,7 +602,9 @@ std::string generate_resolve(std::vector<std::string> words, int depth) {
   vesk::option_set opts = create_resolve_opts();
   std::string command = concatargs(command_words(opts, "%resolve", std::move(words)));
   if (opts.find('p')->activated) check_expansions("%resolve", "`" + command + "`");
-  vesk::run_result run = vesk::shp("exec " + command);
+  vesk::run_result run = vesk::shp("exec " + command, budget.bytes_left());
+  if (run.cut) budget.overflow("%resolve", "`" + command + "`");
+  budget.insert(run.output.size(), "%resolve", "`" + command + "`");
   if (!opts.find('f')->activated && run.status != 0)
     throw std::runtime_error(
         strf("command `%s` returned %u", command.c_str(), static_cast<unsigned>(run.status)));

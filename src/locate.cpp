@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -122,6 +123,11 @@ std::string expand_at(uint32_t where, const std::function<std::string()>& expand
     return expand();
   } catch (const vesk::format_error&) {
     throw;  // located already, in this text or in one that it led to
+  } catch (const std::bad_alloc&) {
+    const source& s = sources.back();
+    throw link_error(vesk::format_error("out of memory while expanding this command", s.name,
+                                        s.text, static_cast<int32_t>(where)),
+                     chain());
   } catch (const std::exception& e) {
     const source& s = sources.back();
     throw link_error(vesk::format_error(e.what(), s.name, s.text, static_cast<int32_t>(where)),

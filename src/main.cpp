@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "budget.hpp"
 #include "depfile.hpp"
 #include "generate.hpp"
 #include "locate.hpp"
@@ -101,7 +103,18 @@ void write_outputs(output_file& script, const std::string& text, mode_t mode, ou
   depfile->finish();
 }
 
+// Runs `step`; memory running out in it is reported as what it was doing.
+template <class Step>
+auto doing(const std::string& what, Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("out of memory " + what);
+  }
+}
+
 void run(const std::vector<std::string>& operands, const destination& to) {
+  vesk::limit_children(max_link_children);
   warnings_in_color = to.color;
   // Settled before the link changes directory.
   std::optional<output_file> script, depfile;
@@ -113,7 +126,7 @@ void run(const std::vector<std::string>& operands, const destination& to) {
   std::string dir;
   if (!from_stdin && !options.find('C')->activated) name = enter_directory(name, dir);
   refuse_output_as_input(name);
-  std::string text = link(name, from_stdin);
+  std::string text = doing("while linking '" + name + "'", [&] { return link(name, from_stdin); });
   std::string main = from_stdin ? "" : name;
   if (!script) return write_stdout(text);
   std::string deps;
@@ -173,6 +186,9 @@ int main(int argc, char** argv) {
     return failed;
   } catch (vesk::format_error& e) {
     vesk::printFormatException(e, to.color);
+    return failed;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "out of memory" << std::endl;
     return failed;
   } catch (const std::exception& e) {
     std::cerr << vesk::escape_controls(e.what()) << std::endl;

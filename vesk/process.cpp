@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 #include "vesk/error.hpp"
 #include "vesk/fd.hpp"
@@ -18,6 +19,12 @@ extern char** environ;
 
 namespace vesk {
 namespace {
+
+// The children started so far and how many may be.
+struct child_count {
+  size_t started = 0;
+  size_t limit = SIZE_MAX;
+} children;
 
 // Waits for the child to end and reaps it. It stays registered for the signal
 // handler until it is reaped, so the handler never signals a pid that is free
@@ -49,6 +56,12 @@ class child_guard {
       int status;
       wait_child(pid_, &status);
     }
+  }
+  // Ends a child whose output is no longer read: closing the pipe stops one
+  // that writes, the kill one that does not.
+  void kill_child() {
+    output_.close();
+    ::kill(pid_, SIGKILL);
   }
   // Waits for the child and returns its raw wait status, or throws.
   int wait(const std::string& program) {
@@ -139,7 +152,11 @@ int exit_status(int wait_status) {
 
 // Starts `program` with `argv` (found on the search path when `search`), its
 // standard output into a pipe, and returns everything it wrote with its status.
-run_result run(const std::string& program, const std::vector<std::string>& argv, bool search) {
+run_result run(const std::string& program, const std::vector<std::string>& argv, bool search,
+               size_t output_limit = SIZE_MAX) {
+  if (children.started >= children.limit)
+    throw std::runtime_error("cannot run '" + program + "': more than " +
+                             std::to_string(children.limit) + " child processes in one run");
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) < 0) {
     int err = errno;
@@ -156,12 +173,19 @@ run_result run(const std::string& program, const std::vector<std::string>& argv,
     pid = setup.spawn(program, argv, search);
     set_running_child(pid);
   }
+  children.started++;
   write_end.close();  // the child holds its own copy; EOF comes when it is done
 
   child_guard child(pid, read_end);
   run_result result;
-  if (int err = read_all(read_end.get(), result.output))
+  int err = read_all(read_end.get(), result.output, output_limit);
+  if (err == EFBIG) {
+    result.cut = true;
+    result.output.resize(output_limit);
+    child.kill_child();
+  } else if (err != 0) {
     throw system_failure("cannot read the output of", program, err);
+  }
   read_end.close();
   result.status = exit_status(child.wait(program));
   return result;
@@ -177,7 +201,13 @@ run_result exec(const std::string& program, const std::vector<std::string>& argu
   return run(program, argv, true);
 }
 
-run_result shp(const std::string& command) { return run("/bin/sh", {"sh", "-c", command}, false); }
+run_result shp(const std::string& command, size_t output_limit) {
+  return run("/bin/sh", {"sh", "-c", command}, false, output_limit);
+}
+
+void limit_children(size_t limit) { children.limit = limit; }
+
+size_t children_started() { return children.started; }
 
 std::string sh(const std::string& command) { return shp(command).output; }
 

@@ -341,5 +341,31 @@ printf 'a\0b\n' >nul.txt
 echo 'x=$(%include -r nul.txt)' >i-nul.sh
 row "%include -r of a NUL byte" 1 "nul.txt:1:2: error: Unexpected NUL character" "$bin" i-nul.sh
 
+# The work of one link is bounded: children started, bytes inserted.
+printf '%s\n' 'n=$((${1:-0} + 1))' \
+	'if [ "$n" -le 20 ]; then echo "%resolve -p sh tree.sh $n"; echo "%resolve -p sh tree.sh $n"; fi' >tree.sh
+echo '%resolve -p sh tree.sh' >r-tree.sh
+row "%resolve -p tree of 2^20 commands" 1 "error: cannot run '/bin/sh': more than 2048 child processes in one run" \
+	"$bin" r-tree.sh
+echo 'x=$(%resolve yes)' >r-yes.sh
+row "%resolve of endless output" 1 \
+	'r-yes.sh:1:5: error: %resolve: the texts of linker commands pass 256 MiB in one link, at `yes`' "$bin" r-yes.sh
+echo 'x=$(%resolve head -c 3000000000 /dev/zero)' >r-zeros.sh
+row "%resolve of 3 GB of NUL" 1 "error: %resolve: the texts of linker commands pass 256 MiB in one link" \
+	"$bin" r-zeros.sh
+for ((i = 0; i < 40; i++)); do echo "%include -f r-yes.out"; done >i-many.sh
+head -c 10000000 /dev/zero | tr '\0' '#' >r-yes.out
+row "%include -f of 10 MB, 40 times" 1 \
+	"i-many.sh:27:1: error: %include: the texts of linker commands pass 256 MiB in one link, at 'r-yes.out'" \
+	"$bin" i-many.sh
+# Memory running out is reported as such; AddressSanitizer needs more address space.
+if ldd "$bin" | grep -q libasan; then
+	echo "skipped: out of memory (built with AddressSanitizer)"
+else
+	echo "x=\$(%resolve sh -c 'head -c 200000000 /dev/zero | tr \"\\0\" a')" >r-oom.sh
+	row "%resolve out of memory" 1 "r-oom.sh:1:5: error: out of memory while expanding this command" \
+		bash -c 'ulimit -v 300000 && exec "$0" r-oom.sh' "$bin"
+fi
+
 echo "faults: $passed passed, $failed failed"
 ((failed == 0))

@@ -286,6 +286,45 @@ TEST(VeskProcess, Status) {
   EXPECT_TRUE(no_children());
 }
 
+// Output past the limit is cut there and the child ended, whether it goes on
+// writing or not; within the limit nothing is cut.
+TEST(VeskProcess, OutputLimit) {
+  struct Case {
+    std::string command;
+    size_t limit;
+    std::string output;
+    bool cut;
+  };
+  std::vector<Case> cases = {
+      {"yes", 5, "y\ny\ny", true},
+      {"echo abcdef; exec sleep 1000", 3, "abc", true},
+      {"echo abc", 4, "abc\n", false},
+      {"printf abc", 3, "abc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    vesk::run_result r = vesk::shp(c.command, c.limit);
+    EXPECT_EQ(r.output, c.output);
+    EXPECT_EQ(r.cut, c.cut);
+  }
+  EXPECT_TRUE(no_children());
+}
+
+TEST(VeskProcess, ChildLimit) {
+  const size_t limit = vesk::children_started() + 1;
+  vesk::limit_children(limit);
+  EXPECT_EQ(vesk::exec("true").status, 0);
+  try {
+    vesk::exec("true");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot run 'true': more than " + std::to_string(limit) +
+                                         " child processes in one run");
+  }
+  vesk::limit_children(SIZE_MAX);
+  EXPECT_EQ(vesk::exec("true").status, 0);
+}
+
 TEST(VeskProcess, ExecPassesArgumentsWithoutShell) {
   vesk::run_result r = vesk::exec("printf", "%s|", "a b", std::string("$HOME"), "*");
   EXPECT_EQ(r.output, "a b|$HOME|*|");
