@@ -1,6 +1,7 @@
 #pragma once
 // Expansion of the linker commands %include and %resolve.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,25 @@ std::string generate_script(const block& tree, size_t source_size);
 /// The linked text of the script that `scope` holds, read, written and freed
 /// one top-level list at a time; the same text as `generate_script`.
 std::string link_script(const source_scope& scope);
+/// Where a linker command stands, for the text that replaces it.
+struct linker_site {
+  /// Its list is this command alone: the text may stand as several lists.
+  /// Else it must stand as one command (in a pipeline, an and-or list, before
+  /// '&').
+  bool alone = true;
+  /// How many here-document operators stand among its words, and their bodies
+  /// with their delimiter lines.
+  uint32_t heredocs = 0;
+  std::string input;
+};
+
 /// The text that stands in place of `%include words...` at `depth`.
-std::string generate_include(std::vector<std::string> words, int depth);
-/// The text that stands in place of `%resolve words...` at `depth`.
-std::string generate_resolve(std::vector<std::string> words, int depth);
+std::string generate_include(std::vector<std::string> words, int depth,
+                             const linker_site& site = {});
+/// The text that stands in place of `%resolve words...` at `depth`; the
+/// here-documents of the site are the command's standard input.
+std::string generate_resolve(std::vector<std::string> words, int depth,
+                             const linker_site& site = {});
 /// Records the file with the canonical path `key`; false when it was recorded
 /// already. An empty key, of a file that has none, is never recorded and never matches.
 bool add_include(const std::string& key);

@@ -32,7 +32,7 @@ void drop_final_newline(std::string& text) {
 struct linker_command {
   const char* name;
   bool keeps_substitution;  // the "_s" spelling: a substitution of it stays one
-  std::string (*expand)(std::vector<std::string> words, int depth);
+  std::string (*expand)(std::vector<std::string> words, int depth, const linker_site& site);
 };
 constexpr linker_command linker_commands[] = {
     {"%include", false, generate_include},
@@ -59,8 +59,59 @@ void put_spaced(std::string& out, const Items& items, Put put) {
   }
 }
 
+// What the commands of one list share while it is written: the bodies of its
+// here-documents, which each command passes in the order of its operators. A
+// linker command takes those of its own, so that the list does not write them.
+class list_context {
+ public:
+  list_context(const condlist& cl, bool alone)
+      : alone(alone), bodies_(cl.heredocs), taken_(cl.heredocs.size()) {}
+  const bool alone;  // the list is one command, not in the background
+
+  // Passes the bodies of the next command's `count` operators.
+  void pass(uint32_t count) { next_ += count; }
+  // Takes the bodies of the next command's `count` operators, as one text.
+  std::string take(uint32_t count) {
+    std::string input;
+    for (uint32_t k = 0; k < count && next_ < bodies_.size(); k++, next_++) {
+      input += bodies_[next_];
+      taken_[next_] = true;
+    }
+    return input;
+  }
+  // Notes that the command of the next `count` operators ends at `at` in the output.
+  void ended(uint32_t count, size_t at) { ends_.insert(ends_.end(), count, at); }
+
+  // The bodies from the `early`th on, which follow the list's line.
+  std::string late_bodies(uint32_t early) const {
+    std::string out;
+    for (size_t k = early; k < bodies_.size(); k++)
+      if (!taken_[k]) out += bodies_[k];
+    return out;
+  }
+  // The first `early` bodies that the list writes, each with the end of its
+  // operator's command.
+  std::pair<std::vector<std::string>, std::vector<size_t>> early_bodies(uint32_t early) const {
+    std::pair<std::vector<std::string>, std::vector<size_t>> out;
+    for (size_t k = 0; k < early && k < bodies_.size() && k < ends_.size(); k++)
+      if (!taken_[k]) {
+        out.first.push_back(bodies_[k]);
+        out.second.push_back(ends_[k]);
+      }
+    return out;
+  }
+
+ private:
+  const std::vector<std::string>& bodies_;
+  std::vector<bool> taken_;
+  size_t next_ = 0;
+  std::vector<size_t> ends_;
+};
+
 // The generator appends to one buffer, `out`; the generate methods wrap these.
-void put_block(std::string& out, const block& blk, int depth, bool print_shebang);
+// `list` is the context of the list that holds the command, if any.
+void put_block(std::string& out, const block& blk, int depth, bool print_shebang,
+               list_context* list = nullptr);
 void put_word(std::string& out, const arg& word, int depth);
 
 // The lists of a body; `indent_first` false leaves out the indentation of the
@@ -177,28 +228,42 @@ void check_linker_name(const block& blk) {
     }
 }
 
-void put_cmd(std::string& out, const block& blk, int depth) {
-  const std::vector<arg>& args = blk.args.args;
-  if (args.empty()) return;
-  size_t first = 0;  // the word that may name a linker command
-  if (args.size() > 1 && starts_list(args[0].raw) && find_linker_command(args[1].raw)) {
-    out += args[0].raw;
-    out += ' ';
-    first = 1;
-  }
-  if (const linker_command* command = find_linker_command(args[first].raw)) {
-    size_t start = out.size();
-    out += expand_at(blk.pos, [&] { return command->expand(blk.args.strargs(first + 1), depth); });
-    if (first > 0) fill_empty(out, start, 0, ":");
-    return;
-  }
-  if (args[0].raw[0] == '%') check_linker_name(blk);
-  put_words(out, blk.args, depth);
+// The index of the word of `args` that names a linker command: the first, or
+// the second after a word that starts a list; `args.size()` when none does.
+size_t linker_word(const std::vector<arg>& args) {
+  if (args.empty()) return 0;
+  if (args.size() > 1 && starts_list(args[0].raw) && find_linker_command(args[1].raw)) return 1;
+  return find_linker_command(args[0].raw) ? 0 : args.size();
 }
 
-void put_block(std::string& out, const block& blk, int depth, bool print_shebang) {
+void put_cmd(std::string& out, const block& blk, int depth, list_context* list = nullptr) {
+  const std::vector<arg>& args = blk.args.args;
+  size_t first = linker_word(args);
+  if (first == args.size()) {
+    if (list != nullptr) list->pass(blk.heredocs);
+    if (args.empty()) return;
+    if (args[0].raw[0] == '%') check_linker_name(blk);
+    return put_words(out, blk.args, depth);
+  }
+  if (first > 0) {
+    out += args[0].raw;
+    out += ' ';
+  }
+  const linker_command* command = find_linker_command(args[first].raw);
+  linker_site site;
+  site.alone = list == nullptr || list->alone;
+  site.heredocs = blk.heredocs;
+  if (list != nullptr) site.input = list->take(blk.heredocs);
+  size_t start = out.size();
+  out += expand_at(blk.pos,
+                   [&] { return command->expand(blk.args.strargs(first + 1), depth, site); });
+  if (first > 0) fill_empty(out, start, 0, ":");
+}
+
+void put_block(std::string& out, const block& blk, int depth, bool print_shebang,
+               list_context* list) {
   switch (blk.type) {
-    case block::cmd: return put_cmd(out, blk, depth);
+    case block::cmd: return put_cmd(out, blk, depth, list);
     case block::subshell: put_subshell(out, blk, depth); break;
     case block::brace: put_group(out, blk, depth); break;
     case block::function:
@@ -232,7 +297,7 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
     return put_words(out, rest, depth);
   }
   size_t words = out.size();
-  put_cmd(out, blk, depth);
+  put_cmd(out, blk, depth, list);
   // A first word that stood right after the closing token gets the blank that
   // the empty word would give once the space is there: the output reads back
   // to the same tree and the same text.
@@ -247,21 +312,7 @@ bool ends_with_esac(const block& blk) {
   return blk.type == block::case_ && (words.empty() || (words.size() == 1 && words[0].raw.empty()));
 }
 
-// How many here-document operators stand among the words of `blk` itself.
-size_t doc_operators(const block& blk) {
-  size_t n = 0;
-  for (const arg& word : blk.args.args) {
-    size_t op = word.raw.find_first_not_of("0123456789");
-    n += op != std::string::npos && word.raw.compare(op, 2, "<<") == 0 &&
-         word.raw.compare(op, 3, "<<<") != 0;
-  }
-  return n;
-}
-
-// Writes a pipeline; `doc_ends`, when given, gets for each here-document
-// operator of its commands the end of that command in `out`.
-void put_pipeline(std::string& out, const pipeline& pl, int depth,
-                  std::vector<size_t>* doc_ends = nullptr) {
+void put_pipeline(std::string& out, const pipeline& pl, int depth, list_context* list = nullptr) {
   for (const std::string& word : pl.prefix) out += word + ' ';
   size_t first = out.size();
   for (size_t i = 0; i < pl.cmds.size(); i++) {
@@ -272,9 +323,8 @@ void put_pipeline(std::string& out, const pipeline& pl, int depth,
       out += op;
       if (!opt_minimize) out += ' ';
     }
-    put_block(out, pl.cmds[i], depth, true);
-    if (doc_ends != nullptr)
-      doc_ends->insert(doc_ends->end(), doc_operators(pl.cmds[i]), out.size());
+    put_block(out, pl.cmds[i], depth, true, list);
+    if (list != nullptr) list->ended(pl.cmds[i].heredocs, out.size());
   }
   // "!" alone, as the smaller grammar writes that word.
   if (!pl.prefix.empty() && out.size() == first) out.pop_back();
@@ -315,9 +365,9 @@ void put_early_docs(std::string& out, const std::vector<std::string>& docs, uint
 void put_list(std::string& out, const condlist& cl, int depth, bool indented = true,
               bool joined = false) {
   size_t start = out.size();
-  std::vector<size_t> doc_ends;
-  std::vector<size_t>* ends = cl.early_heredocs > 0 ? &doc_ends : nullptr;
   if (indented) put_indent(out, depth);
+  list_context context(cl, cl.pls.size() == 1 && cl.pls[0].cmds.size() == 1 &&
+                               cl.pls[0].prefix.empty() && !cl.parallel);
   for (size_t k = 0; k < cl.pls.size(); k++) {
     if (k > 0) {
       const char* op = cl.or_ops[k - 1] ? "||" : "&&";
@@ -326,15 +376,16 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented = t
       out += op;
       if (!opt_minimize) out += ' ';
     }
-    put_pipeline(out, cl.pls[k], depth, ends);
+    put_pipeline(out, cl.pls[k], depth, &context);
   }
   if (out.size() == start) return;
   if (joined) {
     out += opt_minimize ? ";" : "; ";
   } else if (!cl.heredocs.empty()) {
     out += cl.parallel ? "&\n" : "\n";
-    for (size_t k = cl.early_heredocs; k < cl.heredocs.size(); k++) out += cl.heredocs[k];
-    put_early_docs(out, cl.heredocs, cl.early_heredocs, doc_ends);
+    out += context.late_bodies(cl.early_heredocs);
+    const auto [early, ends] = context.early_bodies(cl.early_heredocs);
+    put_early_docs(out, early, static_cast<uint32_t>(early.size()), ends);
   } else if (cl.parallel) {
     out += opt_minimize ? "&" : "&\n";
   } else {
@@ -389,7 +440,10 @@ void put_piece(std::string& out, const subarg& piece, int depth) {
   const linker_command* command = sc == nullptr || sc->args.args.empty()
                                       ? nullptr
                                       : find_linker_command(sc->args.args[0].raw);
-  if (command != nullptr && !command->keeps_substitution) return put_block(out, *sc, depth, true);
+  if (command != nullptr && !command->keeps_substitution) {
+    list_context context(piece.sbsh.cls[0], true);
+    return put_block(out, *sc, depth, true, &context);
+  }
   out += '$';
   put_block(out, piece.sbsh, depth, true);
 }
@@ -409,7 +463,9 @@ std::string text_of(Put put, const Args&... args) {
 }  // namespace
 
 std::string block::generate(int depth, bool print_shebang) const {
-  return text_of(put_block, *this, depth, print_shebang);
+  std::string out;
+  put_block(out, *this, depth, print_shebang);
+  return out;
 }
 
 std::string generate_script(const block& tree, size_t source_size) {
@@ -456,11 +512,16 @@ std::string link_script(const source_scope& scope) {
 
 std::string block::generate_case(int depth) const { return text_of(put_case, *this, depth); }
 
-std::string block::generate_cmd(int depth) const { return text_of(put_cmd, *this, depth); }
+std::string block::generate_cmd(int depth) const {
+  std::string out;
+  put_cmd(out, *this, depth);
+  return out;
+}
 
 std::string pipeline::generate(int depth) const {
-  return text_of([](std::string& out, const pipeline& pl, int d) { put_pipeline(out, pl, d); },
-                 *this, depth);
+  std::string out;
+  put_pipeline(out, *this, depth);
+  return out;
 }
 
 std::string condlist::generate(int depth) const {
@@ -512,14 +573,66 @@ void check_cycle(const std::string& path, const std::string& key) {
   throw std::runtime_error(message + path);
 }
 
-// Appends the lists of `tree` at `depth`, for the place of a linker command;
-// when `first`, the enclosing list has written the indentation of the line.
-// The caller drops the final newline, since the enclosing list ends the line;
-// after a here-document's delimiter line one more stays.
-void put_inline(std::string& out, const block& tree, int depth, bool first) {
-  put_lists(out, tree.cls, depth, !first);
-  if (!tree.cls.empty() && !tree.cls.back().heredocs.empty()) out += '\n';
+// Whether `tree` is one command that may stand where a command of a list
+// stands: no list around it, no here-document, no linker command whose text
+// could be more.
+bool one_command(const block& tree) {
+  if (tree.cls.size() != 1) return false;
+  const condlist& cl = tree.cls[0];
+  if (cl.pls.size() != 1 || cl.parallel || !cl.heredocs.empty()) return false;
+  const pipeline& pl = cl.pls[0];
+  if (pl.cmds.size() != 1 || !pl.prefix.empty()) return false;
+  const std::vector<arg>& args = pl.cmds[0].args.args;
+  return pl.cmds[0].type != block::cmd || linker_word(args) == args.size();
 }
+
+// Writes the texts that a linker command stands for, at its depth. Where its
+// list is the command alone they stand as lists of their own; else they stand
+// as one command: a single text of one command as it is, any other as a group,
+// and ':' for none, so that the operators around keep their meaning.
+class text_writer {
+ public:
+  // `single`: the command stands for at most one text.
+  text_writer(const linker_site& site, int depth, bool single)
+      : alone_(site.alone), single_(single), depth_(depth) {}
+
+  void add(const block& tree) {
+    if (alone_) {
+      // The enclosing list has written the indentation of the first line.
+      put_lists(out_, tree.cls, depth_, !first_);
+      // The final newline goes, since the enclosing list ends the line; after a
+      // here-document's delimiter line one more stays.
+      if (!tree.cls.empty() && !tree.cls.back().heredocs.empty()) out_ += '\n';
+    } else if (tree.cls.empty()) {
+      return;
+    } else if (single_ && one_command(tree)) {
+      put_lists(out_, tree.cls, depth_, false);
+    } else {
+      if (!grouped_) out_ += "{\n";
+      grouped_ = true;
+      put_lists(out_, tree.cls, depth_ + 1);
+    }
+    first_ = false;
+  }
+
+  std::string finish() {
+    if (grouped_) {
+      fill_empty(out_, 2, depth_ + 1, ":\n");
+      put_indent(out_, depth_);
+      out_ += '}';
+      return std::move(out_);
+    }
+    drop_final_newline(out_);
+    if (!alone_ && blank_from(out_, 0)) out_ = ":";
+    return std::move(out_);
+  }
+
+ private:
+  bool alone_, single_;
+  int depth_;
+  bool first_ = true, grouped_ = false;
+  std::string out_;
+};
 
 // A file's text, its path recorded in files_read for the dependency file.
 std::string read_file(const std::string& path) {
@@ -538,11 +651,10 @@ void refuse_nul(source_scope::kind how, const std::string& name, std::string& te
 
 using quoting = std::string (*)(const std::string&);
 
-void expand_file(std::string& out, const std::string& path, const std::string& key, quoting quote,
-                 int depth, bool first) {
+void expand_file(text_writer& out, const std::string& path, const std::string& key, quoting quote) {
   source_scope scope(source_scope::included, path, read_file(path), key);
   if (quote != nullptr) scope.requote(quote);
-  put_inline(out, scope.parse(), depth, first);
+  out.add(scope.parse());
 }
 
 // The words of a linker command that are not its options; an unknown option is
@@ -562,7 +674,8 @@ bool add_include(const std::string& key) {
   return key.empty() || append_once(included, included_index, key);
 }
 
-std::string generate_include(std::vector<std::string> words, int depth) {
+std::string generate_include(std::vector<std::string> words, int depth, const linker_site& site) {
+  if (site.heredocs > 0) throw std::runtime_error("%include: cannot take a here-document");
   vesk::option_set opts = create_include_opts();
   std::vector<std::string> files = command_words(opts, "%include", std::move(words));
   bool raw = opts.find('r')->activated;
@@ -571,25 +684,24 @@ std::string generate_include(std::vector<std::string> words, int depth) {
                   : opts.find('d')->activated ? double_quoted
                                               : nullptr;
 
-  std::string result;
-  bool first = true;
-  for (const std::string& path : listed_files(files)) {
+  std::string raw_text;
+  std::vector<std::string> paths = listed_files(files);
+  text_writer out(site, depth, paths.size() == 1);
+  for (const std::string& path : paths) {
     // A forced raw text is neither recorded nor expanded: it needs no key.
     std::string key = raw && force ? "" : canonical_path(path);
     if (!force && !add_include(key)) continue;
     if (raw) {
       std::string text = read_file(path);
       refuse_nul(source_scope::included, path, text);
-      result += text;
+      raw_text += text;
       continue;
     }
     check_cycle(path, key);
     check_expansions("%include", "'" + path + "'");
-    expand_file(result, path, key, quote, depth, first);
-    first = false;
+    expand_file(out, path, key, quote);
   }
-  if (!raw) drop_final_newline(result);
-  return result;
+  return raw ? raw_text : out.finish();
 }
 
 std::string concatargs(const std::vector<std::string>& words) {
@@ -598,11 +710,14 @@ std::string concatargs(const std::vector<std::string>& words) {
   return out;
 }
 
-std::string generate_resolve(std::vector<std::string> words, int depth) {
+std::string generate_resolve(std::vector<std::string> words, int depth, const linker_site& site) {
   vesk::option_set opts = create_resolve_opts();
   std::string command = concatargs(command_words(opts, "%resolve", std::move(words)));
   if (opts.find('p')->activated) check_expansions("%resolve", "`" + command + "`");
-  vesk::run_result run = vesk::shp("exec " + command, budget.bytes_left());
+  // The bodies of the command's here-documents follow the line of its operators.
+  std::string script = "exec " + command;
+  if (!site.input.empty()) script += "\n" + site.input;
+  vesk::run_result run = vesk::shp(script, budget.bytes_left());
   if (run.cut) budget.overflow("%resolve", "`" + command + "`");
   budget.insert(run.output.size(), "%resolve", "`" + command + "`");
   if (!opts.find('f')->activated && run.status != 0)
@@ -617,8 +732,7 @@ std::string generate_resolve(std::vector<std::string> words, int depth) {
   // Errors in the output are reported under the main script's name, after a line
   // naming the %resolve command that printed it.
   source_scope scope(source_scope::resolved, g_origin, std::move(out));
-  std::string text;
-  put_inline(text, scope.parse(), depth, true);
-  drop_final_newline(text);
-  return text;
+  text_writer text(site, depth, true);
+  text.add(scope.parse());
+  return text.finish();
 }

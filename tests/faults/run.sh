@@ -341,6 +341,23 @@ printf 'a\0b\n' >nul.txt
 echo 'x=$(%include -r nul.txt)' >i-nul.sh
 row "%include -r of a NUL byte" 1 "nul.txt:1:2: error: Unexpected NUL character" "$bin" i-nul.sh
 
+# The text of a linker command in a list stands as one command; its
+# here-document is the input of %resolve.
+printf 'echo a\ntouch PWNED\n' >two.sh
+for grammar in "" --bash; do
+	echo 'true || %include -f two.sh' >in-list.sh
+	printf 'true || {\n\techo a\n\ttouch PWNED\n}\n' >in-list.out
+	links "included text after || $grammar" in-list.out "$bin" $grammar in-list.sh
+	links "included text after ||, run $grammar" /dev/null bash -c '"$0" $1 in-list.sh | sh' "$bin" "$grammar"
+	absent "included text after ||, run $grammar" PWNED
+	printf '%%resolve sed "s/^/echo /" <<E\nhello\nE\n' >r-doc.sh
+	echo 'echo hello' >r-doc.out
+	links "%resolve reads its here-document $grammar" r-doc.out "$bin" $grammar r-doc.sh
+	printf '%%include -f two.sh <<E\nhello\nE\n' >i-doc.sh
+	row "%include with a here-document $grammar" 1 "i-doc.sh:1:1: error: %include: cannot take a here-document" \
+		"$bin" $grammar i-doc.sh
+done
+
 # The work of one link is bounded: children started, bytes inserted.
 printf '%s\n' 'n=$((${1:-0} + 1))' \
 	'if [ "$n" -le 20 ]; then echo "%resolve -p sh tree.sh $n"; echo "%resolve -p sh tree.sh $n"; fi' >tree.sh

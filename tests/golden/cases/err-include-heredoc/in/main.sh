@@ -1,0 +1,4 @@
+echo first
+%include lib.sh <<E
+x
+E
