@@ -177,6 +177,18 @@ TEST(Parse, HereDocumentBodies) {
   EXPECT_TRUE(b.cls[4].heredocs.empty());
   EXPECT_EQ(b.cls[5].heredocs, std::vector<std::string>{"f\nF\n"});
   EXPECT_EQ(b.cls[6].heredocs, std::vector<std::string>{"g\nG\n"});
+  // Each command counts the operators among its own words, a compound those
+  // after it; the bodies of a substitution's operators are not the list's.
+  b = parse_text(
+      "cat <<A | x <<B 3<<C $(cat <<S\ns\nS\n); { y <<D; } <<E\na\nA\nb\nB\nc\nC\nd\nD\ne\nE\n");
+  ASSERT_EQ(b.cls.size(), 2u);
+  EXPECT_EQ(b.cls[0].pls[0].cmds[0].heredocs, 1u);
+  EXPECT_EQ(b.cls[0].pls[0].cmds[1].heredocs, 2u);
+  EXPECT_EQ(b.cls[0].heredocs, (std::vector<std::string>{"a\nA\n", "b\nB\n", "c\nC\n"}));
+  const block& group = b.cls[1].pls[0].cmds[0];
+  EXPECT_EQ(group.heredocs, 1u);
+  EXPECT_EQ(group.cls[0].pls[0].cmds[0].heredocs, 1u);
+  EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"e\nE\n"});
   // Nothing in a body is parsed: no substitution, no linker command.
   b = parse_text("cat <<E\n$(%include x)\nE\n");
   EXPECT_EQ(shape(b), "main{[cat][<<E]}");
