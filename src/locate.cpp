@@ -77,7 +77,8 @@ source_scope::~source_scope() { sources.pop_back(); }
 block source_scope::parse() const {
   const source& s = sources.back();
   check_text_size("Cannot link", s.name, s.text.size());
-  block tree = located([&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size())); });
+  block tree = located(
+      [&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size())); });
   // Every shell ends a script there; a text that stands in another does not end.
   if (s.how != main)
     if (int32_t at = continuation_at(tree, s.text); at >= 0)
