@@ -9,9 +9,9 @@
 /// quotes, glob characters, white space other than spaces, a trailing ':' or
 /// backslash, a backslash before '#', ':' or '$').
 std::string make_escape(const std::string& path);
-/// The files a link read (`main`, if any, then `read`), named from the directory
-/// the link started in; `dir` is the folder the link moved into, if any.
-std::vector<std::string> dependencies(const std::string& main, const std::string& dir,
+/// The files a link read (`main`, if any, then `read`), each once; all are
+/// named from the directory the link started in.
+std::vector<std::string> dependencies(const std::string& main,
                                       const std::vector<std::string>& read);
 /// The rule "TARGET: DEP..." and an empty rule "DEP:" for each dependency, so that
 /// a dependency deleted later does not stop make.

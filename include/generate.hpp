@@ -13,7 +13,7 @@ extern bool opt_minimize;
 /// Canonical paths (as `readlink -f` prints them, without the newline) of the
 /// files included so far.
 extern std::vector<std::string> included;
-/// The paths of the files that the linker commands read, as they named them, each once.
+/// The files that the linker commands read, each once, named from the starting directory.
 extern std::vector<std::string> files_read;
 
 /// The linked text of a whole script; `source_size`, the length of its text,

@@ -29,8 +29,10 @@ class source_scope {
  public:
   enum kind { main, included, resolved };
 
-  /// `key` is a file's canonical path, for the include-cycle test; empty for output.
-  source_scope(kind how, std::string name, std::string text, std::string key = "");
+  /// `path` is the file as the link opens it, or the file whose command printed
+  /// the text; `key` is a file's canonical path, for the include-cycle test;
+  /// empty for output.
+  source_scope(kind how, std::string path, std::string text, std::string key = "");
   ~source_scope();
   source_scope(const source_scope&) = delete;
   source_scope& operator=(const source_scope&) = delete;
@@ -65,6 +67,8 @@ class source_scope {
   static bool file_open(const std::string& key);
   /// The names of the open files, main script first; command output is left out.
   static std::vector<std::string> open_files();
+  /// The path of the innermost open file, which holds the command being expanded.
+  static std::string innermost_file();
 };
 
 /// Runs `expand` for the linker command that starts at `where` in the innermost

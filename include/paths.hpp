@@ -20,5 +20,9 @@ std::string canonical_path(const std::string& path);
 std::optional<std::string> canonical_here(const std::string& path);
 /// Whether the shell keeps `word` as written in a word list.
 bool plain_word(const std::string& word);
-/// The names that the shell lists for `for I in words...`, byte for byte.
-std::vector<std::string> listed_files(const std::vector<std::string>& words);
+/// `name` inside `folder`: joined by one slash, unless the folder ends in one.
+std::string join_path(const std::string& folder, const std::string& name);
+/// The names that the shell lists for `for I in words...`, byte for byte; with
+/// a `folder`, each word is taken inside it, as if it were written after "FOLDER/".
+std::vector<std::string> listed_files(const std::vector<std::string>& words,
+                                      const std::string& folder = "");

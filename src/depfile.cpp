@@ -53,16 +53,13 @@ std::string make_escape(const std::string& path) {
   return out;
 }
 
-std::vector<std::string> dependencies(const std::string& main, const std::string& dir,
+std::vector<std::string> dependencies(const std::string& main,
                                       const std::vector<std::string>& read) {
   std::vector<std::string> paths = read;
   if (!main.empty()) paths.insert(paths.begin(), main);
   std::vector<std::string> deps;
-  for (const std::string& path : paths) {
-    bool as_is = path.empty() || path[0] == '/' || dir.empty() || dir == ".";
-    std::string dep = as_is ? path : dir + "/" + path;
-    if (std::find(deps.begin(), deps.end(), dep) == deps.end()) deps.push_back(dep);
-  }
+  for (const std::string& path : paths)
+    if (std::find(deps.begin(), deps.end(), path) == deps.end()) deps.push_back(path);
   return deps;
 }
 

@@ -8,6 +8,7 @@
 
 #include "budget.hpp"
 #include "locate.hpp"
+#include "lookup.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "parse.hpp"
@@ -570,7 +571,7 @@ void check_cycle(const std::string& path, const std::string& key) {
   if (key.empty() || !source_scope::file_open(key)) return;
   std::string message = "include cycle: ";
   for (const std::string& name : source_scope::open_files()) message += name + " -> ";
-  throw std::runtime_error(message + path);
+  throw std::runtime_error(message + places.shown(path));
 }
 
 // Whether `tree` is one command that may stand where a command of a list
@@ -634,12 +635,12 @@ class text_writer {
   std::string out_;
 };
 
-// A file's text, its path recorded in files_read for the dependency file.
+// A file's text, its name recorded in files_read for the dependency file.
 std::string read_file(const std::string& path) {
   refuse_output_as_input(path);
   std::string text = import_file(path);
-  budget.insert(text.size(), "%include", "'" + path + "'");
-  append_once(files_read, files_read_index, path);
+  budget.insert(text.size(), "%include", "'" + places.shown(path) + "'");
+  append_once(files_read, files_read_index, places.shown(path));
   return text;
 }
 
@@ -685,7 +686,11 @@ std::string generate_include(std::vector<std::string> words, int depth, const li
                                               : nullptr;
 
   std::string raw_text;
-  std::vector<std::string> paths = listed_files(files);
+  std::vector<std::string> paths;
+  for (const std::string& word : files) {
+    std::vector<std::string> found = places.find(word, source_scope::innermost_file());
+    paths.insert(paths.end(), found.begin(), found.end());
+  }
   text_writer out(site, depth, paths.size() == 1);
   for (const std::string& path : paths) {
     // A forced raw text is neither recorded nor expanded: it needs no key.
@@ -698,7 +703,7 @@ std::string generate_include(std::vector<std::string> words, int depth, const li
       continue;
     }
     check_cycle(path, key);
-    check_expansions("%include", "'" + path + "'");
+    check_expansions("%include", "'" + places.shown(path) + "'");
     expand_file(out, path, key, quote);
   }
   return raw ? raw_text : out.finish();

@@ -7,13 +7,15 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lookup.hpp"
 #include "parse.hpp"
 
 namespace {
 
 struct source {
   source_scope::kind how;
-  std::string name;
+  std::string path;
+  std::string name;  // named from the starting directory
   std::string text;
   std::string key;
   uint32_t at = 0;  // the linker command being expanded in this text
@@ -55,8 +57,9 @@ int32_t continuation_at(const block& tree, const std::string& text) {
 link_error::link_error(vesk::format_error error, std::vector<step> chain)
     : vesk::format_error(std::move(error)), chain(std::move(chain)) {}
 
-source_scope::source_scope(kind how, std::string name, std::string text, std::string key) {
-  sources.push_back({how, std::move(name), std::move(text), std::move(key)});
+source_scope::source_scope(kind how, std::string path, std::string text, std::string key) {
+  std::string name = places.shown(path);
+  sources.push_back({how, std::move(path), std::move(name), std::move(text), std::move(key)});
 }
 
 size_t source_scope::nested() { return sources.empty() ? 0 : sources.size() - 1; }
@@ -70,6 +73,12 @@ std::vector<std::string> source_scope::open_files() {
   for (const source& s : sources)
     if (s.how != resolved) names.push_back(s.name);
   return names;
+}
+
+std::string source_scope::innermost_file() {
+  for (auto s = sources.rbegin(); s != sources.rend(); ++s)
+    if (s->how != resolved) return s->path;
+  return "";
 }
 
 source_scope::~source_scope() { sources.pop_back(); }

@@ -14,6 +14,7 @@
 #include "depfile.hpp"
 #include "generate.hpp"
 #include "locate.hpp"
+#include "lookup.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "parse.hpp"
@@ -32,18 +33,20 @@ struct destination {
   std::string target;   ///< the -o path as given, named by the dependency file; empty or "-":
                         ///< standard output
   std::string depfile;  ///< empty: none
+  bool rule = false;    ///< -M: the make rule instead of the script
 };
 
 struct usage_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Moves into the directory of `path` and returns its base name; `dir` gets the directory.
-std::string enter_directory(const std::string& path, std::string& dir) {
-  dir = dir_name(path);
+// Moves into the directory of `path` and returns its base name.
+std::string enter_directory(const std::string& path) {
+  std::string dir = dir_name(path);
   std::string base = base_name(path);
   if (::chdir(dir.c_str()) != 0)
     throw vesk::system_failure("Cannot change directory to", dir, errno);
+  places.enter(dir);
   return base;
 }
 
@@ -63,6 +66,11 @@ destination read_destination() {
     if (to.target == "-") throw usage_error("option '--depfile' needs '-o' with a file name");
     to.depfile = options.find("depfile")->value;
   }
+  to.rule = options.find('M')->activated;
+  if (to.rule && !to.depfile.empty())
+    throw usage_error("options '-M' and '--depfile' cannot be used together");
+  for (const std::string& dir : options.find('I')->values)
+    if (dir.empty()) throw usage_error("option '-I' needs a folder name");
   return to;
 }
 
@@ -116,22 +124,27 @@ auto doing(const std::string& what, Step step) {
 void run(const std::vector<std::string>& operands, const destination& to) {
   vesk::limit_children(max_link_children);
   warnings_in_color = to.color;
-  // Settled before the link changes directory.
+  // Settled before the link changes directory; under -M the -o file only
+  // names the rule's target.
   std::optional<output_file> script, depfile;
-  if (!to.target.empty()) script.emplace(to.target, "output file");
+  if (!to.target.empty() && !to.rule) script.emplace(to.target, "output file");
   if (!to.depfile.empty()) depfile.emplace(to.depfile, "dependency file");
   if (script && depfile) depfile->refuse_same(*script);
+  for (const std::string& dir : options.find('I')->values) places.add_search_folder(dir);
   bool from_stdin = operands.empty() || operands[0] == "-";
   std::string name = from_stdin ? "/dev/stdin" : operands[0];
-  std::string dir;
-  if (!from_stdin && !options.find('C')->activated) name = enter_directory(name, dir);
+  if (!from_stdin && !options.find('C')->activated) name = enter_directory(name);
   refuse_output_as_input(name);
   std::string text = doing("while linking '" + name + "'", [&] { return link(name, from_stdin); });
   std::string main = from_stdin ? "" : name;
+  std::vector<std::string> deps = dependencies(places.shown(main), files_read);
+  if (to.rule) {
+    std::string target = !to.target.empty() ? to.target : from_stdin ? "-" : operands[0];
+    return write_stdout(depfile_text(target, deps));
+  }
   if (!script) return write_stdout(text);
-  std::string deps;
-  if (depfile) deps = depfile_text(to.target, dependencies(main, dir, files_read));
-  write_outputs(*script, text, output_mode(text, main), depfile ? &*depfile : nullptr, deps);
+  std::string rules = depfile ? depfile_text(to.target, deps) : "";
+  write_outputs(*script, text, output_mode(text, main), depfile ? &*depfile : nullptr, rules);
 }
 
 // Prints the help or version text that the options ask for instead of a

@@ -10,9 +10,11 @@ vesk::option_set gen_options() {
   set.add(vesk::option('h', "help", false, "Display this help message", "arg"),
           vesk::option('m', "minimize", false, "Minimize code", "arg"),
           vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
+          vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
           vesk::option("help-commands", false, "Print help for linker commands", "arg"),
           vesk::option('o', true, "Write the linked script to FILE", "FILE"),
           vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
+          vesk::option('M', false, "Print the make rule of the files read, not the script", "arg"),
           vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
           vesk::option("bash", false, "Read the whole bash language", "arg"),
           vesk::option("version", false, "Print the version", "arg"));
@@ -58,6 +60,7 @@ void print_include_help() {
       "%include [options] <file...>\n"
       "Include the targeted files. Paths are relative to folder of current file\n"
       " - Regular shell processing applies to the file arguments\n"
+      " - A file not found is looked for beside the current file, then in each -I DIR\n"
       " - Only includes not already included files\n"
       " - `%include` in command substitutions replaces the substitution\n"
       " =>`%include_s` can be used inside a substitution to prevent this\n"

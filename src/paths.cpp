@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "lookup.hpp"
 #include "util.hpp"
 #include "vesk/error.hpp"
 #include "vesk/process.hpp"
@@ -171,8 +172,8 @@ std::string canonical_path(const std::string& path) {
     struct stat st;
     if (err == 0 && ::stat(path.c_str(), &st) != 0) err = errno;
     std::string what = "Cannot find the canonical path of";
-    if (err != 0) throw vesk::system_failure(what, path, err);
-    throw std::runtime_error(what + " '" + path + "'");
+    if (err != 0) throw vesk::system_failure(what, places.shown(path), err);
+    throw std::runtime_error(what + " '" + places.shown(path) + "'");
   }
   out.pop_back();
   return out;
@@ -187,15 +188,39 @@ bool plain_word(const std::string& word) {
   return true;
 }
 
-std::vector<std::string> listed_files(const std::vector<std::string>& words) {
+std::string join_path(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+namespace {
+
+// `text` as one single-quoted shell word.
+std::string shell_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+std::vector<std::string> listed_files(const std::vector<std::string>& words,
+                                      const std::string& folder) {
   bool plain = true;
   for (const std::string& word : words) plain = plain && plain_word(word);
-  if (plain) return words;
+  if (plain && folder.empty()) return words;
+  if (plain) {
+    std::vector<std::string> names;
+    for (const std::string& word : words) names.push_back(join_path(folder, word));
+    return names;
+  }
+  std::string lead;
+  if (!folder.empty()) lead = shell_quoted(folder) + (folder.back() == '/' ? "" : "/");
   // Each name ends in a NUL, the one byte no name holds; printf with the name
   // as its argument prints it unchanged, where echo would read escapes and
   // options in it and the unquoted $I would split and glob it again.
   std::string loop = "for I in ";
-  for (const std::string& word : words) loop += word + " ";
+  for (const std::string& word : words) loop += lead + word + " ";
   loop += "; do printf '%s\\0' \"$I\" ; done";
   // The loop fails only when the shell cannot read or expand the words (a
   // syntax error, an unset "${x?}"); a list made of what it printed before

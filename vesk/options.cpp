@@ -41,7 +41,10 @@ option_error needs_value(const std::string& word) {
 
 std::vector<std::string> option_set::process(std::vector<std::string> words, bool ignore_unknown,
                                              bool stop_at_operand, bool keep_double_dash) {
-  for (option& o : options) o.activated = false;
+  for (option& o : options) {
+    o.activated = false;
+    o.values.clear();
+  }
 
   std::vector<std::string> operands;
   bool options_ended = false;
@@ -89,6 +92,7 @@ std::vector<std::string> option_set::process(std::vector<std::string> words, boo
         throw option_error("option '" + word + "' takes no value", word);
       }
       o->activated = true;
+      if (o->takes_value) o->values.push_back(o->value);
       continue;
     }
 
@@ -130,7 +134,10 @@ std::vector<std::string> option_set::process(std::vector<std::string> words, boo
     }
     for (hit& h : hits) {
       h.opt->activated = true;
-      if (h.opt->takes_value) h.opt->value = std::move(h.value);
+      if (h.opt->takes_value) {
+        h.opt->value = std::move(h.value);
+        h.opt->values.push_back(h.opt->value);
+      }
     }
   }
   return operands;

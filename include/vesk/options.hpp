@@ -13,9 +13,10 @@ struct option {
   std::string long_name;  ///< empty when the option has no long form
   bool takes_value = false;
   std::string help_text;
-  std::string value_name;  ///< shown in the help listing for an option with a value
-  bool activated = false;  ///< true when the option occurred in the words last processed
-  std::string value;       ///< the value given last, for an option that takes one
+  std::string value_name;           ///< shown in the help listing for an option with a value
+  bool activated = false;           ///< true when the option occurred in the words last processed
+  std::string value;                ///< the value given last, for an option that takes one
+  std::vector<std::string> values;  ///< every value given, in order
 
   option(char short_name, bool takes_value, std::string help_text, std::string value_name);
   option(char short_name, std::string long_name, bool takes_value, std::string help_text,

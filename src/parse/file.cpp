@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "lookup.hpp"
 #include "parse.hpp"
 #include "vesk/error.hpp"
 #include "vesk/fd.hpp"
@@ -16,18 +17,19 @@ std::string import_file(const std::string& path) {
   int opened;
   do opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (opened < 0 && errno == EINTR);
-  if (opened < 0) throw std::runtime_error("Cannot open stream to '" + path + "'");
+  const std::string name = places.shown(path);
+  if (opened < 0) throw vesk::system_failure("Cannot open stream to", name, errno);
   vesk::unique_fd fd(opened);
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) throw vesk::system_failure("Cannot read", path, errno);
-  if (S_ISDIR(st.st_mode)) throw vesk::system_failure("Cannot read", path, EISDIR);
+  if (::fstat(fd.get(), &st) != 0) throw vesk::system_failure("Cannot read", name, errno);
+  if (S_ISDIR(st.st_mode)) throw vesk::system_failure("Cannot read", name, EISDIR);
   std::string text;
   if (S_ISREG(st.st_mode)) {
-    check_text_size("Cannot read", path, static_cast<size_t>(st.st_size));
+    check_text_size("Cannot read", name, static_cast<size_t>(st.st_size));
     text.reserve(static_cast<size_t>(st.st_size) + 1);
   }
   if (int err = vesk::read_all(fd.get(), text, max_text_size))
-    throw vesk::system_failure("Cannot read", path, err);
+    throw vesk::system_failure("Cannot read", name, err);
   if (!text.empty() && text.back() != '\n') text += '\n';
   return text;
 }

@@ -69,16 +69,16 @@ links() {
 echo 'echo ok' >ok.sh
 
 # Input files.
-row "missing file" 1 "Cannot open stream to 'missing.sh'" "$bin" missing.sh
+row "missing file" 1 "Cannot open stream to 'missing.sh': No such file or directory" "$bin" missing.sh
 mkdir dir.sh
 row "directory" 1 "Cannot read 'dir.sh': Is a directory" "$bin" dir.sh
 row "directory, -C" 1 "Cannot read 'dir.sh': Is a directory" "$bin" -C dir.sh
 echo 'echo secret' >secret.sh
 chmod 000 secret.sh
 if ((EUID != 0)); then
-	row "unreadable file" 1 "Cannot open stream to 'secret.sh'" "$bin" secret.sh
+	row "unreadable file" 1 "Cannot open stream to 'secret.sh': Permission denied" "$bin" secret.sh
 elif command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$bin"; then
-	row "unreadable file (as nobody)" 1 "Cannot open stream to 'secret.sh'" \
+	row "unreadable file (as nobody)" 1 "Cannot open stream to 'secret.sh': Permission denied" \
 		setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" secret.sh
 else
 	echo "skipped: unreadable file (running as root, and no unprivileged user can run $bin)"
@@ -383,6 +383,29 @@ else
 	row "%resolve out of memory" 1 "r-oom.sh:1:5: error: out of memory while expanding this command" \
 		bash -c 'ulimit -v 300000 && exec "$0" r-oom.sh' "$bin"
 fi
+
+# Names from the starting directory, the include search path, -M. Each row
+# also checks that the run leaves the files as they were.
+mkdir "$w/places" "$w/places/sub"
+cd "$w/places"
+echo 'echo ok' >ok.sh
+echo 'echo ok' >ok.out
+printf 'out/app.sh: ok.sh\nok.sh:\n' >rule.out
+echo '-:' >stdin-rule.out
+printf 'ok.sh: ok.sh\nok.sh:\n' >self-rule.out
+same "missing file in a folder" 1 "Cannot open stream to 'sub/missing.sh': No such file or directory" \
+	"" "$bin" sub/missing.sh
+same "-I without a folder name" 2 "shlink: option '-I' needs a folder name" "" "$bin" -I '' ok.sh
+same "an -I folder that does not exist" 0 "" ok.out "$bin" -I nowhere ok.sh
+same "-M with --depfile" 2 "shlink: options '-M' and '--depfile' cannot be used together" "" \
+	"$bin" -M -o out.sh --depfile out.d ok.sh
+same "-M with -o prints the rule and writes no file" 0 "" rule.out "$bin" -M -o out/app.sh ok.sh
+same "-M on standard input" 0 "" stdin-rule.out bash -c '"$0" -M - <ok.sh' "$bin"
+same "-M -o the main script: nothing is written, so nothing is refused" 0 "" self-rule.out \
+	"$bin" -M -o ok.sh ok.sh
+same "-M of a failing link prints nothing" 1 "Cannot open stream to 'missing.sh'" "" \
+	"$bin" -M -o out/app.sh missing.sh
+cd "$w"
 
 echo "faults: $passed passed, $failed failed"
 ((failed == 0))

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Real make and ninja drive shlink through its dependency file: the output is
+# Real make and ninja drive shlink through its dependency file (and make
+# through the rules of -M): the output is
 # rebuilt when an included file changes, left alone when nothing changed, and
 # the build survives an included file that is deleted. The rules are the
 # README's.
@@ -73,6 +74,18 @@ block() { sed -n "/^\`\`\`$1\$/,/^\`\`\`\$/p" "$readme" | sed '1d;$d'; }
 system=make cmd=make
 mkdir -p "$tmp/make"
 block make >"$tmp/make/Makefile"
+run_system
+
+# The rules that -M prints serve make as the dependency file does.
+system=make-M cmd=make
+mkdir -p "$tmp/make-M"
+cat >"$tmp/make-M/Makefile" <<'EOF'
+out/app.sh: src/main.sh
+	@mkdir -p $(@D)
+	shlink -M -o $@ src/main.sh >out/app.d
+	shlink -o $@ src/main.sh
+-include out/app.d
+EOF
 run_system
 
 system=ninja cmd="ninja -v"

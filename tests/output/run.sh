@@ -89,7 +89,7 @@ echo old >build/app.sh
 echo old-deps >build/app.d
 err=$("$bin" -o build/app.sh --depfile build/app.d proj/bad.sh 2>&1)
 expect_eq "status of a failed link" 1 $?
-expect_eq "error" "bad.sh:2:1: error: Cannot open stream to 'lib/missing.sh'" "$(head -n1 <<<"$err")"
+expect_eq "error" "proj/bad.sh:2:1: error: Cannot open stream to 'proj/lib/missing.sh': No such file or directory" "$(head -n1 <<<"$err")"
 expect_eq "output after a failed link" old "$(cat build/app.sh)"
 expect_eq "depfile after a failed link" old-deps "$(cat build/app.d)"
 no_temp "failure" build

@@ -1,5 +1,6 @@
 // The in-process path functions against the programs they stand in for, byte
-// for byte: dirname, basename, readlink -f and the shell's file-word loop.
+// for byte: dirname, basename, readlink -f and the shell's file-word loop; the
+// include search path and the names shown to the user.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lookup.hpp"
 #include "paths.hpp"
 #include "util.hpp"
 #include "vesk/process.hpp"
@@ -245,6 +247,50 @@ TEST_F(PathsTest, GlobsListOddNamesByteForByte) {
   // Quoted words keep their blanks and backslashes; an empty one is listed empty.
   EXPECT_EQ(listed_files({"'two  blanks'", "'a\\0012b'", "\"\"", "'[c].sh'"}),
             (std::vector<std::string>{"two  blanks", "a\\0012b", "", "[c].sh"}));
+}
+
+// Inside a folder, each word is listed as if written after "FOLDER/", however
+// odd the folder's name; plain words need no shell.
+TEST_F(PathsTest, WordsListInsideAFolder) {
+  const std::string folder = "it's a *dir";
+  fs::create_directory(folder);
+  for (const char* file : {"b.sh", "a.sh", "c d.sh"}) std::ofstream{folder + "/" + file};
+  EXPECT_EQ(listed_files({"*.sh", "'c d.sh'", "plain.sh"}, folder),
+            (std::vector<std::string>{folder + "/a.sh", folder + "/b.sh", folder + "/c d.sh",
+                                      folder + "/c d.sh", folder + "/plain.sh"}));
+  EXPECT_EQ(listed_files({"x.sh"}, "/"), std::vector<std::string>{"/x.sh"});
+  EXPECT_EQ(listed_files({"'x.sh'"}, "/"), std::vector<std::string>{"/x.sh"});
+  EXPECT_EQ(listed_files({"none*"}, folder), std::vector<std::string>{folder + "/none*"});
+}
+
+// Names from the starting directory: a relative path gets the folder the
+// driver entered, an absolute one stays, a file found in an -I folder is
+// named by the folder as given.
+TEST_F(PathsTest, NamesFromTheStartingDirectory) {
+  fs::create_directories("src/lib");
+  fs::create_directories("inc");
+  std::ofstream{"inc/x.sh"};
+  std::ofstream{"src/lib/b.sh"};
+  file_places p;
+  p.add_search_folder("inc//");
+  p.add_search_folder("missing");
+  p.enter("src");
+  fs::current_path("src");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a.sh", "src/a.sh"}, {"lib/b.sh", "src/lib/b.sh"}, {"/abs/x", "/abs/x"}, {"", ""}};
+  for (const auto& [path, name] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(p.shown(path), name);
+  }
+  std::vector<std::string> found = p.find("x.sh", "main.sh");
+  ASSERT_EQ(found, std::vector<std::string>{(root_ / "inc/x.sh").string()});
+  EXPECT_EQ(p.shown(found[0]), "inc/x.sh");
+  // Beside the including file, before the -I folders.
+  EXPECT_EQ(p.find("b.sh", "lib/a.sh"), std::vector<std::string>{"lib/b.sh"});
+  // Nowhere: the name from the working directory, as the shell lists it.
+  EXPECT_EQ(p.find("nope*.sh", "lib/a.sh"), std::vector<std::string>{"nope*.sh"});
+  file_places unmoved;
+  EXPECT_EQ(unmoved.shown("a.sh"), "a.sh");
 }
 
 }  // namespace

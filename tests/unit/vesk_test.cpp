@@ -119,6 +119,20 @@ TEST(VeskOptions, Process) {
   }
 }
 
+// A repeated option keeps every value in order, in all the spellings; the
+// next process starts the list afresh.
+TEST(VeskOptions, ProcessKeepsEveryValue) {
+  vesk::option_set set = sample_set();
+  set.process({"-f", "a", "-mfb", "x", "-f", "", "--output=o1", "--output", "o2"}, false, false,
+              false);
+  EXPECT_EQ(set.find('f')->values, (words{"a", "b", ""}));
+  EXPECT_EQ(set.find('o')->values, (words{"o1", "o2"}));
+  EXPECT_TRUE(set.find("level")->values.empty());
+  set.process({"-f", "c"}, false, false, false);
+  EXPECT_EQ(set.find('f')->values, words{"c"});
+  EXPECT_TRUE(set.find('o')->values.empty());
+}
+
 TEST(VeskOptions, ProcessResetsActivated) {
   vesk::option_set set = sample_set();
   set.process({"-m", "-h"}, false, false, false);

@@ -1,0 +1,72 @@
+// The %include search path and the names that messages and the dependency
+// file give to files.
+#include "lookup.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "output.hpp"
+#include "paths.hpp"
+
+file_places places;
+
+namespace {
+
+// Whether `path` names a file that can be included: one that exists and is no folder.
+bool existing_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// `dir` without the slashes that end it; the root stays.
+std::string without_final_slashes(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// `name` inside `folder`, where "." adds nothing.
+std::string inside(const std::string& folder, const std::string& name) {
+  return folder == "." ? name : join_path(folder, name);
+}
+
+}  // namespace
+
+void file_places::enter(const std::string& dir) { entered_ = dir; }
+
+void file_places::add_search_folder(const std::string& dir) {
+  std::string shown = without_final_slashes(dir);
+  search_.push_back({absolute(shown), shown});
+}
+
+std::string file_places::shown(const std::string& path) const {
+  auto found = found_.find(path);
+  if (found != found_.end()) return found->second;
+  if (path.empty() || path[0] == '/') return path;
+  return inside(entered_, path);
+}
+
+std::vector<std::string> file_places::find(const std::string& word, const std::string& holder) {
+  std::vector<std::string> here = listed_files({word});
+  // An absolute word, or one the shell starts at a home folder, names the
+  // same file from every folder.
+  if (std::any_of(here.begin(), here.end(), existing_file) || word.empty() ||
+      word.find_first_of("$`") != std::string::npos || word[0] == '/' || word[0] == '~')
+    return here;
+  std::vector<folder> folders;
+  // Standard input lies in no folder.
+  if (holder != "/dev/stdin" && dir_name(holder) != ".")
+    folders.push_back({dir_name(holder), dir_name(shown(holder))});
+  folders.insert(folders.end(), search_.begin(), search_.end());
+  for (const folder& f : folders) {
+    struct stat st;
+    if (::stat(f.open.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    std::vector<std::string> names = listed_files({word}, f.open);
+    if (!std::any_of(names.begin(), names.end(), existing_file)) continue;
+    const std::string lead = join_path(f.open, "");
+    for (const std::string& name : names)
+      if (name.rfind(lead, 0) == 0) found_[name] = inside(f.shown, name.substr(lead.size()));
+    return names;
+  }
+  return here;
+}

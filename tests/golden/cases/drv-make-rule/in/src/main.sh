@@ -1,0 +1,3 @@
+%include lib/a.sh
+%include util.sh
+%resolve -p cat more.txt

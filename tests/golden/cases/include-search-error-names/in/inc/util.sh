@@ -1,0 +1,2 @@
+echo util
+%include lib/bad.sh

@@ -1,0 +1,2 @@
+echo main
+%include util.sh

@@ -1,0 +1,2 @@
+echo util-inc
+%include sib.sh

@@ -1,0 +1,1 @@
+echo sib-inc2
