@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "lookup.hpp"
 #include "vesk/error.hpp"
 #include "vesk/signals.hpp"
 
@@ -162,8 +163,8 @@ void output_file::refuse_as_input(const std::string& input) const {
   struct stat st;
   if (kind_ == replaced && existed_ && ::stat(input.c_str(), &st) == 0 && st.st_dev == dev_ &&
       st.st_ino == ino_)
-    throw std::runtime_error("input file '" + input + "' is the same as " + what_ + " '" + name_ +
-                             "'");
+    throw std::runtime_error("input file '" + places.shown(input) + "' is the same as " + what_ +
+                             " '" + name_ + "'");
 }
 
 void output_file::refuse_same(const output_file& other) const {

@@ -395,6 +395,11 @@ echo '-:' >stdin-rule.out
 printf 'ok.sh: ok.sh\nok.sh:\n' >self-rule.out
 same "missing file in a folder" 1 "Cannot open stream to 'sub/missing.sh': No such file or directory" \
 	"" "$bin" sub/missing.sh
+printf '%%include lib.sh\n' >sub/main.sh
+echo 'echo lib' >sub/lib.sh
+same "-o an included file, from a folder" 1 \
+	"sub/main.sh:1:1: error: input file 'sub/lib.sh' is the same as output file 'sub/lib.sh'" "" \
+	"$bin" -o sub/lib.sh sub/main.sh
 same "-I without a folder name" 2 "shlink: option '-I' needs a folder name" "" "$bin" -I '' ok.sh
 same "an -I folder that does not exist" 0 "" ok.out "$bin" -I nowhere ok.sh
 same "-M with --depfile" 2 "shlink: options '-M' and '--depfile' cannot be used together" "" \
