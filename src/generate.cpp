@@ -214,7 +214,8 @@ void put_words(std::string& out, const arglist& words, int depth) {
 // Whether a list may start after `word`, which the smaller grammar reads as the
 // first word of a command: "then", "do", "else".
 bool starts_list(const std::string& word) {
-  return word.size() <= 4 && (word == "then" || word == "do" || word == "else");
+  if (word.size() < 2 || word.size() > 4 || std::strchr("tde", word[0]) == nullptr) return false;
+  return word == "then" || word == "do" || word == "else";
 }
 
 // Warns of a command named like a linker command but for a slip of one or two

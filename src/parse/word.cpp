@@ -265,9 +265,9 @@ std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t
 bool leads_command(const std::string& word) {
   static const char* const words[] = {"if", "elif", "while", "until", "then",
                                       "do", "else", "!",     "time"};
-  if (word.size() > 5) return false;  // as for nearly every word
+  if (word.empty() || word.size() > 5) return false;  // as for nearly every word
   for (const char* w : words)
-    if (word == w) return true;
+    if (word[0] == w[0] && word == w) return true;
   return false;
 }
 
