@@ -34,6 +34,9 @@ class output_file {
   void refuse_as_input(const std::string& input) const;
   /// Raises std::runtime_error when `other` replaces the same file.
   void refuse_same(const output_file& other) const;
+  /// Whether `write` writes into the target itself (a descriptor or device),
+  /// which no `roll_back` can undo.
+  bool writes_now() const { return kind_ != replaced; }
   /// Writes `text` with the permission bits `mode`: into the descriptor or
   /// device now, or into an unnamed file in the target's folder (a named one
   /// beside the target where the file system has none), which `commit` puts

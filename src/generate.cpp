@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "budget.hpp"
+#include "linemap.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
 #include "options.hpp"
@@ -126,6 +127,12 @@ void end_body(std::string& out, const std::vector<condlist>& lists) {
   if (lists.empty() || lists.back().heredocs.empty()) drop_final_newline(out);
 }
 
+// Inserts `text` into `out` at `at`, which the line map follows.
+void insert_text(std::string& out, size_t at, const std::string& text) {
+  out.insert(at, text);
+  line_map::inserted(at, text.size());
+}
+
 void put_indent(std::string& out, int depth) {
   if (!opt_minimize) append_indent(out, depth);
 }
@@ -141,6 +148,7 @@ bool blank_from(const std::string& out, size_t start) {
 void fill_empty(std::string& out, size_t start, int depth, const char* filler) {
   if (!blank_from(out, start)) return;
   out.resize(start);
+  line_map::cut(start);
   put_indent(out, depth);
   out += filler;
 }
@@ -157,7 +165,8 @@ void put_subshell(std::string& out, const block& blk, int depth) {
   out += opt_minimize ? "(" : "(\n";
   put_body(out, blk.cls, depth);
   // "((" would open an arithmetic command or expansion.
-  if (opt_minimize && out.size() > open + 1 && out[open + 1] == '(') out.insert(open + 1, " ");
+  if (opt_minimize && out.size() > open + 1 && out[open + 1] == '(')
+    insert_text(out, open + 1, " ");
   if (opt_minimize) end_body(out, blk.cls);
   put_indent(out, depth);
   out += ')';
@@ -257,8 +266,10 @@ void put_cmd(std::string& out, const block& blk, int depth, list_context* list =
   site.heredocs = blk.heredocs;
   if (list != nullptr) site.input = list->take(blk.heredocs);
   size_t start = out.size();
+  expansion_mark mark(out, blk.pos);
   out += expand_at(blk.pos,
                    [&] { return command->expand(blk.args.strargs(first + 1), depth, site); });
+  mark.placed();
   if (first > 0) fill_empty(out, start, 0, ":");
 }
 
@@ -274,11 +285,14 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
       if (!blk.shebang.empty() && std::strchr("@!+*?", blk.shebang.back()) != nullptr) out += ' ';
       out += "()";
       if (!opt_minimize) out += '\n';
-      put_indent(out, depth);
-      if (blk.body.empty())
-        put_group(out, blk, depth);
-      else
-        put_block(out, blk.body[0], depth, true);
+      {
+        command_mark body(out, blk.pos);  // the body's line is the name's
+        put_indent(out, depth);
+        if (blk.body.empty())
+          put_group(out, blk, depth);
+        else
+          put_block(out, blk.body[0], depth, true);
+      }
       break;
     case block::compound: put_compound(out, blk, depth); break;
     case block::main:
@@ -304,7 +318,7 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
   // the empty word would give once the space is there: the output reads back
   // to the same tree and the same text.
   size_t blank = !trailing.empty() && !trailing[0].raw.empty() ? 2 : 1;
-  if (!opt_minimize && out.size() > words) out.insert(words, blank, ' ');
+  if (!opt_minimize && out.size() > words) insert_text(out, words, std::string(blank, ' '));
 }
 
 // Whether the text of `blk` ends with "esac", which a '|' right after it would
@@ -325,6 +339,7 @@ void put_pipeline(std::string& out, const pipeline& pl, int depth, list_context*
       out += op;
       if (!opt_minimize) out += ' ';
     }
+    command_mark mark(out, pl.cmds[i].pos);
     put_block(out, pl.cmds[i], depth, true, list);
     if (list != nullptr) list->ended(pl.cmds[i].heredocs, out.size());
   }
@@ -356,7 +371,7 @@ void put_early_docs(std::string& out, const std::vector<std::string>& docs, uint
       if (at <= from) from += length;
     size_t line_end = out.find('\n', std::max(from, after));
     size_t at = line_end == std::string::npos ? out.size() : line_end + 1;
-    out.insert(at, docs[k]);
+    insert_text(out, at, docs[k]);
     put.emplace_back(at, docs[k].size());
     after = at + docs[k].size() - 1;
   }
@@ -411,7 +426,7 @@ class list_writer {
     indent_ = (indent_ || out_.size() > start) && !(joined && out_.size() > start);
     // After a minimized "&", a list that starts with '>' would read as "&>".
     if (start > 0 && out_[start - 1] == '&' && out_.size() > start && out_[start] == '>')
-      out_.insert(start, " ");
+      insert_text(out_, start, " ");
   }
 
  private:
@@ -493,6 +508,7 @@ std::string link_script(const source_scope& scope) {
   list_reader reader = scope.located([&] { return list_reader(text.c_str(), size); });
   std::string out;
   out.reserve(text.size());
+  command_mark first(out, 0);
   if (!reader.shebang().empty()) out += reader.shebang() + "\n";
   // Each list is written once the two after it are read, so that the writer
   // knows which is the last; then it is freed. Writing is a level of nesting
@@ -625,7 +641,10 @@ class text_writer {
       return std::move(out_);
     }
     drop_final_newline(out_);
-    if (!alone_ && blank_from(out_, 0)) out_ = ":";
+    if (!alone_ && blank_from(out_, 0)) {
+      out_ = ":";
+      line_map::cut(0);
+    }
     return std::move(out_);
   }
 

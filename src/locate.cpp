@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "linemap.hpp"
 #include "lookup.hpp"
 #include "parse.hpp"
 
@@ -59,6 +60,7 @@ link_error::link_error(vesk::format_error error, std::vector<step> chain)
 
 source_scope::source_scope(kind how, std::string path, std::string text, std::string key) {
   std::string name = places.shown(path);
+  line_map::enter(name, text, how == resolved);
   sources.push_back({how, std::move(path), std::move(name), std::move(text), std::move(key)});
 }
 
@@ -81,7 +83,10 @@ std::string source_scope::innermost_file() {
   return "";
 }
 
-source_scope::~source_scope() { sources.pop_back(); }
+source_scope::~source_scope() {
+  sources.pop_back();
+  line_map::leave();
+}
 
 block source_scope::parse() const {
   const source& s = sources.back();

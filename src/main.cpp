@@ -13,6 +13,7 @@
 #include "budget.hpp"
 #include "depfile.hpp"
 #include "generate.hpp"
+#include "linemap.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
 #include "options.hpp"
@@ -34,6 +35,7 @@ struct destination {
                         ///< standard output
   std::string depfile;  ///< empty: none
   bool rule = false;    ///< -M: the make rule instead of the script
+  std::string linemap;  ///< empty: none
 };
 
 struct usage_error : std::runtime_error {
@@ -71,6 +73,11 @@ destination read_destination() {
     throw usage_error("options '-M' and '--depfile' cannot be used together");
   for (const std::string& dir : options.find('I')->values)
     if (dir.empty()) throw usage_error("option '-I' needs a folder name");
+  if (options.find("line-map")->activated) {
+    to.linemap = options.find("line-map")->value;
+    if (to.linemap.empty()) throw usage_error("option '--line-map' needs a file name");
+    if (to.rule) throw usage_error("options '-M' and '--line-map' cannot be used together");
+  }
   return to;
 }
 
@@ -85,6 +92,16 @@ std::string main_key(const std::string& name, bool from_stdin) {
   }
 }
 
+// The line number operand of --where.
+uint64_t where_line(const std::vector<std::string>& operands) {
+  if (operands.empty()) throw usage_error("option '--where' needs a line number");
+  const std::string& word = operands[0];
+  if (word.empty() || word.size() > 18 ||
+      word.find_first_not_of("0123456789") != std::string::npos || std::stoull(word) == 0)
+    throw usage_error("invalid line number '" + word + "'");
+  return std::stoull(word);
+}
+
 // Reads and links the script `name`; the working directory is already set.
 std::string link(const std::string& name, bool from_stdin) {
   g_origin = name;
@@ -94,21 +111,34 @@ std::string link(const std::string& name, bool from_stdin) {
   return link_script(scope);
 }
 
-// Writes the dependency file and the linked script; where both replace
-// regular files, both are replaced or neither.
-void write_outputs(output_file& script, const std::string& text, mode_t mode, output_file* depfile,
-                   const std::string& deps) {
-  if (depfile) depfile->write(deps, output_mode("", ""));
-  script.write(text, mode);
-  if (!depfile) return script.commit();
-  depfile->commit(true);
+// A file written beside the linked script: the dependency file or the line map.
+struct side_output {
+  output_file* file;
+  std::string text;
+};
+
+// Writes the side outputs and the linked script (`script`, or standard output
+// when null); where they replace regular files, all are replaced or none.
+void write_outputs(output_file* script, const std::string& text, mode_t mode,
+                   const std::vector<side_output>& sides) {
+  for (const side_output& side : sides) side.file->write(side.text, output_mode("", ""));
+  // A script written into a descriptor or device cannot be taken back: it goes last.
+  const bool script_now = script == nullptr || script->writes_now();
+  if (!script_now) script->write(text, mode);
+  size_t committed = 0;
   try {
-    script.commit();
+    for (; committed < sides.size(); ++committed) sides[committed].file->commit(true);
+    if (script == nullptr) {
+      write_stdout(text);
+    } else {
+      if (script_now) script->write(text, mode);
+      script->commit();
+    }
   } catch (...) {
-    depfile->roll_back();
+    while (committed > 0) sides[--committed].file->roll_back();
     throw;
   }
-  depfile->finish();
+  for (const side_output& side : sides) side.file->finish();
 }
 
 // Runs `step`; memory running out in it is reported as what it was doing.
@@ -126,11 +156,16 @@ void run(const std::vector<std::string>& operands, const destination& to) {
   warnings_in_color = to.color;
   // Settled before the link changes directory; under -M the -o file only
   // names the rule's target.
-  std::optional<output_file> script, depfile;
+  std::optional<output_file> script, depfile, linemap;
   if (!to.target.empty() && !to.rule) script.emplace(to.target, "output file");
   if (!to.depfile.empty()) depfile.emplace(to.depfile, "dependency file");
+  if (!to.linemap.empty()) linemap.emplace(to.linemap, "line map");
   if (script && depfile) depfile->refuse_same(*script);
+  if (script && linemap) linemap->refuse_same(*script);
+  if (depfile && linemap) linemap->refuse_same(*depfile);
   for (const std::string& dir : options.find('I')->values) places.add_search_folder(dir);
+  std::optional<line_map> map;
+  if (linemap) map.emplace();
   bool from_stdin = operands.empty() || operands[0] == "-";
   std::string name = from_stdin ? "/dev/stdin" : operands[0];
   if (!from_stdin && !options.find('C')->activated) name = enter_directory(name);
@@ -142,9 +177,10 @@ void run(const std::vector<std::string>& operands, const destination& to) {
     std::string target = !to.target.empty() ? to.target : from_stdin ? "-" : operands[0];
     return write_stdout(depfile_text(target, deps));
   }
-  if (!script) return write_stdout(text);
-  std::string rules = depfile ? depfile_text(to.target, deps) : "";
-  write_outputs(*script, text, output_mode(text, main), depfile ? &*depfile : nullptr, rules);
+  std::vector<side_output> sides;
+  if (depfile) sides.push_back({&*depfile, depfile_text(to.target, deps)});
+  if (linemap) sides.push_back({&*linemap, map->text(text)});
+  write_outputs(script ? &*script : nullptr, text, output_mode(text, main), sides);
 }
 
 // Prints the help or version text that the options ask for instead of a
@@ -180,10 +216,12 @@ int main(int argc, char** argv) {
   vesk::install_signal_cleanup();
   std::vector<std::string> operands;
   destination to;
+  uint64_t where = 0;
   try {
     operands = options.process(vesk::argVector(argc, argv), false, false, false);
     if (operands.size() > 1) throw usage_error("extra operand '" + operands[1] + "'");
     to = read_destination();
+    if (options.find("where")->activated) where = where_line(operands);
   } catch (const std::runtime_error& e) {  // vesk::option_error or usage_error
     return report_usage(e.what());
   }
@@ -193,6 +231,10 @@ int main(int argc, char** argv) {
   try {
     int status;
     if (print_requested_page(operands, arg0, status)) return status;
+    if (where > 0) {
+      write_stdout(where_in_map(options.find("where")->value, where) + "\n");
+      return linked;
+    }
     run(operands, to);
   } catch (link_error& e) {
     print_link_error(e, to.color);

@@ -193,6 +193,24 @@ row "reader closes the pipe early" 141 "" bash -c '"$0" long.sh | head -c 1 >/de
 row "reader closes the pipe early, SIGPIPE ignored" 1 "Cannot write 'standard output': Broken pipe" \
 	bash -c 'trap "" PIPE; "$0" long.sh | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}' "$bin"
 
+# The line map and --where.
+printf 'main.sh:1\nlib/a.sh:12\n' >good.map
+printf 'main.sh:1\ngarbage\nx.sh:\n' >bad.map
+row "--where without a line" 2 "option '--where' needs a line number" "$bin" --where good.map
+row "--where line 0" 2 "invalid line number '0'" "$bin" --where good.map 0
+row "--where line not a number" 2 "invalid line number '12a'" "$bin" --where good.map 12a
+row "--where line past the map" 1 "'good.map' has no line 3: it maps 2 lines" "$bin" --where good.map 3
+row "--where on a missing map" 1 "Cannot open stream to 'missing.map'" "$bin" --where missing.map 1
+row "--where on a line that is no entry" 1 "bad.map:2: not a line map entry: 'garbage'" \
+	"$bin" --where bad.map 2
+row "--where on an entry without a line" 1 "bad.map:3: not a line map entry: 'x.sh:'" \
+	"$bin" --where bad.map 3
+row "--line-map without a name" 2 "option '--line-map' needs a file name" "$bin" --line-map= ok.sh
+row "--line-map with -M" 2 "options '-M' and '--line-map' cannot be used together" \
+	"$bin" -M --line-map ok.map ok.sh
+printf 'lib/a.sh:12\n' >where.out
+links "--where" where.out "$bin" --where good.map 2
+
 # Names, operands and canonical paths. Each row also checks that the run
 # leaves the files under the working directory as they were.
 mkdir "$w/names"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# -o and --depfile: where the files go, their modes and contents, and that a
+# -o, --depfile and --line-map: where the files go, their modes and contents, and that a
 # failed link leaves an earlier output alone.
 #
 #   run.sh SHLINK
@@ -232,10 +232,36 @@ mkdir t
 echo old >t/app.sh
 echo old-deps >t/app.d
 printf '%%resolve sh -c "rm ../t/app.sh && mkdir ../t/app.sh"\necho x\n' >proj/swap.sh
+echo old-map >t/app.map
 expect_run "output replaced after the dependency file fails" 1 "" "Cannot replace '$tmp/t/app.sh': Is a directory" t \
-	$'app.d f 644 \napp.sh d 755 ' -- "$bin" -o t/app.sh --depfile t/app.d proj/swap.sh
+	$'app.d f 644 \napp.map f 644 \napp.sh d 755 ' -- \
+	"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/swap.sh
 expect_eq "the dependency file after a failed replacement" old-deps "$(cat t/app.d)"
+expect_eq "the line map after a failed replacement" old-map "$(cat t/app.map)"
 rm -r t proj/swap.sh
+
+# The line map is written with the script, to a file or to standard output,
+# and replaced together with it: both or neither.
+mkdir t
+expect_run "--line-map with -o" 0 "" "" t $'app.map f 644 \napp.sh f 754 ' -- \
+	"$bin" -o t/app.sh --line-map t/app.map proj/main.sh
+expect_eq "the line map" $'proj/main.sh:1\nproj/lib/a.sh:1\nproj/lib/b c.sh:1\nproj/main.sh:3' "$(cat t/app.map)"
+expect_run "--line-map with standard output" 0 expected.out "" t $'app.map f 644 \napp.sh f 754 ' -- \
+	"$bin" --line-map t/app.map proj/main.sh
+expect_eq "the line map with standard output" 4 "$(wc -l <t/app.map)"
+echo old >t/app.sh
+echo old-map >t/app.map
+expect_run "--line-map, a failed link" 1 "" "Cannot open stream to 'proj/lib/missing.sh'" t \
+	$'app.map f 644 \napp.sh f 754 ' -- "$bin" -o t/app.sh --line-map t/app.map proj/bad.sh
+expect_run "--line-map in a missing folder" 1 "" "Cannot create a file beside '$tmp/t/no/app.map'" t \
+	$'app.map f 644 \napp.sh f 754 ' -- "$bin" -o t/app.sh --line-map t/no/app.map proj/main.sh
+expect_run "--line-map, standard output full" 1 "" "Cannot write 'standard output': No space left on device" t \
+	$'app.map f 644 \napp.sh f 754 ' -- bash -c '"$0" --line-map t/app.map proj/main.sh >/dev/full' "$bin"
+expect_eq "the script after the failures" old "$(cat t/app.sh)"
+expect_eq "the line map after the failures" old-map "$(cat t/app.map)"
+expect_run "--line-map onto the output" 1 "" "line map 't/app.sh' is the same as output file 't/app.sh'" t \
+	$'app.map f 644 \napp.sh f 754 ' -- "$bin" -o t/app.sh --line-map t/app.sh proj/main.sh
+rm -r t
 
 if ((failures)); then echo "output: $failures failed"; exit 1; fi
 echo "output: all passed"

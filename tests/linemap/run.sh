@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The line map end to end: a project of several files is linked in both modes,
+# dash and bash run the result, and each line they report for a failing
+# command maps back, through `shlink --where`, to where that command is in
+# the sources.
+#
+# Each failing command is named fail_*; it is expected at its own line unless
+# a comment "# at: NAME" names another line (text that a linker command
+# inserted maps to that command), or "# SHELL: NAME" or "# SHELL MODE: NAME"
+# names the line that SHELL reports for it (bash is coarse there).
+#
+#   run.sh SHLINK
+set -u
+bin=$(realpath "$1")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cd "$tmp"
+mkdir -p src/lib out
+cat >src/main.sh <<'SCRIPT'
+#!/bin/sh
+# A project in several files.
+%include lib/a.sh
+
+run_all() {
+	fail_in_function
+	a_helper
+}
+case x in
+	x)
+		fail_in_case
+		;;
+esac
+v=$(echo one
+	fail_in_substitution)
+fail_first && echo no || echo after_or # bash: fail_in_substitution
+( fail_in_subshell )
+{ fail_in_group; } >/dev/null
+cat <<EOT # bash: fail_in_heredoc
+$(fail_in_heredoc)
+EOT
+run_all
+%include lib/b.sh
+fail_after_include
+echo "multi
+line" | fail_after_quoted_newline
+w=$(%resolve printf '%s\n' 'echo x' fail_resolved)
+%resolve -p printf '%s\n' 'echo x' fail_parsed
+%include -r lib/raw.sh # at: fail_raw
+fail_last
+SCRIPT
+cat >src/lib/a.sh <<'SCRIPT'
+# a.sh
+a_helper() {
+	echo in a_helper
+
+	fail_in_a
+	b=$(fail_in_a_subst)
+} # bash normal: fail_in_a_subst
+SCRIPT
+cat >src/lib/b.sh <<'SCRIPT'
+fail_in_b
+if true; then
+	fail_in_b_if
+fi
+SCRIPT
+printf 'echo raw\nfail_raw\n' >src/lib/raw.sh
+
+names=$(grep -ho 'fail_[a-z_]*' src/main.sh src/lib/*.sh | sort -u)
+
+# The source position where SHELL in MODE reports NAME: SHELL MODE NAME.
+expected() {
+	local tag hit
+	for tag in "$1 $2: $3" "$1: $3" "at: $3"; do
+		hit=$(grep -nE -- "# $tag( |\$)" src/main.sh src/lib/*.sh | head -n1 | cut -d: -f1,2)
+		[[ -n $hit ]] && { echo "$hit"; return; }
+	done
+	grep -nE -- "^[^#]*\\<$3\\>" src/main.sh src/lib/*.sh | head -n1 | cut -d: -f1,2
+}
+
+for mode in normal minimized; do
+	opts=()
+	[[ $mode == minimized ]] && opts=(-m)
+	"$bin" "${opts[@]}" -o out/app.sh --line-map out/app.map src/main.sh ||
+		{ fail "$mode: link failed"; continue; }
+	[[ $(wc -l <out/app.map) == "$(wc -l <out/app.sh)" ]] ||
+		fail "$mode: $(wc -l <out/app.map) map lines for $(wc -l <out/app.sh) output lines"
+	for shell in dash bash; do
+		reported=$("$shell" out/app.sh 2>&1 >/dev/null |
+			sed -nE 's/^out\/app\.sh: (line )?([0-9]+): (fail_[a-z_]+):.*/\2 \3/p')
+		for name in $names; do
+			line=$(awk -v n="$name" '$2 == n { print $1; exit }' <<<"$reported")
+			if [[ -z $line ]]; then
+				fail "$shell $mode: $name not reported"
+				continue
+			fi
+			got=$("$bin" --where out/app.map "$line")
+			want=$(expected "$shell" "$mode" "$name")
+			[[ $got == "$want" ]] || fail "$shell $mode: $name at line $line maps to $got, wanted $want"
+		done
+	done
+done
+
+# Names are valid from the caller's folder, with -C and from the script's folder alike.
+(cd src && "$bin" -C --line-map ../out/c.map main.sh >/dev/null)
+[[ $(sed -n 3p out/c.map) == lib/a.sh:2 ]] || fail "-C: line 3 maps to $(sed -n 3p out/c.map)"
+(cd src && "$bin" --line-map ../out/in.map - <main.sh >/dev/null)
+[[ $(sed -n '1p;3p' out/in.map | paste -sd' ') == "/dev/stdin:1 lib/a.sh:2" ]] ||
+	fail "standard input: $(sed -n '1p;3p' out/in.map | paste -sd' ')"
+"$bin" --line-map out/abs.map "$tmp/src/main.sh" >/dev/null
+[[ $(sed -n 1p out/abs.map) == "$tmp/src/main.sh:1" ]] || fail "an absolute operand: $(sed -n 1p out/abs.map)"
+
+if ((failures)); then echo "linemap: $failures failed"; exit 1; fi
+echo "linemap: every reported line maps back, in dash and bash, both modes"

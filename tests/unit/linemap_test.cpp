@@ -1,0 +1,96 @@
+// The line map of texts linked in both modes: the source line of each output line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "generate.hpp"
+#include "linemap.hpp"
+#include "locate.hpp"
+
+namespace {
+
+struct linked {
+  std::string out;
+  std::string map;
+};
+
+linked link_mapped(const std::string& text, bool minimize) {
+  opt_minimize = minimize;
+  line_map map;
+  linked result;
+  {
+    source_scope scope(source_scope::main, "m.sh", text);
+    result.out = link_script(scope);
+  }
+  opt_minimize = false;
+  result.map = map.text(result.out);
+  return result;
+}
+
+// "m.sh:1\nm.sh:3\n" as "1 3".
+std::string lines_of(const std::string& map) {
+  std::string lines;
+  for (size_t at = 0; at < map.size(); at = map.find('\n', at) + 1) {
+    EXPECT_EQ(map.compare(at, 5, "m.sh:"), 0) << map;
+    if (!lines.empty()) lines += ' ';
+    lines += map.substr(at + 5, map.find('\n', at) - at - 5);
+  }
+  return lines;
+}
+
+struct Case {
+  std::string text;
+  std::string normal;  // the source line of each output line
+  std::string minimized;
+};
+
+TEST(LineMap, BothModes) {
+  const Case cases[] = {
+      // Blank lines and comments are dropped; the shebang line is the first.
+      {"#!/bin/sh\n# c\na\n\nb\n", "1 3 5", "1 3 5"},
+      // The lines of a body go on from its command; a closing token from the last.
+      {"f() {\n  x\n  y\n}\n", "1 1 2 3 4", "1 2 3 4"},
+      {"{ x; } >out\nz\n", "1 1 2 2", "1 1 2 2"},
+      // Minimized "( (" gets a blank inserted: the lines after it keep their sources.
+      {"( (a)\n  b )\nc\n", "1 1 1 2 2 3 3", "1 2 3"},
+      {"x &\n>f y\n", "1 2", "2"},
+      // A command on several lines: a quoted newline, a here-document body.
+      {"echo \"a\nb\" | c\nd\n", "1 2 3", "1 2 3"},
+      {"cat <<E; x\nbody\nE\ny\n", "1 2 3 1 4", "1 2 3 1 4"},
+      {"case $v in\n  a) x;;\n  b)\n    y;;\nesac\n", "1 2 2 3 4 4 5 6", "1 2 4 5"},
+      // What %resolve prints is the command's, however many lines; the next goes on.
+      {"a\nv=$(%resolve printf '1\\n2\\n3')\nb\n", "1 2 2 2 3", "1 2 2 2 3"},
+      {"a\n%resolve -p echo 'x; y'\nb\n", "1 2 2 3", "1 2 2 3"},
+      // An expansion of nothing leaves no line; one that fills a body with ':'.
+      {"a\n%resolve true\nb\n", "1 3", "1 3"},
+      {"{\n  %resolve true\n}\n", "1 2 3", "1 2 3"},
+  };
+  for (const Case& c : cases) {
+    for (bool minimize : {false, true}) {
+      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
+      linked l = link_mapped(c.text, minimize);
+      EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
+      EXPECT_EQ(std::count(l.map.begin(), l.map.end(), '\n'),
+                std::count(l.out.begin(), l.out.end(), '\n') + (l.out.back() != '\n'));
+    }
+  }
+}
+
+// Without a map being recorded, the hooks record nothing and change nothing.
+TEST(LineMap, OnlyWhileRecording) {
+  std::string text = "( (a)\n  b )\n";
+  std::string out;
+  {
+    source_scope scope(source_scope::main, "m.sh", text);
+    out = link_script(scope);
+  }
+  EXPECT_EQ(out, link_mapped(text, false).out);
+}
+
+TEST(LineMap, NamesEscaped) {
+  line_map map;
+  source_scope scope(source_scope::main, "m\x01.sh", "a\n");
+  EXPECT_EQ(map.text(link_script(scope)), "m\\x01.sh:1\n");
+}
+
+}  // namespace
