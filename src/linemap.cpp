@@ -131,7 +131,12 @@ std::string line_map::text(const std::string& output) const {
       file = m->file;
       from = m->line + (m->how == mark::holds || m != before ? 0 : line - before_at);
     }
-    if (!names.empty()) map += names[file] + ":" + std::to_string(from) + "\n";
+    if (!names.empty()) {
+      map += names[file];
+      map += ':';
+      map += std::to_string(from);
+      map += '\n';
+    }
     start = end;
   }
   return map;
