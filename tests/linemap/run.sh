@@ -36,6 +36,9 @@ esac
 v=$(echo one
 	fail_in_substitution)
 fail_first && echo no || echo after_or # bash: fail_in_substitution
+echo "$(
+	fail_in_quoted_substitution
+)" # bash normal: fail_in_quoted_substitution
 ( fail_in_subshell )
 { fail_in_group; } >/dev/null
 cat <<EOT # bash: fail_in_heredoc
