@@ -46,6 +46,7 @@ class line_map {
     uint32_t file;
     std::vector<uint32_t> newlines;  // byte indexes of the text's newlines
     bool held;
+    size_t before = 0;  // newlines before the position looked up last
   };
   friend class command_mark;
   friend class expansion_mark;

@@ -41,10 +41,14 @@ void line_map::leave() {
 
 bool line_map::add(const std::string& out, uint32_t pos, mark::kind how) {
   if (!recording()) return false;
-  const source& s = sources.back();
-  auto before = std::lower_bound(s.newlines.begin(), s.newlines.end(), pos);
-  uint32_t line = static_cast<uint32_t>(before - s.newlines.begin()) + 1;
-  marks.push_back({out.size(), s.file, line, how});
+  source& s = sources.back();
+  // Commands come mostly in the order of their text: the search goes on from
+  // the last one, and starts over only for one before it.
+  if (s.before > 0 && s.newlines[s.before - 1] >= pos)
+    s.before = static_cast<size_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
+                                   s.newlines.begin());
+  while (s.before < s.newlines.size() && s.newlines[s.before] < pos) ++s.before;
+  marks.push_back({out.size(), s.file, static_cast<uint32_t>(s.before) + 1, how});
   return true;
 }
 
