@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Benchmark: shlink against dash -n, bash -n, shfmt, shfmt -mn and cat on one
-# large text made of real Debian shell scripts, at 1, 5 and 20 MB, and against
-# m4 on an include tree of 1000 small files. Prints Markdown tables with the
-# figures, their ratios and the targets.
+# Benchmark: shlink (also with --line-map) against dash -n, bash -n, shfmt,
+# shfmt -mn and cat on one large text made of real Debian shell scripts, at 1,
+# 5 and 20 MB, and against m4 on an include tree of 1000 small files. Prints
+# Markdown tables with the figures, their ratios and the targets.
 #
 #   bench/run.sh [SHLINK]
 #
@@ -87,12 +87,15 @@ command_of() { # name
 	shfmt-mn) cmd=(shfmt -ln bash -mn) ;;
 	shlink) cmd=("$shlink" -C) ;;
 	shlink-m) cmd=("$shlink" -C -m) ;;
+	shlink-map) cmd=("$shlink" -C --line-map "$work/out.map") ;;
+	shlink-m-map) cmd=("$shlink" -C -m --line-map "$work/out.map") ;;
 	esac
 }
 label_of() { # name
 	command_of "$1"
 	local words=("${cmd[@]}")
 	[[ ${words[0]} != "$shlink" ]] || words[0]=shlink
+	words=("${words[@]/#"$work"\//}")
 	echo "${words[*]}"
 }
 
@@ -104,7 +107,7 @@ for mb in "${sizes[@]}"; do
 	make_input $((mb * 1000000)) "$input"
 	bytes[mb]=$(stat -c %s "$input")
 	names=(shlink shlink-m)
-	((mb != 20)) || names=(cat dash bash shfmt shfmt-mn shlink shlink-m)
+	((mb != 20)) || names=(cat dash bash shfmt shfmt-mn shlink shlink-m shlink-map shlink-m-map)
 	for name in "${names[@]}"; do
 		command_of "$name"
 		us[$name,$mb]=$(wall_us 5 "${cmd[@]}" "$input")
@@ -138,7 +141,7 @@ echo "Input: ${#scripts[@]} real scripts ($(calc %.2f "$distinct / 1e6") MB) fro
 echo
 echo "| 20 MB | time (s) | MB/s | time ÷ dash -n | peak memory (MB) | memory ÷ input |"
 echo "|---|---:|---:|---:|---:|---:|"
-for name in cat dash bash shfmt shfmt-mn shlink shlink-m; do
+for name in cat dash bash shfmt shfmt-mn shlink shlink-m shlink-map shlink-m-map; do
 	t=${us[$name,20]} m=${kb[$name,20]}
 	printf '| %s | %s | %s | %s | %s | %s |\n' "$(label_of "$name")" \
 		"$(calc %.3f "$t / 1e6")" "$(calc %.1f "${bytes[20]} / $t")" \
