@@ -7,21 +7,19 @@ vesk::option_set options = gen_options();
 
 vesk::option_set gen_options() {
   vesk::option_set set;
-  set.add(
-      vesk::option('h', "help", false, "Display this help message", "arg"),
-      vesk::option('m', "minimize", false, "Minimize code", "arg"),
-      vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
-      vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
-      vesk::option("help-commands", false, "Print help for linker commands", "arg"),
-      vesk::option('o', true, "Write the linked script to FILE", "FILE"),
-      vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
-      vesk::option('M', false, "Print the make rule of the files read, not the script", "arg"),
-      vesk::option("line-map", true, "Write the source file and line of each output line", "FILE"),
-      vesk::option("where", true, "Print the source of output line LINE by the line map MAP",
-                   "MAP"),
-      vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
-      vesk::option("bash", false, "Read the whole bash language", "arg"),
-      vesk::option("version", false, "Print the version", "arg"));
+  set.add(vesk::option('h', "help", false, "Display this help message", "arg"),
+          vesk::option('m', "minimize", false, "Minimize code", "arg"),
+          vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
+          vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
+          vesk::option("help-commands", false, "Print help for linker commands", "arg"),
+          vesk::option('o', true, "Write the linked script to FILE", "FILE"),
+          vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
+          vesk::option('M', false, "Print the make rule of the files read, not the script", "arg"),
+          vesk::option("line-map", true, "Write the source of each output line to FILE", "FILE"),
+          vesk::option("where", true, "Print the source of output line LINE by MAP", "MAP"),
+          vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
+          vesk::option("bash", false, "Read the whole bash language", "arg"),
+          vesk::option("version", false, "Print the version", "arg"));
   return set;
 }
 
