@@ -41,6 +41,18 @@ std::string generate_include(std::vector<std::string> words, int depth,
 /// here-documents of the site are the command's standard input.
 std::string generate_resolve(std::vector<std::string> words, int depth,
                              const linker_site& site = {});
+/// The text of the parsed file `tree` in place of a command at `depth` that
+/// stands as `site` tells: its lists, or one command where the site needs one.
+std::string linked_text(const block& tree, int depth, const linker_site& site);
+/// A file's text, its path recorded in files_read for the dependency file and
+/// its size in the budget of `command`.
+std::string read_file(const std::string& path, const char* command = "%include");
+/// Raises "COMMAND cycle: ..." when the file with the canonical path `key`,
+/// named `path`, is already being expanded.
+void check_cycle(const char* command, const std::string& path, const std::string& key);
+/// Raises, naming `what` (the file or the command), when one more text of a
+/// linker command would be expanded inside too many others.
+void check_expansions(const char* command, const std::string& what);
 /// Records the file with the canonical path `key`; false when it was recorded
 /// already. An empty key, of a file that has none, is never recorded and never matches.
 bool add_include(const std::string& key);

@@ -27,7 +27,7 @@ class link_error : public vesk::format_error {
 /// Makes a text the innermost one being expanded for as long as the scope lives.
 class source_scope {
  public:
-  enum kind { main, included, resolved };
+  enum kind { main, included, sourced, resolved };
 
   /// `path` is the file as the link opens it, or the file whose command printed
   /// the text; `key` is a file's canonical path, for the include-cycle test;

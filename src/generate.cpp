@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "budget.hpp"
+#include "inline_source.hpp"
 #include "linemap.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
@@ -247,12 +248,41 @@ size_t linker_word(const std::vector<arg>& args) {
   return find_linker_command(args[0].raw) ? 0 : args.size();
 }
 
+// The index of the word of `args` that names a `source` command that
+// --inline-source expands, placed as `linker_word` places a linker command;
+// `args.size()` when none does.
+size_t source_word(const std::vector<arg>& args) {
+  if (!opt_inline_source || args.empty()) return args.size();
+  if (args.size() > 1 && starts_list(args[0].raw) && is_source_word(args[1].raw)) return 1;
+  return is_source_word(args[0].raw) ? 0 : args.size();
+}
+
+// A `source` command that --inline-source expands: true when the file's text
+// is in its place.
+bool put_source(std::string& out, const block& blk, int depth, bool alone) {
+  const std::vector<arg>& args = blk.args.args;
+  size_t first = source_word(args);
+  if (blk.type != block::cmd || first == args.size()) return false;
+  size_t begin = out.size();
+  if (first > 0) out += args[0].raw + ' ';
+  size_t start = out.size();
+  expansion_mark mark(out, blk.pos);
+  if (!inline_source(out, blk, first, depth, alone)) {
+    out.resize(begin);
+    return false;
+  }
+  mark.placed();
+  if (first > 0) fill_empty(out, start, 0, ":");
+  return true;
+}
+
 void put_cmd(std::string& out, const block& blk, int depth, list_context* list = nullptr) {
   const std::vector<arg>& args = blk.args.args;
   size_t first = linker_word(args);
   if (first == args.size()) {
     if (list != nullptr) list->pass(blk.heredocs);
     if (args.empty()) return;
+    if (put_source(out, blk, depth, list == nullptr || list->alone)) return;
     if (args[0].raw[0] == '%') check_linker_name(blk);
     return put_words(out, blk.args, depth);
   }
@@ -499,7 +529,8 @@ std::string link_script(const source_scope& scope) {
   auto size = static_cast<uint32_t>(text.size());
   // Any parse error of the script is reported before a linker command in it
   // runs: a script that names one is read once first, a list at a time.
-  if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos)
+  if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos ||
+      opt_inline_source)
     scope.located([&] {
       list_reader check(text.c_str(), size);
       while (!check.next().empty()) {
@@ -554,20 +585,18 @@ std::string arg::generate(int depth) const { return text_of(put_word, *this, dep
 
 std::string arglist::generate(int depth) const { return text_of(put_words, *this, depth); }
 
-namespace {
-
 // How many texts of linker commands may be expanded one inside the other: far
 // more than real includes nest, few enough that a command whose output resolves
 // itself again ends soon. bench/nesting.sh measures the stack this takes.
 constexpr size_t max_expansions = 64;
 
-// Raises, naming `what` (the file or the command), when one more text of a
-// linker command would be expanded inside too many others.
 void check_expansions(const char* command, const std::string& what) {
   if (source_scope::nested() >= max_expansions)
     throw std::runtime_error(strf("%s: expansions nested more than %zu levels deep, at %s", command,
                                   max_expansions, what.c_str()));
 }
+
+namespace {
 
 // Appends `item` to `list` unless the list holds it already; true when it did.
 // `index` holds the same items, so that the test does not walk the list; it is
@@ -583,13 +612,16 @@ bool append_once(std::vector<std::string>& list, std::unordered_set<std::string>
 std::unordered_set<std::string> included_index;
 std::unordered_set<std::string> files_read_index;
 
-// Raises when `key` is already being expanded, which only a forced include allows.
-void check_cycle(const std::string& path, const std::string& key) {
+}  // namespace
+
+void check_cycle(const char* command, const std::string& path, const std::string& key) {
   if (key.empty() || !source_scope::file_open(key)) return;
-  std::string message = "include cycle: ";
+  std::string message = std::string(command) + " cycle: ";
   for (const std::string& name : source_scope::open_files()) message += name + " -> ";
   throw std::runtime_error(message + places.shown(path));
 }
+
+namespace {
 
 // Whether `tree` is one command that may stand where a command of a list
 // stands: no list around it, no here-document, no linker command whose text
@@ -601,7 +633,8 @@ bool one_command(const block& tree) {
   const pipeline& pl = cl.pls[0];
   if (pl.cmds.size() != 1 || !pl.prefix.empty()) return false;
   const std::vector<arg>& args = pl.cmds[0].args.args;
-  return pl.cmds[0].type != block::cmd || linker_word(args) == args.size();
+  return pl.cmds[0].type != block::cmd ||
+         (linker_word(args) == args.size() && source_word(args) == args.size());
 }
 
 // Writes the texts that a linker command stands for, at its depth. Where its
@@ -655,14 +688,23 @@ class text_writer {
   std::string out_;
 };
 
-// A file's text, its name recorded in files_read for the dependency file.
-std::string read_file(const std::string& path) {
+}  // namespace
+
+std::string read_file(const std::string& path, const char* command) {
   refuse_output_as_input(path);
   std::string text = import_file(path);
-  budget.insert(text.size(), "%include", "'" + places.shown(path) + "'");
+  budget.insert(text.size(), command, "'" + places.shown(path) + "'");
   append_once(files_read, files_read_index, places.shown(path));
   return text;
 }
+
+std::string linked_text(const block& tree, int depth, const linker_site& site) {
+  text_writer out(site, depth, true);
+  out.add(tree);
+  return out.finish();
+}
+
+namespace {
 
 // Raises, located in `text` under `name`, when the text holds a NUL byte: it
 // cannot stand in a script.
@@ -722,7 +764,7 @@ std::string generate_include(std::vector<std::string> words, int depth, const li
       raw_text += text;
       continue;
     }
-    check_cycle(path, key);
+    check_cycle("include", path, key);
     check_expansions("%include", "'" + places.shown(path) + "'");
     expand_file(out, path, key, quote);
   }

@@ -27,8 +27,10 @@ std::vector<source> sources;
 std::vector<link_error::step> chain() {
   std::vector<link_error::step> steps;
   for (size_t k = 0; k + 1 < sources.size(); ++k) {
-    const char* lead = sources[k + 1].how == source_scope::resolved ? "In output of %resolve at"
-                                                                    : "In file included from";
+    source_scope::kind how = sources[k + 1].how;
+    const char* lead = how == source_scope::resolved  ? "In output of %resolve at"
+                       : how == source_scope::sourced ? "In file sourced from"
+                                                      : "In file included from";
     const source& s = sources[k];
     steps.push_back({lead, s.name, s.text, static_cast<int32_t>(s.at)});
   }

@@ -13,6 +13,7 @@
 #include "budget.hpp"
 #include "depfile.hpp"
 #include "generate.hpp"
+#include "inline_source.hpp"
 #include "linemap.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
   const char* arg0 = argc > 0 ? argv[0] : "shlink";
   if (options.find('m')->activated) opt_minimize = true;
   if (options.find("bash")->activated) opt_bash = true;
+  if (options.find("inline-source")->activated) opt_inline_source = true;
   try {
     int status;
     if (print_requested_page(operands, arg0, status)) return status;

@@ -19,6 +19,7 @@ vesk::option_set gen_options() {
           vesk::option("where", true, "Print the source of output line LINE by MAP", "MAP"),
           vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
           vesk::option("bash", false, "Read the whole bash language", "arg"),
+          vesk::option("inline-source", false, "Inline the files that source and . read", "arg"),
           vesk::option("version", false, "Print the version", "arg"));
   return set;
 }

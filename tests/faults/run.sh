@@ -163,6 +163,20 @@ row "%include -f cycle" 1 "include cycle: loop.sh -> loop.sh" "$bin" loop.sh
 for ((i = 0; i < 70; i++)); do echo "%include c$((i + 1)).sh" >"c$i.sh"; done
 row "%include chain 70 files deep" 1 "%include: expansions nested more than 64 levels deep, at 'c65.sh'" "$bin" c0.sh
 
+# source and . with --inline-source.
+echo '. ./s-loop.sh' >s-loop.sh
+row "source cycle" 1 "source cycle: s-loop.sh -> ./s-loop.sh" "$bin" --inline-source s-loop.sh
+for ((i = 0; i < 70; i++)); do echo ". ./s$((i + 1)).sh" >"s$i.sh"; done
+row "source chain 70 files deep" 1 "source: expansions nested more than 64 levels deep, at './s65.sh'" \
+	"$bin" --inline-source s0.sh
+echo '. ./secret.sh' >s-secret.sh
+if ((EUID != 0)); then
+	row "unreadable sourced file" 1 "Cannot open stream to './secret.sh'" "$bin" --inline-source s-secret.sh
+elif command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$bin"; then
+	row "unreadable sourced file (as nobody)" 1 "Cannot open stream to './secret.sh'" \
+		setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" --inline-source s-secret.sh
+fi
+
 # Words right after a closing '}' or ')': the output links to itself.
 printf '{ :; }x\n(:)>f\n' >fixed.sh
 for mode in "" -m; do

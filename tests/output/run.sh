@@ -239,6 +239,13 @@ expect_run "output replaced after the dependency file fails" 1 "" "Cannot replac
 expect_eq "the dependency file after a failed replacement" old-deps "$(cat t/app.d)"
 expect_eq "the line map after a failed replacement" old-map "$(cat t/app.map)"
 rm -r t proj/swap.sh
+# The files that --inline-source reads are dependencies, also one left sourced
+# for its "return", which is read to see that.
+printf '. lib/a.sh\n. "$(dirname "$0")"/lib/guard.sh\n' >proj/src.sh
+printf '[ -n "$G" ] && return\n' >proj/lib/guard.sh
+"$bin" --inline-source -o build/src.sh --depfile build/src.d proj/src.sh 2>/dev/null
+expect_eq "depfile of sourced files" 'build/src.sh: proj/src.sh proj/lib/a.sh proj/lib/guard.sh' \
+	"$(head -n1 build/src.d)"
 
 # The line map is written with the script, to a file or to standard output,
 # and replaced together with it: both or neither.

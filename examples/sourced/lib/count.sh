@@ -1,0 +1,2 @@
+# The letters of $name, printed.
+echo "${#name}"

@@ -1,0 +1,4 @@
+# Messages to standard output, marked.
+log() {
+	printf '[log] %s\n' "$*"
+}

@@ -1,0 +1,379 @@
+// `source` and `.` commands replaced by the linked text of the file they read,
+// where that keeps what the script does; else left as written with a warning.
+#include "inline_source.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "generate.hpp"
+#include "locate.hpp"
+#include "lookup.hpp"
+#include "parse.hpp"
+#include "paths.hpp"
+#include "quote.hpp"
+#include "struc.hpp"
+
+bool opt_inline_source = false;
+
+bool is_source_word(const std::string& raw) { return raw == "." || raw == "source"; }
+
+namespace {
+
+enum class quoting { none, single, dbl };
+
+// Appends to `out` the text of `raw` from `i` as the shell reads it, with `q` the
+// quoting in force at `i`; false when the shell would expand something in it or
+// a quote stays open. An unquoted '{' may start a brace expansion in bash.
+bool unquote(const std::string& raw, size_t i, quoting q, std::string& out) {
+  for (; i < raw.size(); i++) {
+    char c = raw[i];
+    bool escaped = c == '\\' && i + 1 < raw.size();
+    if (q == quoting::single) {
+      if (c == '\'')
+        q = quoting::none;
+      else
+        out += c;
+    } else if (q == quoting::dbl) {
+      if (c == '"') {
+        q = quoting::none;
+      } else if (c == '$' || c == '`') {
+        return false;
+      } else if (escaped && std::strchr("$`\"\\\n", raw[i + 1]) != nullptr) {
+        if (raw[++i] != '\n') out += raw[i];
+      } else {
+        out += c;
+      }
+    } else if (c == '\'') {
+      q = quoting::single;
+    } else if (c == '"') {
+      q = quoting::dbl;
+    } else if (escaped) {
+      if (raw[++i] != '\n') out += raw[i];
+    } else if (std::strchr("$`~*?[{\\", c) != nullptr) {
+      return false;
+    } else {
+      out += c;
+    }
+  }
+  return q == quoting::none;
+}
+
+// The spellings of a script's folder that the shell gives the same text as
+// `dirname` would, with the folder each names.
+struct folder_form {
+  std::string text;
+  source_operand::kind how;
+};
+
+const std::vector<folder_form>& folder_forms() {
+  static const std::vector<folder_form> forms = [] {
+    std::vector<folder_form> all;
+    const std::pair<const char*, source_operand::kind> names[] = {
+        {"${BASH_SOURCE[0]}", source_operand::file_folder},
+        {"${BASH_SOURCE}", source_operand::file_folder},
+        {"$BASH_SOURCE", source_operand::file_folder},
+        {"${0}", source_operand::main_folder},
+        {"$0", source_operand::main_folder},
+    };
+    for (const auto& [name, how] : names) {
+      std::string n = name;
+      for (const std::string& word : {"\"" + n + "\"", n}) {
+        all.push_back({"$(dirname " + word + ")", how});
+        all.push_back({"$(dirname -- " + word + ")", how});
+        all.push_back({"`dirname " + word + "`", how});
+      }
+    }
+    all.push_back({"${BASH_SOURCE%/*}", source_operand::file_folder});
+    all.push_back({"${BASH_SOURCE[0]%/*}", source_operand::file_folder});
+    all.push_back({"${0%/*}", source_operand::main_folder});
+    return all;
+  }();
+  return forms;
+}
+
+}  // namespace
+
+source_operand read_source_operand(const std::string& raw) {
+  source_operand op;
+  if (unquote(raw, 0, quoting::none, op.path) && !op.path.empty()) {
+    op.how = source_operand::literal;
+    return op;
+  }
+  bool quoted = !raw.empty() && raw[0] == '"';
+  size_t start = quoted ? 1 : 0;
+  for (const folder_form& form : folder_forms()) {
+    if (raw.compare(start, form.text.size(), form.text) != 0) continue;
+    std::string rest;
+    if (!unquote(raw, start + form.text.size(), quoted ? quoting::dbl : quoting::none, rest) ||
+        rest.empty() || rest[0] != '/')
+      break;
+    return {form.how, rest};
+  }
+  return {};
+}
+
+namespace {
+
+// The files whose reads of changing variables have been warned of, by key.
+std::unordered_set<std::string> warned_reads;
+
+// Where `for_each_command` goes.
+struct command_walk {
+  bool functions;      // into function definitions
+  bool substitutions;  // into the substitutions of words
+};
+
+// Calls `visit` on `blk` and each command nested in it, as `walk` allows.
+template <class Visit>
+void for_each_command(const block& blk, command_walk walk, Visit& visit) {
+  if (blk.type == block::function && !walk.functions) return;
+  visit(blk);
+  auto inner = [&](const block& child) { for_each_command(child, walk, visit); };
+  for_each_child(blk, [&](const auto& child) {
+    using node = std::decay_t<decltype(child)>;
+    if constexpr (std::is_same_v<node, block>)
+      inner(child);
+    else if (!std::is_same_v<node, arg> || walk.substitutions)
+      for_each_child(child, inner);
+  });
+}
+
+// Whether a command word may stand before the name of a command in the smaller
+// grammar, which reads reserved words as words.
+bool reserved_before_command(const std::string& word) {
+  for (const char* reserved : {"then", "do", "else", "if", "elif", "while", "until", "!"})
+    if (word == reserved) return true;
+  return false;
+}
+
+// Whether `tree` runs `return` outside its functions.
+bool returns_outside_functions(const block& tree) {
+  bool found = false;
+  auto visit = [&](const block& cmd) {
+    const std::vector<arg>& words = cmd.args.args;
+    if (cmd.type != block::cmd || words.empty()) return;
+    size_t k = words.size() > 1 && reserved_before_command(words[0].raw) ? 1 : 0;
+    found = found || words[k].raw == "return";
+  };
+  for_each_command(tree, {false, true}, visit);
+  return found;
+}
+
+bool identifier_char(char c) {
+  return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether `text` names the variable `name` as a whole word.
+bool mentions(std::string_view text, std::string_view name) {
+  for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    size_t end = at + name.size();
+    if ((at == 0 || !identifier_char(text[at - 1])) &&
+        (end == text.size() || !identifier_char(text[end])))
+      return true;
+  }
+  return false;
+}
+
+// Whether `text` expands $0.
+bool reads_zero(std::string_view text) {
+  if (text.find("$0") != std::string_view::npos) return true;
+  for (size_t at = text.find("${0"); at != std::string_view::npos; at = text.find("${0", at + 1))
+    if (at + 3 < text.size() && (text[at + 3] < '0' || text[at + 3] > '9')) return true;
+  return false;
+}
+
+// The variables whose values differ once a file is inlined that `text` reads.
+std::vector<const char*> changing_reads(std::string_view text) {
+  std::vector<const char*> names;
+  for (const char* name : {"BASH_SOURCE", "FUNCNAME", "LINENO"})
+    if (mentions(text, name)) names.push_back(name);
+  if (reads_zero(text)) names.push_back("$0");
+  return names;
+}
+
+// Warns, once for each file and variable, at the first command of `tree` that
+// reads a variable whose value changes when the file is inlined; the body of a
+// here-document counts at the first command of its list. The file name of a
+// `source` command that is inlined is no such read. The raw texts of the words
+// hold their substitutions.
+void warn_changing_reads(const block& tree, const std::string& key) {
+  if (!warned_reads.insert(key).second) return;
+  std::vector<std::string> warned;
+  auto note = [&](const std::string& text, uint32_t pos) {
+    for (const char* name : changing_reads(text)) {
+      bool seen = false;
+      for (const std::string& w : warned) seen = seen || w == name;
+      if (seen) continue;
+      warned.push_back(name);
+      warn_at(pos, std::string("this file reads ") + name +
+                       ", whose value changes when the file is inlined");
+    }
+  };
+  auto note_heredocs = [&](const std::vector<condlist>& lists) {
+    for (const condlist& cl : lists)
+      for (const std::string& doc : cl.heredocs)
+        if (!cl.pls.empty() && !cl.pls[0].cmds.empty()) note(doc, cl.pls[0].cmds[0].pos);
+  };
+  auto visit = [&](const block& cmd) {
+    std::string text;
+    const std::vector<arg>& words = cmd.args.args;
+    for (size_t k = 0; k < words.size(); k++) {
+      bool operand = cmd.type == block::cmd && k == 1 && is_source_word(words[0].raw) &&
+                     read_source_operand(words[1].raw).how != source_operand::unknown;
+      if (!operand) text += words[k].raw + ' ';
+    }
+    text += cmd.carg.raw + ' ';
+    for (const auto& item : cmd.cases) text += item.first.raw + ' ';
+    for (const auto& clause : cmd.clauses) text += clause.first + ' ';
+    note(text, cmd.pos);
+    note_heredocs(cmd.cls);
+    for (const auto& clause : cmd.clauses) note_heredocs(clause.second);
+    for (const auto& item : cmd.cases) note_heredocs(item.second);
+  };
+  for_each_command(tree, {true, false}, visit);
+}
+
+// The path of the file that a source operand names; empty when it is not known.
+std::string operand_path(const source_operand& op) {
+  if (op.how == source_operand::unknown || op.how == source_operand::literal) return op.path;
+  // $0 stays the main script inside a sourced file.
+  const std::string file = op.how == source_operand::file_folder ? source_scope::innermost_file()
+                                                                 : g_origin;
+  // Standard input has no folder that the shell could name.
+  if (file == "/dev/stdin") return "";
+  std::string folder = dir_name(file);
+  return folder == "." ? op.path.substr(1) : folder + op.path;
+}
+
+// The file that a literal source path names: as %include takes its words, from
+// the link's working directory, else the folder of the file holding the
+// command or an -I folder where the path names a file there.
+std::string locate_source(const std::string& path) {
+  std::string word = plain_word(path) ? path : single_quoted(path);
+  std::vector<std::string> found = places.find(word, source_scope::innermost_file());
+  return found.size() == 1 ? found[0] : path;
+}
+
+// The length of the redirection operator that starts `word`, with the digits
+// of its file descriptor; 0 when the word is no redirection.
+size_t redirection_operator(const std::string& word) {
+  size_t op = word.find_first_not_of("0123456789");
+  if (op == std::string::npos) return 0;
+  // Longer operators first, so that ">" does not take the start of ">>".
+  for (const char* name : {"<<<", "<<-", "&>>", "<<", ">>", ">&", ">|", "<&", "<>", "&>", ">", "<"})
+    if (word.compare(op, std::strlen(name), name) == 0) return op + std::strlen(name);
+  return 0;
+}
+
+// Whether the words from `k` on are all redirections, each an operator with
+// its target in the same word or the next.
+bool only_redirections(const std::vector<arg>& words, size_t k) {
+  for (; k < words.size(); k++) {
+    size_t op = redirection_operator(words[k].raw);
+    if (op == 0) return false;
+    if (op == words[k].raw.size() && ++k == words.size()) return false;
+  }
+  return true;
+}
+
+// Why the command that starts at `first` cannot be inlined as it is, from its
+// words; empty when it can be. `path` gets the file's path.
+std::string check_words(const std::vector<arg>& words, size_t first, std::string& path) {
+  if (words.size() <= first + 1) return "no file is named";
+  const std::string& operand = words[first + 1].raw;
+  if (!operand.empty() && operand[0] == '-') return "its options are not read";
+  if (!only_redirections(words, first + 2))
+    return "the words after the file name set the positional parameters";
+  source_operand op = read_source_operand(operand);
+  path = operand_path(op);
+  if (path.empty()) return "the file name is not known at link time";
+  if (op.how == source_operand::literal) path = locate_source(path);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    return "no file '" + places.shown(path) + "'";
+  if (S_ISDIR(st.st_mode)) return "'" + places.shown(path) + "' is a folder";
+  return "";
+}
+
+void leave_as_written(const block& cmd, size_t first, const std::string& why) {
+  warn_at(cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
+}
+
+// The text of the file `path` in the command's place, or false when the file
+// returns outside its functions. `cmd` is the command at `first`; the
+// redirections after its operand apply to the group that holds the text.
+bool inline_file(std::string& out, const block& cmd, size_t first, const std::string& path,
+                 int depth, bool alone) {
+  const std::vector<arg>& words = cmd.args.args;
+  bool redirected = words.size() > first + 2;
+  std::string key = canonical_path(path);
+  check_cycle("source", path, key);
+  check_expansions("source", "'" + places.shown(path) + "'");
+  std::string text = read_file(path, "source");
+  block tree = source_scope(source_scope::sourced, path, text, key).parse();
+  if (returns_outside_functions(tree)) {
+    leave_as_written(cmd, first,
+                     "'" + places.shown(path) +
+                         "' returns outside a function; inlined, that would leave the enclosing "
+                         "function or fail");
+    return false;
+  }
+  source_operand op = read_source_operand(words[first + 1].raw);
+  if (op.how == source_operand::literal && op.path.find('/') == std::string::npos)
+    warn_at(cmd.pos, "'" + words[first].raw +
+                         "' of a name without '/' looks it up in PATH "
+                         "first; inlined '" +
+                         places.shown(path) + "'");
+  source_scope scope(source_scope::sourced, path, std::move(text), key);
+  warn_changing_reads(tree, key);
+  add_include(key);
+  if (!redirected) {
+    linker_site site;
+    site.alone = alone;
+    out += linked_text(tree, depth, site);
+    return true;
+  }
+  // The redirections apply to all of the text: one group, whose own
+  // redirections come after those of the commands in it.
+  block group;
+  if (tree.cls.empty()) {
+    // What an empty file does, where an empty group would not read.
+    group.type = block::cmd;
+    arg& colon = group.args.args.emplace_back();
+    colon.raw = ":";
+    colon.sa.emplace_back().val = ":";
+  } else {
+    group.type = block::brace;
+    group.cls = std::move(tree.cls);
+    // An empty first word: the blank between '}' and the redirections.
+    group.args.args.emplace_back().sa.emplace_back();
+  }
+  group.args.args.insert(group.args.args.end(), words.begin() + first + 2, words.end());
+  out += group.generate(depth, true);
+  return true;
+}
+
+}  // namespace
+
+bool inline_source(std::string& out, const block& cmd, size_t first, int depth, bool alone) {
+  bool inlined = false;
+  std::string text = expand_at(cmd.pos, [&] {
+    std::string path;
+    std::string why = check_words(cmd.args.args, first, path);
+    std::string inlined_text;
+    if (!why.empty())
+      leave_as_written(cmd, first, why);
+    else
+      inlined = inline_file(inlined_text, cmd, first, path, depth, alone);
+    return inlined_text;
+  });
+  out += text;
+  return inlined;
+}

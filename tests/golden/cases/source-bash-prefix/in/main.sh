@@ -1,0 +1,3 @@
+! . ./lib.sh
+while . ./lib.sh; do break; done
+time source ./lib.sh

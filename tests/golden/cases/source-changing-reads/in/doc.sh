@@ -1,0 +1,5 @@
+usage() {
+	cat <<E
+usage: $0
+E
+}

@@ -1,0 +1,4 @@
+echo "$0 $LINENO"
+. ./lib.sh
+. ./lib.sh
+. ./doc.sh

@@ -1,0 +1,3 @@
+f() {
+	source ./b.sh
+}

@@ -1,0 +1,2 @@
+echo main
+. ./a.sh

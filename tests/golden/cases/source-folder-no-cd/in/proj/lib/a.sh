@@ -1,0 +1,1 @@
+. "${BASH_SOURCE%/*}"/b.sh

@@ -1,0 +1,3 @@
+. ./empty.sh && echo ok
+. ./doc.sh | cat
+x=$(. ./empty.sh)

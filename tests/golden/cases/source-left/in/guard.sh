@@ -1,0 +1,5 @@
+f() {
+	return 1
+}
+[ -n "$G" ] && return
+G=1

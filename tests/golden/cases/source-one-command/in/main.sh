@@ -1,0 +1,2 @@
+. ./one.sh || exit 1
+. ./single.sh | cat

@@ -1,0 +1,4 @@
+echo main
+f() {
+	. ./lib.sh
+}

@@ -1,0 +1,2 @@
+. lib.sh
+source lib.sh

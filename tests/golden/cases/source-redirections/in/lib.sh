@@ -1,0 +1,2 @@
+echo lib
+read -r line

@@ -1,0 +1,3 @@
+. lib/a.sh
+. ./helper.sh
+. ./missing.sh
