@@ -25,9 +25,15 @@ std::string without_final_slashes(std::string dir) {
   return dir;
 }
 
-// `name` inside `folder`, where "." adds nothing.
+// `name` inside `folder`, where "." adds nothing, nor does a "./" that starts
+// `name` after a folder.
 std::string inside(const std::string& folder, const std::string& name) {
-  return folder == "." ? name : join_path(folder, name);
+  if (folder == ".") return name;
+  size_t start = 0;
+  while (name.compare(start, 2, "./") == 0 &&
+         name.find_first_not_of('/', start + 1) != std::string::npos)
+    start = name.find_first_not_of('/', start + 1);
+  return join_path(folder, name.substr(start));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The line map end to end: a project of several files is linked in both modes,
+# The line map end to end: a project of several files (included and, with
+# --inline-source, sourced) is linked in both modes,
 # dash and bash run the result, and each line they report for a failing
 # command maps back, through `shlink --where`, to where that command is in
 # the sources.
@@ -47,6 +48,9 @@ EOT
 run_all
 %include lib/b.sh
 fail_after_include
+. ./lib/c.sh
+c_helper
+. ./lib/d.sh | cat
 echo "multi
 line" | fail_after_quoted_newline
 w=$(%resolve printf '%s\n' 'echo x' fail_resolved)
@@ -70,6 +74,14 @@ if true; then
 fi
 SCRIPT
 printf 'echo raw\nfail_raw\n' >src/lib/raw.sh
+cat >src/lib/c.sh <<'SCRIPT'
+# Sourced, as --inline-source inlines it.
+fail_in_c
+c_helper() {
+	fail_in_c_function
+}
+SCRIPT
+printf 'echo d\nfail_in_d\n' >src/lib/d.sh
 
 names=$(grep -ho 'fail_[a-z_]*' src/main.sh src/lib/*.sh | sort -u)
 
@@ -86,7 +98,7 @@ expected() {
 for mode in normal minimized; do
 	opts=()
 	[[ $mode == minimized ]] && opts=(-m)
-	"$bin" "${opts[@]}" -o out/app.sh --line-map out/app.map src/main.sh ||
+	"$bin" "${opts[@]}" --inline-source -o out/app.sh --line-map out/app.map src/main.sh ||
 		{ fail "$mode: link failed"; continue; }
 	[[ $(wc -l <out/app.map) == "$(wc -l <out/app.sh)" ]] ||
 		fail "$mode: $(wc -l <out/app.map) map lines for $(wc -l <out/app.sh) output lines"
