@@ -2,8 +2,8 @@
 # Collects real shell scripts from Debian packages: unpacks the packages of
 # the corpus check (tests/corpus/unpack.sh) into DIR/tree, and lists in
 # DIR/accepted the scripts that every benchmarked tool parses: `dash -n`,
-# `shfmt -ln bash` and `shlink -C` in both modes. Scripts that name a linker
-# command are left out, since linking would run them.
+# `shfmt -ln bash` and `shlink -C` in both modes and with --bash. Scripts
+# that name a linker command are left out, since linking would run them.
 #
 #   corpus.sh SHLINK DIR
 set -euo pipefail
@@ -17,7 +17,8 @@ accepts() { # file
 		shfmt -ln bash "$1" >/dev/null 2>&1 &&
 		! grep -q '%include\|%resolve' "$1" &&
 		timeout 10 "$shlink" -C "$1" >/dev/null 2>&1 &&
-		timeout 10 "$shlink" -C -m "$1" >/dev/null 2>&1
+		timeout 10 "$shlink" -C -m "$1" >/dev/null 2>&1 &&
+		timeout 10 "$shlink" -C --bash "$1" >/dev/null 2>&1
 }
 
 : >"$dir/accepted"
