@@ -81,19 +81,31 @@ make_short_commands() { # bytes out
 	}' >"$2"
 }
 
-# The shortest wall time in microseconds of REPS runs, output discarded: on a
-# shared machine the other work only ever adds time. Fails when a run fails,
-# so only accepted inputs are ever timed.
-wall_us() { # reps cmd...
-	local reps=$1 i t0 t1 best=
-	shift
+# The wall time in microseconds of one run, output discarded. Fails when the
+# run fails, so only accepted inputs are ever timed.
+wall_us() { # cmd...
+	local t0 t1
+	t0=${EPOCHREALTIME/./}
+	"$@" >/dev/null 2>&1 </dev/null || { echo "run.sh: failed: $*" >&2; return 1; }
+	t1=${EPOCHREALTIME/./}
+	echo $((t1 - t0))
+}
+
+# Sets us[NAME,KEY] to the shortest of REPS runs of each named tool on INPUT
+# (none when empty),
+# the tools taken in turn in each round: on a shared machine the other work
+# only ever adds time, and a burst of it then falls on every tool alike
+# rather than on the one being timed.
+time_rounds() { # reps key input name...
+	local reps=$1 key=$2 input=$3 i name t
+	shift 3
 	for ((i = 0; i < reps; i++)); do
-		t0=${EPOCHREALTIME/./}
-		"$@" >/dev/null 2>&1 </dev/null || { echo "run.sh: failed: $*" >&2; return 1; }
-		t1=${EPOCHREALTIME/./}
-		[[ -n $best ]] && ((t1 - t0 >= best)) || best=$((t1 - t0))
+		for name in "$@"; do
+			command_of "$name"
+			t=$(wall_us "${cmd[@]}" ${input:+"$input"})
+			[[ -n ${us[$name,$key]:-} ]] && ((t >= us[$name,$key])) || us[$name,$key]=$t
+		done
 	done
-	echo "$best"
 }
 
 peak_kb() { # cmd...
@@ -129,6 +141,9 @@ command_of() { # name
 	shlink-m-map) cmd=("$shlink" -C -m --line-map "$work/out.map") ;;
 	bash-shlink) cmd=("$shlink" -C --bash) ;;
 	bash-shlink-m) cmd=("$shlink" -C -m --bash) ;;
+	m4-tree) cmd=(m4 -P main.m4) ;;
+	tree-shlink) cmd=("$shlink" ../sh/main.sh) ;;
+	tree-shlink-m) cmd=("$shlink" -m ../sh/main.sh) ;;
 	esac
 }
 label_of() { # name
@@ -150,9 +165,9 @@ for mb in "${sizes[@]}"; do
 	names=(shlink shlink-m)
 	((mb != 20)) || names=(cat dash bash shfmt shfmt-mn shlink shlink-m shlink-map shlink-m-map
 		bash-shlink bash-shlink-m)
+	time_rounds 5 "$mb" "$input" "${names[@]}"
 	for name in "${names[@]}"; do
 		command_of "$name"
-		us[$name,$mb]=$(wall_us 5 "${cmd[@]}" "$input")
 		kb[$name,$mb]=$(peak_kb "${cmd[@]}" "$input")
 	done
 	rm "$input"
@@ -164,27 +179,27 @@ input=$work/short.sh
 make_short_commands 100000000 "$input"
 short_bytes=$(stat -c %s "$input")
 short_commands=$(wc -l <"$input")
+time_rounds 1 short "$input" dash shlink shlink-m
 for name in dash shlink shlink-m; do
 	command_of "$name"
-	us[$name,short]=$(wall_us 1 "${cmd[@]}" "$input")
 	kb[$name,short]=$(peak_kb "${cmd[@]}" "$input")
 done
 rm "$input"
 
-# The tree is linked from its parent folder, so the driver moves into sh/.
+# All three run in m4/, where m4 finds its files; shlink moves into sh/.
 tree=$work/tree
 bash "$here/tree.sh" "$tree"
 cd "$tree/m4"
-us[m4,tree]=$(wall_us 11 m4 -P main.m4)
-cd "$tree"
-for name in shlink shlink-m; do
-	cmd=("$shlink")
-	[[ $name == shlink ]] || cmd+=(-m)
-	"${cmd[@]}" sh/main.sh >"$work/tree.out"
+for name in tree-shlink tree-shlink-m; do
+	command_of "$name"
+	"${cmd[@]}" >"$work/tree.out"
 	functions=$(grep -o 'f_[a-z0-9_]*()' "$work/tree.out" | wc -l)
 	((functions == 1000)) || { echo "run.sh: $name linked $functions files of 1000" >&2; exit 1; }
-	us[$name,tree]=$(wall_us 11 "${cmd[@]}" sh/main.sh)
 done
+time_rounds 11 tree "" m4-tree tree-shlink tree-shlink-m
+us[m4,tree]=${us[m4-tree,tree]}
+us[shlink,tree]=${us[tree-shlink,tree]}
+us[shlink-m,tree]=${us[tree-shlink-m,tree]}
 cd "$repo"
 
 distinct=0
@@ -195,7 +210,7 @@ echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); $origin; allocator: $(allocator_of
 	"load $load_start at the start, $(cut -d' ' -f1 /proc/loadavg) at the end."
 echo "Input: ${#scripts[@]} real scripts ($(calc %.2f "$distinct / 1e6") MB) from Debian" \
 	"packages, accepted by every tool, repeated whole up to each size. Times are" \
-	"the best of 5 runs (11 for the tree, 1 for the short commands);" \
+	"the best of 5 rounds that run each tool in turn (11 for the tree, 1 for the short commands);" \
 	"memory is peak RSS."
 echo
 echo "| 20 MB | time (s) | MB/s | time ÷ dash -n | peak memory (MB) | memory ÷ input |"
