@@ -1,1 +1,0 @@
-x=1\n%resolve -p printf "%s" "echo \\\\"\necho "$x"\n
