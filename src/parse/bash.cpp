@@ -153,7 +153,7 @@ std::pair<block, uint32_t> parse_function_word(const char* in, uint32_t size, ui
 }  // namespace
 
 bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at) {
-  if (!starts_with(in, size, at, word)) return false;
+  if (at >= size || in[at] != word[0] || !starts_with(in, size, at, word)) return false;
   uint32_t end = at + static_cast<uint32_t>(std::strlen(word));
   return end >= size || reserved_end.has(in[end]);
 }
