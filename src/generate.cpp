@@ -62,6 +62,12 @@ void put_spaced(std::string& out, const Items& items, Put put) {
   }
 }
 
+// Inserts `text` into `out` at `at`, which the line map follows.
+void insert_text(std::string& out, size_t at, const std::string& text) {
+  out.insert(at, text);
+  line_map::inserted(at, text.size());
+}
+
 // What the commands of one list share while it is written: the bodies of its
 // here-documents, which each command passes in the order of its operators. A
 // linker command takes those of its own, so that the list does not write them.
@@ -85,23 +91,25 @@ class list_context {
   // Notes that the command of the next `count` operators ends at `at` in the output.
   void ended(uint32_t count, size_t at) { ends_.insert(ends_.end(), count, at); }
 
-  // The bodies from the `early`th on, which follow the list's line.
-  std::string late_bodies(uint32_t early) const {
-    std::string out;
+  // Writes the bodies that no linker command took after the list's line end,
+  // which `out` ends with: the first `early` each after the first line end
+  // that follows its operator's command, the others right there in order.
+  void put_bodies(std::string& out, uint32_t early) const {
     for (size_t k = early; k < bodies_.size(); k++)
       if (!taken_[k]) out += bodies_[k];
-    return out;
-  }
-  // The first `early` bodies that the list writes, each with the end of its
-  // operator's command.
-  std::pair<std::vector<std::string>, std::vector<size_t>> early_bodies(uint32_t early) const {
-    std::pair<std::vector<std::string>, std::vector<size_t>> out;
-    for (size_t k = 0; k < early && k < bodies_.size() && k < ends_.size(); k++)
-      if (!taken_[k]) {
-        out.first.push_back(bodies_[k]);
-        out.second.push_back(ends_[k]);
-      }
-    return out;
+    std::vector<std::pair<size_t, size_t>> put;  // where each early body went, and its length
+    size_t after = 0;                            // the end of the last one put
+    for (size_t k = 0; k < early && k < bodies_.size() && k < ends_.size(); k++) {
+      if (taken_[k]) continue;
+      size_t from = ends_[k];
+      for (auto [at, length] : put)
+        if (at <= from) from += length;
+      size_t line_end = out.find('\n', std::max(from, after));
+      size_t at = line_end == std::string::npos ? out.size() : line_end + 1;
+      insert_text(out, at, bodies_[k]);
+      put.emplace_back(at, bodies_[k].size());
+      after = at + bodies_[k].size() - 1;
+    }
   }
 
  private:
@@ -126,12 +134,6 @@ void put_lists(std::string& out, const std::vector<condlist>& lists, int depth,
 // here-document, whose delimiter line must keep its newline.
 void end_body(std::string& out, const std::vector<condlist>& lists) {
   if (lists.empty() || lists.back().heredocs.empty()) drop_final_newline(out);
-}
-
-// Inserts `text` into `out` at `at`, which the line map follows.
-void insert_text(std::string& out, size_t at, const std::string& text) {
-  out.insert(at, text);
-  line_map::inserted(at, text.size());
 }
 
 void put_indent(std::string& out, int depth) {
@@ -389,24 +391,6 @@ bool only_input(const condlist& cl) {
          first.compare(op, 2, "<(") != 0;
 }
 
-// Puts each of the first `early` bodies of `docs` after the first line end in
-// `out` that follows the end of its operator's command in `doc_ends`, in order.
-void put_early_docs(std::string& out, const std::vector<std::string>& docs, uint32_t early,
-                    const std::vector<size_t>& doc_ends) {
-  std::vector<std::pair<size_t, size_t>> put;  // where each body went, and its length
-  size_t after = 0;                            // the end of the last body put
-  for (uint32_t k = 0; k < early && k < doc_ends.size(); k++) {
-    size_t from = doc_ends[k];
-    for (auto [at, length] : put)
-      if (at <= from) from += length;
-    size_t line_end = out.find('\n', std::max(from, after));
-    size_t at = line_end == std::string::npos ? out.size() : line_end + 1;
-    insert_text(out, at, docs[k]);
-    put.emplace_back(at, docs[k].size());
-    after = at + docs[k].size() - 1;
-  }
-}
-
 // One list: its indentation when `indented`, its pipelines and its terminator,
 // "; " instead of the newline when `joined` to the next on its line.
 void put_list(std::string& out, const condlist& cl, int depth, bool indented = true,
@@ -430,9 +414,7 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented = t
     out += opt_minimize ? ";" : "; ";
   } else if (!cl.heredocs.empty()) {
     out += cl.parallel ? "&\n" : "\n";
-    out += context.late_bodies(cl.early_heredocs);
-    const auto [early, ends] = context.early_bodies(cl.early_heredocs);
-    put_early_docs(out, early, static_cast<uint32_t>(early.size()), ends);
+    context.put_bodies(out, cl.early_heredocs);
   } else if (cl.parallel) {
     out += opt_minimize ? "&" : "&\n";
   } else {
