@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <tuple>
 
+#include "command.hpp"
 #include "parse.hpp"
 #include "scan.hpp"
 #include "state.hpp"
@@ -34,16 +35,8 @@ const char* closer_word_at(const char* in, uint32_t size, uint32_t at) {
 uint32_t read_part(const char* in, uint32_t size, uint32_t start,
                    std::initializer_list<const char*> closers, clause& part, uint32_t open,
                    const char* expected) {
-  item_stack<condlist>& open_lists = parser_state::current().lists;
-  const size_t base = open_lists.open();
-  uint32_t p = skip_unread(in, size, start);
-  while (p < size && !any_reserved_at(closers, in, size, p)) {
-    auto [cl, end] = parse_condlist(in, size, p);
-    open_lists.push(std::move(cl));
-    p = skip_unread(in, size, end);
-    if (p < size && in[p] == ')') fail("Unexpected token: ')'", in, size, p);
-  }
-  part.second = open_lists.close(base);
+  auto closes = [&](uint32_t p) { return any_reserved_at(closers, in, size, p) != nullptr; };
+  uint32_t p = read_body(in, size, start, closes, ')', part.second);
   if (p >= size) fail(strf("Expecting '%s'", expected), in, size, open);
   if (part.second.empty())
     fail(strf("Expecting a command after '%s'", part.first.c_str()), in, size, p);

@@ -19,18 +19,8 @@ bool closes_at(const char* in, uint32_t size, uint32_t p, char close) {
 // that must not end a list inside this group.
 uint32_t parse_body(const char* in, uint32_t size, uint32_t start, char close, char stray,
                     std::vector<condlist>& lists) {
-  item_stack<condlist>& open_lists = parser_state::current().lists;
-  const size_t base = open_lists.open();
-  uint32_t p = skip_unread(in, size, start);
-  while (p < size && !closes_at(in, size, p, close)) {
-    auto [cl, end] = parse_condlist(in, size, p);
-    open_lists.push(std::move(cl));
-    p = skip_unread(in, size, end);
-    if (stray != '\0' && p < size && in[p] == stray)
-      fail(strf("Unexpected token: '%c'", stray), in, size, p);
-  }
-  lists = open_lists.close(base);
-  return p < size ? p : size;
+  return read_body(
+      in, size, start, [&](uint32_t p) { return closes_at(in, size, p, close); }, stray, lists);
 }
 
 // A list of one command of one empty word.

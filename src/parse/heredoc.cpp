@@ -163,14 +163,12 @@ void heredoc_table::finish(std::vector<condlist>& lists, const char* in, uint32_
 uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments) {
   uint32_t i = start;
   for (;;) {
-    i = skip_set(in, size, i, blanks);
+    i = skip_blanks(in, size, i);  // a line continuation is no text at all
     if (i >= size) return size;
     if (in[i] == '\n')
       i = parser_state::current().docs.read_bodies(in, size, i + 1);
     else if (comments && in[i] == '#')
       i = line_end(in, size, i);
-    else if (in[i] == '\\' && i + 1 < size && in[i + 1] == '\n')
-      i += 2;  // a line continuation is no text at all
     else
       return i;
   }

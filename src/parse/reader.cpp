@@ -54,8 +54,20 @@ std::vector<condlist> list_reader::state::read() {
 
 namespace {
 
-// Every list of the text, for a whole tree.
-block read_all(list_reader::state& text);
+// The whole tree of a text whose #! line is `shebang` and whose lists `next`
+// gives, a batch at a time, until it gives none.
+template <class Next>
+block whole_text(const std::string& shebang, Next next) {
+  block main;
+  main.type = block::main;
+  main.shebang = shebang;
+  for (;;) {
+    std::vector<condlist> lists = next();
+    if (lists.empty()) return main;
+    main.cls.insert(main.cls.end(), std::make_move_iterator(lists.begin()),
+                    std::make_move_iterator(lists.end()));
+  }
+}
 
 // Keeps the note of an error only when the bash language reads the whole text.
 void settle_note(vesk::format_error& e, const char* in, uint32_t size) {
@@ -66,21 +78,9 @@ void settle_note(vesk::format_error& e, const char* in, uint32_t size) {
   } trial;
   try {
     list_reader::state text(in, size);
-    read_all(text);
+    whole_text(text.shebang, [&] { return text.read(); });
   } catch (const vesk::format_error&) {
     e.note.clear();
-  }
-}
-
-block read_all(list_reader::state& text) {
-  block main;
-  main.type = block::main;
-  main.shebang = text.shebang;
-  for (;;) {
-    std::vector<condlist> lists = text.read();
-    if (lists.empty()) return main;
-    main.cls.insert(main.cls.end(), std::make_move_iterator(lists.begin()),
-                    std::make_move_iterator(lists.end()));
   }
 }
 
@@ -104,13 +104,5 @@ std::vector<condlist> list_reader::next() {
 
 block parse(const char* in, uint32_t size) {
   list_reader reader(in, size);
-  block main;
-  main.type = block::main;
-  main.shebang = reader.shebang();
-  for (;;) {
-    std::vector<condlist> lists = reader.next();
-    if (lists.empty()) return main;
-    main.cls.insert(main.cls.end(), std::make_move_iterator(lists.begin()),
-                    std::make_move_iterator(lists.end()));
-  }
+  return whole_text(reader.shebang(), [&] { return reader.next(); });
 }
