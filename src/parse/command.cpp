@@ -142,7 +142,7 @@ size_t redirection_length(const std::string& word) {
   size_t i = word.find_first_not_of("0123456789");
   if (i == 0 && word.size() > 1 && word[0] == '{') {
     size_t close = word.find('}');
-    if (close != std::string::npos && close > 1 && is_assignment(word.substr(1, close - 1) + "="))
+    if (close != std::string::npos && is_name(std::string_view(word).substr(1, close - 1)))
       i = close + 1;
   }
   if (i == std::string::npos) return 0;

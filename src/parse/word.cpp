@@ -271,17 +271,21 @@ bool leads_command(const std::string& word) {
   return false;
 }
 
-bool is_assignment(const std::string& word) {
-  if (word.empty() || word.back() != '=') return false;
-  size_t n = word.size() - 1;
-  if (n > 0 && word[n - 1] == '+') n--;
-  if (n == 0) return false;
-  for (size_t i = 0; i < n; i++) {
+bool is_name(std::string_view word) {
+  if (word.empty()) return false;
+  for (size_t i = 0; i < word.size(); i++) {
     char c = word[i];
     bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     if (!alpha && !(i > 0 && c >= '0' && c <= '9')) return false;
   }
   return true;
+}
+
+bool is_assignment(const std::string& word) {
+  if (word.empty() || word.back() != '=') return false;
+  size_t n = word.size() - 1;
+  if (n > 0 && word[n - 1] == '+') n--;
+  return is_name(std::string_view(word).substr(0, n));
 }
 
 uint32_t expansion_end(const char* in, uint32_t size, uint32_t at) {

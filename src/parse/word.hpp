@@ -2,6 +2,7 @@
 // What the command parser needs of the word reader beyond parse_arg.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "struc.hpp"
@@ -20,6 +21,8 @@ std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t
 /// Whether a command may follow `word` in its word list: a reserved word such as
 /// "if" or "then", which the smaller grammar reads as an ordinary word.
 bool leads_command(const std::string& word);
+/// Whether `word` is a shell name: a letter or '_', then letters, digits, '_'.
+bool is_name(std::string_view word);
 /// Whether `word` is "NAME=" or "NAME+=", the start of an assignment that a
 /// parenthesis directly after it makes an array.
 bool is_assignment(const std::string& word);

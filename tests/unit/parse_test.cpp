@@ -350,6 +350,7 @@ TEST(Parse, BashErrors) {
       {"{ a; } 2>&1 x", "Unexpected word: 'x'", 12},
       {"if a; then b; fi > f x", "Unexpected word: 'x'", 21},
       {"{ a; }x", "Expecting }", 0},
+      {"{ a; } {b+}>f", "Unexpected word: '{b+}>f'", 7},
       // "{" and "[[" before an operator are reserved words without their body.
       {"{|cat", "Unexpected token: '|'", 1},
       {"[[;", "Unexpected token: ';'", 2},
