@@ -14,6 +14,8 @@
 namespace {
 
 constexpr char_set reserved_end(" \t\n;&|()<>");
+// What ends the plain word that may name a coprocess.
+constexpr char_set name_end_set(" \t\n;&|()<>\"'`$\\");
 
 using clause = std::pair<std::string, std::vector<condlist>>;
 
@@ -187,7 +189,7 @@ uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std
       uint32_t p = skip_set(in, size, at + 6, blanks);
       prefix.emplace_back("coproc");
       if (compound_at(in, size, p)) return p;
-      uint32_t name_end = skip_to(in, size, p, char_set(" \t\n;&|()<>\"'`$\\"));
+      uint32_t name_end = skip_to(in, size, p, name_end_set);
       uint32_t q = skip_set(in, size, name_end, blanks);
       if (name_end == p || !compound_at(in, size, q)) return p;
       prefix.back() += ' ' + std::string(in + p, name_end - p);
