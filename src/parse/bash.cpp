@@ -2,7 +2,9 @@
 // words, read by --bash.
 #include "bash.hpp"
 
+#include <cstring>
 #include <initializer_list>
+#include <string_view>
 #include <tuple>
 
 #include "command.hpp"
@@ -19,11 +21,31 @@ constexpr char_set name_end_set(" \t\n;&|()<>\"'`$\\");
 
 using clause = std::pair<std::string, std::vector<condlist>>;
 
+// Every word that bash reads as reserved where a command may start.
+constexpr std::string_view reserved_words[] = {
+    "if",   "then", "elif", "else", "fi",       "while",  "until", "for", "select", "do",
+    "done", "case", "esac", "in",   "function", "coproc", "time",  "!",   "{",      "}"};
+
+// The reserved word that stands at `at` as a whole word; nullptr if none.
+// Found once for a place, rather than once for each word it might be.
+const char* reserved_word_at(const char* in, uint32_t size, uint32_t at) {
+  constexpr uint32_t longest = 8;
+  uint32_t n = 0;
+  while (at + n < size && n <= longest && !reserved_end.has(in[at + n])) n++;
+  if (n == 0 || n > longest) return nullptr;
+  for (std::string_view word : reserved_words)
+    if (word.size() == n && word[0] == in[at] && std::memcmp(word.data(), in + at, n) == 0)
+      return word.data();
+  return nullptr;
+}
+
 // The first of `words` that stands at `at` as a reserved word; nullptr if none.
 const char* any_reserved_at(std::initializer_list<const char*> words, const char* in, uint32_t size,
                             uint32_t at) {
-  for (const char* word : words)
-    if (reserved_at(word, in, size, at)) return word;
+  const char* found = reserved_word_at(in, size, at);
+  if (found != nullptr)
+    for (const char* word : words)
+      if (std::strcmp(word, found) == 0) return word;
   return nullptr;
 }
 
@@ -160,9 +182,10 @@ bool closer_at(const char* in, uint32_t size, uint32_t at) {
 std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_t size,
                                                          uint32_t at) {
   if (!opt_bash) return std::nullopt;
-  if (const char* stray = closer_word_at(in, size, at))
-    fail(strf("Unexpected word: '%s'", stray), in, size, at);
-  if (reserved_at("in", in, size, at)) fail("Unexpected word: 'in'", in, size, at);
+  const char* found = reserved_word_at(in, size, at);
+  if (found == nullptr) return std::nullopt;
+  if (closer_word_at(in, size, at) != nullptr || std::strcmp(found, "in") == 0)
+    fail(strf("Unexpected word: '%s'", found), in, size, at);
   const char* word = any_reserved_at({"if", "while", "until", "for", "select", "function"}, in,
                                      size, at);
   if (word == nullptr) return std::nullopt;
@@ -183,6 +206,7 @@ bool compound_at(const char* in, uint32_t size, uint32_t at) {
 
 uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std::string>& prefix) {
   for (;;) {
+    if (reserved_word_at(in, size, at) == nullptr) return at;
     if (reserved_at("coproc", in, size, at)) {
       // A word before a compound command names the coprocess; else the
       // command starts there.

@@ -12,11 +12,11 @@
 /// or continues one (`then`, `fi`, `done`, ...).
 std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_t size,
                                                          uint32_t at);
-/// Whether the reserved word `word` stands at `at` as a whole word.
 /// Whether, in bash, a reserved word that ends a part of a compound command
 /// (`then`, `do`, `fi`, `}`, ...) stands at `at`: it may follow a compound
 /// command without a separator, as in "if (a) then".
 bool closer_at(const char* in, uint32_t size, uint32_t at);
+/// Whether the reserved word `word` stands at `at` as a whole word.
 bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at);
 /// Whether a compound command starts at `at`: a group, a subshell, "((", "[["
 /// or a reserved word that opens one.
