@@ -23,7 +23,7 @@ struct word_reader {
 
   // Appends the literal piece from `literal` up to `end`.
   void add_literal(const char* in, uint32_t end) {
-    word.sa.emplace_back().val.assign(in + literal, end - literal);
+    word.sa.emplace_back().val = std::string(in + literal, end - literal);
   }
 };
 
@@ -215,7 +215,7 @@ uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w)
 // The word from `start` whose last stretch ended at `end`.
 std::pair<arg, uint32_t> finish_word(const char* in, uint32_t start, uint32_t end, word_reader& w) {
   w.add_literal(in, end);
-  w.word.raw.assign(in + start, end - start);
+  w.word.raw = std::string(in + start, end - start);
   return {std::move(w.word), end};
 }
 
