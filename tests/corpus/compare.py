@@ -4,7 +4,9 @@ as the judge, that the output means what the input meant.
 
     compare.py SHLINK DIR [FLAG...]
 
-FLAGs go to every link, such as --bash for the whole bash language.
+FLAGs go to every link, such as --bash for the whole bash language. With
+--list it only prints the scripts it would judge, as absolute paths each
+ended by a NUL byte.
 
 Meaning is compared on syntax trees: `shfmt --to-json` of the input and of the
 output, less positions and comments, with adjacent literal parts merged and
@@ -150,6 +152,11 @@ def main():
                 skipped += 1
                 continue
             scripts.append((path, text))
+    if "--list" in grammar:
+        # The scripts that would be judged, for other checks to take.
+        for path, _ in sorted(scripts):
+            sys.stdout.write(os.path.abspath(path) + "\0")
+        return 0
 
     def judge(item):
         path, text = item
