@@ -22,12 +22,10 @@ std::optional<std::pair<block, uint32_t>> parse_unit_cmd(const char* in, uint32_
   auto word = parse_arith_word(in, size, start);
   if (!word) word = parse_test_word(in, size, start);
   if (!word) return std::nullopt;
-  arglist words;
-  words.args.push_back(std::move(word->first));
   block cmd;
   cmd.type = block::cmd;
   uint32_t end;
-  std::tie(cmd.args, end) = continue_arglist(in, size, std::move(words), word->second);
+  std::tie(cmd.args, end) = continue_arglist(in, size, std::move(word->first), word->second);
   return std::pair{std::move(cmd), end};
 }
 
@@ -107,6 +105,24 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
 
 }  // namespace
 
+namespace {
+
+// The simple command from `start` whose first word `first` ended at `end`.
+std::pair<block, uint32_t> simple_command(const char* in, uint32_t size, uint32_t start,
+                                          arg&& first, uint32_t end) {
+  std::pair<block, uint32_t> result;  // returned in place: a command is not moved out
+  block& cmd = result.first;
+  cmd.type = block::cmd;
+  if (start >= size) {  // after a final '|': no words at all
+    result.second = start;
+    return result;
+  }
+  std::tie(cmd.args, result.second) = continue_arglist(in, size, std::move(first), end);
+  return result;
+}
+
+}  // namespace
+
 std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
   auto [first, end] = parse_arg(in, size, start);
   if (opt_bash && first.raw.empty() && start < size && empty_command_end.has(in[start]))
@@ -125,13 +141,7 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
     fn.shebang = first.raw;
     return {std::move(fn), fn_end};
   }
-  block cmd;
-  cmd.type = block::cmd;
-  if (start >= size) return {std::move(cmd), start};  // after a final '|': no words at all
-  arglist words;
-  words.args.push_back(std::move(first));
-  std::tie(cmd.args, end) = continue_arglist(in, size, std::move(words), end);
-  return {std::move(cmd), end};
+  return simple_command(in, size, start, std::move(first), end);
 }
 
 namespace {

@@ -15,15 +15,20 @@ constexpr char_set test_blanks(" \t\n");
 // What makes a '(' right after it an extended glob.
 constexpr char_set glob_marks("@!+*?");
 
-// A word being read: its pieces so far, and where its current literal piece
-// begins.
+// A word being read into `word`: its pieces so far, and where its current
+// literal piece begins.
 struct word_reader {
-  arg word;
+  arg& word;
   uint32_t literal;
 
   // Appends the literal piece from `literal` up to `end`.
   void add_literal(const char* in, uint32_t end) {
     word.sa.emplace_back().val = std::string(in + literal, end - literal);
+  }
+  // Ends the word from `start` whose last stretch ended at `end`.
+  void finish(const char* in, uint32_t start, uint32_t end) {
+    add_literal(in, end);
+    word.raw = std::string(in + start, end - start);
   }
 };
 
@@ -212,13 +217,6 @@ uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w)
   return read_quoted(in, size, i, w, false);
 }
 
-// The word from `start` whose last stretch ended at `end`.
-std::pair<arg, uint32_t> finish_word(const char* in, uint32_t start, uint32_t end, word_reader& w) {
-  w.add_literal(in, end);
-  w.word.raw = std::string(in + start, end - start);
-  return {std::move(w.word), end};
-}
-
 }  // namespace
 
 bool is_joined_operator(const char* in, uint32_t i) {
@@ -230,10 +228,12 @@ bool is_joined_operator(const char* in, uint32_t i) {
 std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_t size,
                                                          uint32_t start) {
   if (in[start] != '(' || in[start + 1] != '(') return std::nullopt;
-  word_reader w{arg(), start};
+  arg word;
+  word_reader w{word, start};
   uint32_t end = read_arith(in, size, start, w);
   if (end == 0) return std::nullopt;
-  return finish_word(in, start, end, w);
+  w.finish(in, start, end);
+  return std::pair{std::move(word), end};
 }
 
 std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t size,
@@ -245,13 +245,16 @@ std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t
     fail("Unexpected token: '" + char_name(in, size, start + 2) + "'", in, size, start + 2);
   if (!test_blanks.has(in[start + 2])) return std::nullopt;
   nesting_level level = open_level(in, size, start);
-  word_reader w{arg(), start};
+  arg word;
+  word_reader w{word, start};
   const word_mark mark(w);
   uint32_t k = start + 2;
   while (k < size) {
     if (in[k] == ']' && in[k + 1] == ']' && test_blanks.has(in[k - 1]) &&
-        (k + 2 == size || word_terminators.has(in[k + 2])))
-      return finish_word(in, start, k + 2, w);
+        (k + 2 == size || word_terminators.has(in[k + 2]))) {
+      w.finish(in, start, k + 2);
+      return std::pair{std::move(word), k + 2};
+    }
     k = read_quoted(in, size, k, w, false);
   }
   // Without "]]" the smaller grammar reads the words one by one, as ever.
@@ -291,12 +294,14 @@ bool is_assignment(const std::string& word) {
 uint32_t expansion_end(const char* in, uint32_t size, uint32_t at) {
   parse_scope scope;
   if (in[at] == '`') return read_backquote(in, size, at);
-  word_reader w{arg(), at};
+  arg word;
+  word_reader w{word, at};
   return read_dollar(in, size, at, w, true);
 }
 
 std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start) {
-  word_reader w{arg(), start};
+  std::pair<arg, uint32_t> result;  // returned in place: a word is not moved out
+  word_reader w{result.first, start};
   uint32_t i = start;
   while (i < size) {
     if (!word_specials.has(in[i])) {
@@ -311,19 +316,18 @@ std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start
     if (word_terminators.has(in[i]) && !is_joined_operator(in, i)) break;
     i = i + 1 == size ? size : std::min(read_stretch(in, size, i, w), size);
   }
-  return finish_word(in, start, i, w);
+  w.finish(in, start, i);
+  result.second = i;
+  return result;
 }
 
-std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arglist list,
+std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg&& first,
                                               uint32_t i) {
   item_stack<arg>& open_words = parser_state::current().words;
   const size_t base = open_words.open();
   // Words that a command may follow, as in "if [[ ... ]]".
-  bool command_next = true;
-  for (arg& word : list.args) {
-    command_next = command_next && leads_command(word.raw);
-    open_words.push(std::move(word));
-  }
+  bool command_next = leads_command(first.raw);
+  open_words.push(std::move(first));
   for (;;) {
     if (i >= size) {
       i = size;
@@ -331,20 +335,26 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
     }
     i = skip_set(in, size, i, blanks);
     if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i))) break;
-    auto test = command_next ? parse_test_word(in, size, i) : std::nullopt;
-    auto [word, end] = test ? *std::move(test) : parse_arg(in, size, i);
-    command_next = command_next && !test && leads_command(word.raw);
+    if (command_next)
+      if (auto test = parse_test_word(in, size, i)) {
+        open_words.push(std::move(test->first));
+        i = test->second;
+        command_next = false;
+        continue;
+      }
+    auto [word, end] = parse_arg(in, size, i);
+    command_next = command_next && leads_command(word.raw);
     open_words.push(std::move(word));
     i = end;
   }
-  list.args = open_words.close(base);
-  return {std::move(list), i};
+  std::pair<arglist, uint32_t> result;
+  result.first.args = open_words.close(base);
+  result.second = i;
+  return result;
 }
 
 std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start) {
   if (start >= size) return {arglist(), start};
   auto [first, end] = parse_arg(in, size, start);
-  arglist list;
-  list.args.push_back(std::move(first));
-  return continue_arglist(in, size, std::move(list), end);
+  return continue_arglist(in, size, std::move(first), end);
 }

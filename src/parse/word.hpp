@@ -26,6 +26,6 @@ bool is_name(std::string_view word);
 /// Whether `word` is "NAME=" or "NAME+=", the start of an assignment that a
 /// parenthesis directly after it makes an array.
 bool is_assignment(const std::string& word);
-/// Continues the word list `list`, whose last word ended at `i`.
-std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arglist list,
+/// The word list that starts with `first`, which ended at `i`.
+std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg&& first,
                                               uint32_t i);
