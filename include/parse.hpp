@@ -49,9 +49,18 @@ class nesting_level {
 uint32_t skip_chars(const char* in, uint32_t size, uint32_t start, const char* set);
 /// First index at or after `start` whose character is in `set`; `size` if none.
 uint32_t skip_until(const char* in, uint32_t size, uint32_t start, const char* set);
+/// First index at or after `start` that is neither a blank nor a newline nor,
+/// with `comments`, inside a comment. Passing a newline ends a line, so the
+/// bodies of the here-documents pending there are read on the way.
+uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments);
 /// First index at or after `start` that is neither a blank nor inside a comment;
 /// the bodies of pending here-documents are read at the first newline passed.
-uint32_t skip_unread(const char* in, uint32_t size, uint32_t start);
+inline uint32_t skip_unread(const char* in, uint32_t size, uint32_t start) {
+  // Mostly a word begins right here, which is told without a call.
+  char c = start < size ? in[start] : ' ';
+  if (c != ' ' && c != '\t' && c != '\n' && c != '#' && c != '\\') return start;
+  return skip_lines(in, size, start, true);
+}
 /// Whether `word` stands at `start`, followed by a character of `end_set` or the
 /// end of the text when `end_set` is given.
 bool word_eq(const char* word, const char* in, uint32_t size, uint32_t start,

@@ -161,9 +161,6 @@ void heredoc_table::finish(std::vector<condlist>& lists, const char* in, uint32_
 }
 
 uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments) {
-  // What a skip may pass over begins with one of these; mostly a word is right here.
-  static constexpr char_set skippable(" \t\n#\\");
-  if (start < size && !skippable.has(in[start])) return start;
   uint32_t i = start;
   for (;;) {
     i = skip_blanks(in, size, i);  // a line continuation is no text at all
@@ -175,8 +172,4 @@ uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments
     else
       return i;
   }
-}
-
-uint32_t skip_unread(const char* in, uint32_t size, uint32_t start) {
-  return skip_lines(in, size, start, true);
 }

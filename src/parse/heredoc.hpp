@@ -81,8 +81,3 @@ class heredoc_table {
   /// read, in the order the lists ended.
   std::vector<uint32_t> claims_;
 };
-
-/// First index at or after `start` that is neither a blank nor a newline nor,
-/// with `comments`, inside a comment. Passing a newline ends a line, so the
-/// bodies of the here-documents pending there are read on the way.
-uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments);
