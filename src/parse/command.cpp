@@ -41,11 +41,21 @@ bool opens_case(const char* in, uint32_t size, uint32_t i) {
 
 }  // namespace
 
-std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t i) {
-  if (auto unit = parse_unit_cmd(in, size, i)) return *std::move(unit);
-  if (auto reserved = parse_reserved(in, size, i)) return *std::move(reserved);
+namespace {
+
+uint32_t read_cmd(block& out, const char* in, uint32_t size, uint32_t start);
+
+}  // namespace
+
+uint32_t read_command(block& out, const char* in, uint32_t size, uint32_t i) {
+  auto take = [&out](std::pair<block, uint32_t>&& read) {
+    out = std::move(read.first);
+    return read.second;
+  };
+  if (auto unit = parse_unit_cmd(in, size, i)) return take(*std::move(unit));
+  if (auto reserved = parse_reserved(in, size, i)) return take(*std::move(reserved));
   bool brace = opens_brace(in, size, i);
-  if (!brace && in[i] != '(' && !opens_case(in, size, i)) return parse_cmd(in, size, i);
+  if (!brace && in[i] != '(' && !opens_case(in, size, i)) return read_cmd(out, in, size, i);
   heredoc_table::held held(parser_state::current().docs, in, size);
   nesting_level level = open_level(in, size, i);
   if (brace || in[i] == '(') {
@@ -53,9 +63,9 @@ std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t 
     // Bash wants a command in a group; a substitution may be empty.
     if (opt_bash && group.first.cls.empty())
       fail(brace ? "Unexpected word: '}'" : "Unexpected token: ')'", in, size, group.second - 1);
-    return group;
+    return take(std::move(group));
   }
-  return parse_case(in, size, skip_unread(in, size, i + 4));
+  return take(parse_case(in, size, skip_unread(in, size, i + 4)));
 }
 
 namespace {
@@ -107,23 +117,19 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
 
 namespace {
 
-// The simple command from `start` whose first word `first` ended at `end`.
-std::pair<block, uint32_t> simple_command(const char* in, uint32_t size, uint32_t start,
-                                          arg&& first, uint32_t end) {
-  std::pair<block, uint32_t> result;  // returned in place: a command is not moved out
-  block& cmd = result.first;
+// Reads into `cmd` the simple command from `start` whose first word `first`
+// ended at `end`; returns the index after it.
+uint32_t simple_command(block& cmd, const char* in, uint32_t size, uint32_t start, arg&& first,
+                        uint32_t end) {
   cmd.type = block::cmd;
-  if (start >= size) {  // after a final '|': no words at all
-    result.second = start;
-    return result;
-  }
-  std::tie(cmd.args, result.second) = continue_arglist(in, size, std::move(first), end);
-  return result;
+  if (start >= size) return start;  // after a final '|': no words at all
+  std::tie(cmd.args, end) = continue_arglist(in, size, std::move(first), end);
+  return end;
 }
 
-}  // namespace
-
-std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
+// Reads into `out` the simple command or function definition at `start`.
+// Commands are read in place, where they are kept, rather than moved there.
+uint32_t read_cmd(block& out, const char* in, uint32_t size, uint32_t start) {
   auto [first, end] = parse_arg(in, size, start);
   if (opt_bash && first.raw.empty() && start < size && empty_command_end.has(in[start]))
     fail(strf("Unexpected token: '%c'", in[start]), in, size, start);
@@ -138,10 +144,19 @@ std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t sta
     if (is_assignment(first.raw)) fail_bash("Unexpected token: '('", in, size, p);
     heredoc_table::held held(docs, in, size);
     auto [fn, fn_end] = parse_function(in, size, p + 2);
-    fn.shebang = first.raw;
-    return {std::move(fn), fn_end};
+    out = std::move(fn);
+    out.shebang = first.raw;
+    return fn_end;
   }
-  return simple_command(in, size, start, std::move(first), end);
+  return simple_command(out, in, size, start, std::move(first), end);
+}
+
+}  // namespace
+
+std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
+  std::pair<block, uint32_t> result;
+  result.second = read_cmd(result.first, in, size, start);
+  return result;
 }
 
 namespace {
@@ -184,12 +199,14 @@ void check_trailing(const char* in, uint32_t size, uint32_t at, const arglist& w
 
 }  // namespace
 
-std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
+namespace {
+
+// Reads into `blk` the command at `start` with the words after it.
+uint32_t read_block(block& blk, const char* in, uint32_t size, uint32_t start) {
   uint32_t i = skip_unread(in, size, start);
   const heredoc_table& docs = parser_state::current().docs;
   const size_t docs_before = docs.unclaimed();
-  std::pair<block, uint32_t> result = read_command(in, size, i);
-  auto& [blk, end] = result;
+  uint32_t end = read_command(blk, in, size, i);
   blk.pos = i;
   if (blk.type != block::cmd && closer_at(in, size, skip_blanks(in, size, end))) {
     end = skip_blanks(in, size, end);  // "if (a) then": no words, and no separator
@@ -200,6 +217,14 @@ std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t s
   }
   if (docs.unclaimed() > docs_before)
     blk.heredocs = static_cast<uint32_t>(docs.unclaimed() - docs_before);
+  return end;
+}
+
+}  // namespace
+
+std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
+  std::pair<block, uint32_t> result;
+  result.second = read_block(result.first, in, size, start);
   return result;
 }
 
@@ -213,8 +238,7 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
     return {std::move(pl), i};
   }
   for (;;) {
-    auto [cmd, end] = parse_block(in, size, i);
-    pl.cmds.push_back(std::move(cmd));
+    uint32_t end = read_block(pl.cmds.emplace_back(), in, size, i);
     if (end >= size) return {std::move(pl), size};
     uint32_t j = skip_set(in, size, end, blanks);
     if (j == size) return {std::move(pl), size};

@@ -9,8 +9,9 @@
 #include "state.hpp"
 #include "struc.hpp"
 
-/// The command at `i` of any kind, without the words after a compound command.
-std::pair<block, uint32_t> read_command(const char* in, uint32_t size, uint32_t i);
+/// Reads the command at `i` of any kind into `out`, without the words after a
+/// compound command; returns the index after it.
+uint32_t read_command(block& out, const char* in, uint32_t size, uint32_t i);
 
 /// Reads the lists of a body from `start` until `ends(p)` holds where a list
 /// may start, or the text ends; `lists` gets them, and the index of that place

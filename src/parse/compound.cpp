@@ -122,9 +122,9 @@ std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_
     nesting_level level = open_level(in, size, p);
     block fn;
     fn.type = block::function;
-    auto [body, end] = read_command(in, size, p);
+    block& body = fn.body.emplace_back();
+    uint32_t end = read_command(body, in, size, p);
     body.pos = p;
-    fn.body.push_back(std::move(body));
     return {std::move(fn), end};
   }
   if (p >= size || in[p] != '{') fail_bash("Expecting { after ()", in, size, p);
