@@ -21,14 +21,15 @@ struct word_reader {
   arg& word;
   uint32_t literal;
 
-  // Appends the literal piece from `literal` up to `end`.
+  // Appends the literal piece from `literal` up to `end`. Texts are appended
+  // to empty strings, which copies them once and takes the shortest path.
   void add_literal(const char* in, uint32_t end) {
-    word.sa.emplace_back().val = std::string(in + literal, end - literal);
+    word.sa.emplace_back().val.append(in + literal, end - literal);
   }
   // Ends the word from `start` whose last stretch ended at `end`.
   void finish(const char* in, uint32_t start, uint32_t end) {
     add_literal(in, end);
-    word.raw = std::string(in + start, end - start);
+    word.raw.append(in + start, end - start);
   }
 };
 
