@@ -20,6 +20,7 @@
 #include "options.hpp"
 #include "output.hpp"
 #include "parse.hpp"
+#include "path_memo.hpp"
 #include "paths.hpp"
 #include "struc.hpp"
 #include "vesk.hpp"
@@ -170,6 +171,7 @@ void run(const std::vector<std::string>& operands, const destination& to) {
   bool from_stdin = operands.empty() || operands[0] == "-";
   std::string name = from_stdin ? "/dev/stdin" : operands[0];
   if (!from_stdin && !options.find('C')->activated) name = enter_directory(name);
+  path_memo memo;  // the working directory stays from here on
   refuse_output_as_input(name);
   std::string text = doing("while linking '" + name + "'", [&] { return link(name, from_stdin); });
   std::string main = from_stdin ? "" : name;

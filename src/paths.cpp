@@ -3,15 +3,14 @@
 #include "paths.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "lookup.hpp"
+#include "path_memo.hpp"
 #include "util.hpp"
 #include "vesk/error.hpp"
 #include "vesk/process.hpp"
@@ -36,26 +35,6 @@ size_t last_component(const std::string& path) {
 // Links followed here before readlink is run to look for loops in its own way;
 // past this many only readlink can tell a loop from a long chain.
 constexpr int link_limit = 20;
-
-// The target of the symbolic link `path` into `target`; else errno.
-int read_link(const std::string& path, std::string& target) {
-  target.resize(256);
-  for (;;) {
-    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return errno;
-    if (static_cast<size_t>(n) < target.size()) {
-      target.resize(static_cast<size_t>(n));
-      return 0;
-    }
-    target.resize(target.size() * 2);
-  }
-}
-
-// 0 when `path` is a directory that can be searched, else errno.
-int dir_error(const std::string& path) {
-  struct stat st;
-  return ::stat((path + "/").c_str(), &st) == 0 ? 0 : errno;
-}
 
 // Whether the rest of a name after a component, from `i`, makes readlink
 // check that the component is a directory: a trailing slash, a trailing "/."
@@ -106,13 +85,8 @@ std::optional<std::string> resolve(const std::string& path, int& err) {
   if (path.empty()) return std::string();
   std::string out = "/";
   if (path[0] != '/') {
-    char* cwd = ::getcwd(nullptr, 0);
-    if (cwd == nullptr) {
-      err = errno;
-      return std::nullopt;
-    }
-    out = cwd;
-    std::free(cwd);
+    err = working_directory(out);
+    if (err != 0) return std::nullopt;
   }
   std::string name = path;  // what is left to resolve, from `start`
   std::string target;
@@ -129,7 +103,7 @@ std::optional<std::string> resolve(const std::string& path, int& err) {
     }
     if (out.back() != '/') out += '/';
     out.append(name, start, length);
-    err = read_link(out, target);
+    err = link_target(out, target);
     if (err == 0) {
       if (++links > link_limit) return std::nullopt;
       name = target + name.substr(end);
@@ -141,7 +115,7 @@ std::optional<std::string> resolve(const std::string& path, int& err) {
       continue;
     }
     if (needs_directory(name, end))
-      err = dir_error(out);
+      err = directory_error(out);
     else if (err == EINVAL)  // not a link
       err = 0;
     if (err == 0 || (err == ENOENT && only_slashes(name, end))) continue;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "lookup.hpp"
+#include "path_memo.hpp"
 #include "paths.hpp"
 #include "util.hpp"
 #include "vesk/process.hpp"
@@ -158,6 +159,20 @@ TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
     }
     EXPECT_EQ(canonical_here(c.path).has_value(), c.here);
   }
+}
+
+// While a memo of the link's answers lives, canonical paths still see what a
+// child process changed: a link pointed elsewhere, the working directory renamed.
+TEST_F(PathsTest, CanonicalPathsSeeWhatAChildChanged) {
+  path_memo memo;
+  const std::string root = root_.string();
+  EXPECT_EQ(canonical_path("l_d/f"), root + "/d/f");
+  EXPECT_EQ(canonical_path("l_d/f"), root + "/d/f");
+  vesk::sh("ln -sfn 'sp ace' l_d");
+  EXPECT_EQ(canonical_path("l_d/f"), root + "/sp ace/f");
+  vesk::sh("mv '" + root + "' '" + root + ".moved'");
+  EXPECT_EQ(canonical_path("l_d/f"), root + ".moved/sp ace/f");
+  vesk::sh("mv '" + root + ".moved' '" + root + "'");
 }
 
 // The line that `program -- name` prints, without its newline.

@@ -1,0 +1,4 @@
+#!/bin/sh
+%resolve sh -c 'mv ../sub ../moved && echo :'
+%include x.sh
+%include ../moved/x.sh
