@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "glob.hpp"
 #include "lookup.hpp"
 #include "path_memo.hpp"
 #include "util.hpp"
@@ -153,13 +154,24 @@ std::string canonical_path(const std::string& path) {
   return out;
 }
 
+namespace {
+
+bool plain_char(char c) {
+  bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  return alnum || (c != '\0' && std::strchr("._/+,:@%=-", c) != nullptr);
+}
+
+// Whether the shell lists `word` as this process does: kept as written when
+// plain, else matched as a pattern of `*` and `?`.
+bool listed_here(const std::string& word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(),
+                                      [](char c) { return plain_char(c) || c == '*' || c == '?'; });
+}
+
+}  // namespace
+
 bool plain_word(const std::string& word) {
-  if (word.empty()) return false;
-  for (char c : word) {
-    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum && (c == '\0' || std::strchr("._/+,:@%=-", c) == nullptr)) return false;
-  }
-  return true;
+  return !word.empty() && std::all_of(word.begin(), word.end(), plain_char);
 }
 
 std::string join_path(const std::string& folder, const std::string& name) {
@@ -180,12 +192,17 @@ std::string shell_quoted(const std::string& text) {
 
 std::vector<std::string> listed_files(const std::vector<std::string>& words,
                                       const std::string& folder) {
-  bool plain = true;
-  for (const std::string& word : words) plain = plain && plain_word(word);
-  if (plain && folder.empty()) return words;
-  if (plain) {
+  if (std::all_of(words.begin(), words.end(), listed_here)) {
+    const std::string lead = folder.empty() ? "" : join_path(folder, "");
     std::vector<std::string> names;
-    for (const std::string& word : words) names.push_back(join_path(folder, word));
+    for (const std::string& word : words) {
+      if (plain_word(word)) {
+        names.push_back(lead + word);
+      } else {
+        std::vector<std::string> matched = pattern_matches(lead, word);
+        names.insert(names.end(), matched.begin(), matched.end());
+      }
+    }
     return names;
   }
   std::string lead;
