@@ -1,7 +1,10 @@
 #pragma once
 // What one link has learnt of the file system while it works out canonical
-// paths, so that it asks the system once: the working directory, and what each
-// path gave when read as a symbolic link or searched as a directory.
+// paths and looks for files, so that it asks the system once: the working
+// directory, what each path gave when read as a symbolic link or searched as a
+// directory, and what stat gave for each file found.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -16,20 +19,25 @@ class path_memo {
   path_memo(const path_memo&) = delete;
   path_memo& operator=(const path_memo&) = delete;
 
-  /// The memo in use, or null.
-  static path_memo* current();
-
   /// The working directory into `dir`; else errno.
   int working_directory(std::string& dir);
   /// The target of the symbolic link `path` into `target`; else errno.
   int link_target(const std::string& path, std::string& target);
   /// 0 when `path` is a directory that can be searched, else errno.
   int directory_error(const std::string& path);
+  /// `stat_entry` of `path`, from the first time it found the file.
+  int file_status(const std::string& path, struct stat& st);
+  /// Whether `file_status` found the last entry of `path` to be no symbolic link.
+  bool no_link(const std::string& path);
 
  private:
   struct link_answer {
     int err;
     std::string target;
+  };
+  struct file_answer {
+    struct stat st;
+    bool link;
   };
   // Drops every answer when a child has been started since they were had.
   void refresh();
@@ -41,6 +49,7 @@ class path_memo {
   std::string cwd_;
   std::unordered_map<std::string, link_answer> links_;
   std::unordered_map<std::string, int> directories_;
+  std::unordered_map<std::string, file_answer> files_;
 };
 
 /// The working directory into `dir`; else errno. Asks the memo in use, if any.
@@ -51,3 +60,9 @@ int link_target(const std::string& path, std::string& target);
 /// 0 when `path` is a directory that can be searched, else errno. Asks the memo
 /// in use, if any.
 int directory_error(const std::string& path);
+/// What stat(2) gives for `path` into `st`: 0, else errno. Asks the memo in use,
+/// if any, which keeps what it found and whether lstat found a symbolic link.
+int stat_entry(const std::string& path, struct stat& st);
+/// Whether the memo in use knows the last entry of `path`, as it is written, to
+/// be no symbolic link.
+bool known_no_link(const std::string& path);

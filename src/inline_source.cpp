@@ -16,6 +16,7 @@
 #include "locate.hpp"
 #include "lookup.hpp"
 #include "parse.hpp"
+#include "path_memo.hpp"
 #include "paths.hpp"
 #include "quote.hpp"
 #include "struc.hpp"
@@ -296,9 +297,9 @@ std::string check_words(const std::vector<arg>& words, size_t first, std::string
   if (path.empty()) return "the file name is not known at link time";
   if (op.how == source_operand::literal) path = locate_source(path);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-    return "no file '" + places.shown(path) + "'";
-  if (S_ISDIR(st.st_mode)) return "'" + places.shown(path) + "' is a folder";
+  int err = stat_entry(path, st);
+  if (err == ENOENT || err == ENOTDIR) return "no file '" + places.shown(path) + "'";
+  if (err == 0 && S_ISDIR(st.st_mode)) return "'" + places.shown(path) + "' is a folder";
   return "";
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "output.hpp"
+#include "path_memo.hpp"
 #include "paths.hpp"
 
 file_places places;
@@ -16,7 +17,7 @@ namespace {
 // Whether `path` names a file that can be included: one that exists and is no folder.
 bool existing_file(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return stat_entry(path, st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // `dir` without the slashes that end it; the root stays.

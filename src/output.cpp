@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lookup.hpp"
+#include "path_memo.hpp"
 #include "vesk/error.hpp"
 #include "vesk/signals.hpp"
 
@@ -161,7 +162,7 @@ output_file::~output_file() {
 
 void output_file::refuse_as_input(const std::string& input) const {
   struct stat st;
-  if (kind_ == replaced && existed_ && ::stat(input.c_str(), &st) == 0 && st.st_dev == dev_ &&
+  if (kind_ == replaced && existed_ && stat_entry(input, st) == 0 && st.st_dev == dev_ &&
       st.st_ino == ino_)
     throw std::runtime_error("input file '" + places.shown(input) + "' is the same as " + what_ +
                              " '" + name_ + "'");

@@ -39,13 +39,19 @@ int ask_directory_error(const std::string& path) {
   return ::stat((path + "/").c_str(), &st) == 0 ? 0 : errno;
 }
 
+// stat(2) of `path`, asked of lstat first: `link` tells whether that found a link.
+int ask_file_status(const std::string& path, struct stat& st, bool& link) {
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  link = S_ISLNK(st.st_mode);
+  if (link && ::stat(path.c_str(), &st) != 0) return errno;
+  return 0;
+}
+
 }  // namespace
 
 path_memo::path_memo() : outer_(in_use), children_(vesk::children_started()) { in_use = this; }
 
 path_memo::~path_memo() { in_use = outer_; }
-
-path_memo* path_memo::current() { return in_use; }
 
 void path_memo::refresh() {
   if (children_ == vesk::children_started()) return;
@@ -53,6 +59,7 @@ void path_memo::refresh() {
   have_cwd_ = false;
   links_.clear();
   directories_.clear();
+  files_.clear();
 }
 
 int path_memo::working_directory(std::string& dir) {
@@ -80,6 +87,24 @@ int path_memo::directory_error(const std::string& path) {
   return it->second;
 }
 
+int path_memo::file_status(const std::string& path, struct stat& st) {
+  refresh();
+  auto found = files_.find(path);
+  if (found == files_.end()) {
+    bool link;
+    if (int err = ask_file_status(path, st, link)) return err;
+    found = files_.emplace(path, file_answer{st, link}).first;
+  }
+  st = found->second.st;
+  return 0;
+}
+
+bool path_memo::no_link(const std::string& path) {
+  refresh();
+  auto found = files_.find(path);
+  return found != files_.end() && !found->second.link;
+}
+
 int working_directory(std::string& dir) {
   return in_use != nullptr ? in_use->working_directory(dir) : ask_working_directory(dir);
 }
@@ -91,3 +116,10 @@ int link_target(const std::string& path, std::string& target) {
 int directory_error(const std::string& path) {
   return in_use != nullptr ? in_use->directory_error(path) : ask_directory_error(path);
 }
+
+int stat_entry(const std::string& path, struct stat& st) {
+  bool link;
+  return in_use != nullptr ? in_use->file_status(path, st) : ask_file_status(path, st, link);
+}
+
+bool known_no_link(const std::string& path) { return in_use != nullptr && in_use->no_link(path); }

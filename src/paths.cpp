@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -92,6 +93,9 @@ std::optional<std::string> resolve(const std::string& path, int& err) {
   std::string name = path;  // what is left to resolve, from `start`
   std::string target;
   int links = 0;
+  // Whether the folders above `out` are known to be searchable from the root,
+  // as lstat on a relative path need not find.
+  bool reached = path[0] == '/';
   for (size_t start = 0, end; start < name.size(); start = end) {
     start = name.find_first_not_of('/', start);
     if (start == std::string::npos) break;
@@ -104,7 +108,15 @@ std::optional<std::string> resolve(const std::string& path, int& err) {
     }
     if (out.back() != '/') out += '/';
     out.append(name, start, length);
-    err = link_target(out, target);
+    // The last component is the entry that `path` names, which lstat may have
+    // found to be no link (a link there would have been followed to its
+    // target). Then readlink would only say so, where it can reach `out` at all.
+    if (end == name.size() && reached && out.size() < PATH_MAX && known_no_link(path)) {
+      err = EINVAL;
+    } else {
+      err = link_target(out, target);
+      if (err == 0 || err == EINVAL) reached = true;
+    }
     if (err == 0) {
       if (++links > link_limit) return std::nullopt;
       name = target + name.substr(end);

@@ -161,6 +161,69 @@ TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
   }
 }
 
+// Within a link, the entries that lstat found while looking for files are not
+// read as links again; the canonical paths stay what they were.
+TEST_F(PathsTest, CanonicalPathsAreTheSameWithinALink) {
+  const std::vector<std::string> paths = {
+      "f",          "./f",
+      "d/../f",     "f/",
+      "d/sub/..",   "d/.",
+      "l_f",        "l_d/f",
+      "l_d/",       "l_chain/sub/..",
+      "l_abs/../f", "d/l_up/l_up/f",
+      "l_dangling", "l_deep_dangling",
+      "l_dots",     "l_root/..",
+      "missing",    "d/missing",
+      "sp ace/f x", "d/l_sp/f x",
+      "c10",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE("'" + path + "'");
+    std::string want = name_or_error(canonical_path, path);
+    path_memo memo;
+    struct stat st;
+    stat_entry(path, st);
+    EXPECT_EQ(name_or_error(canonical_path, path), want);
+    EXPECT_EQ(name_or_error(canonical_path, path), want);
+  }
+  // Below a folder that cannot be searched (root searches any), the working
+  // directory's files can be found but have no canonical path.
+  if (::geteuid() != 0) {
+    fs::create_directories("locked/in");
+    std::ofstream{"locked/in/f"};
+    fs::current_path("locked/in");
+    fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_write);
+    std::string want = name_or_error(canonical_path, "f");
+    {
+      SCOPED_TRACE("below a locked folder");
+      EXPECT_EQ(want.rfind("error: Cannot find the canonical path of 'f'", 0), 0u) << want;
+      path_memo memo;
+      struct stat st;
+      EXPECT_EQ(stat_entry("f", st), 0);
+      EXPECT_EQ(name_or_error(canonical_path, "f"), want);
+    }
+    fs::permissions(root_ / "locked", fs::perms::owner_all);
+    fs::current_path(root_);
+  }
+  // Below a working directory whose name is near PATH_MAX, the file's whole
+  // name is too long for readlink, though its folder's is not.
+  const std::string folder(100, 'd');
+  while (fs::current_path().string().size() < PATH_MAX - 2 * folder.size()) {
+    fs::create_directory(folder);
+    fs::current_path(folder);
+  }
+  fs::create_directory("a");
+  const std::string file = "a/" + std::string(PATH_MAX - fs::current_path().string().size(), 'f');
+  std::ofstream{file};
+  SCOPED_TRACE("deep '" + file + "'");
+  std::string want = name_or_error(canonical_path, file);
+  EXPECT_NE(want.find("File name too long"), std::string::npos) << want;
+  path_memo memo;
+  struct stat st;
+  EXPECT_EQ(stat_entry(file, st), 0);
+  EXPECT_EQ(name_or_error(canonical_path, file), want);
+}
+
 // While a memo of the link's answers lives, canonical paths still see what a
 // child process changed: a link pointed elsewhere, the working directory renamed.
 TEST_F(PathsTest, CanonicalPathsSeeWhatAChildChanged) {
