@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <tuple>
 
@@ -21,20 +22,28 @@ constexpr char_set name_end_set(" \t\n;&|()<>\"'`$\\");
 
 using clause = std::pair<std::string, std::vector<condlist>>;
 
-// Every word that bash reads as reserved where a command may start.
-constexpr std::string_view reserved_words[] = {
-    "if",   "then", "elif", "else", "fi",       "while",  "until", "for", "select", "do",
-    "done", "case", "esac", "in",   "function", "coproc", "time",  "!",   "{",      "}"};
+// Every word that bash reads as reserved where a command may start, by length.
+constexpr std::string_view reserved_words[][7] = {
+    {},
+    {"!", "{", "}"},
+    {"if", "fi", "do", "in"},
+    {"for"},
+    {"then", "elif", "else", "done", "case", "esac", "time"},
+    {"while", "until"},
+    {"select", "coproc"},
+    {},
+    {"function"},
+};
 
 // The reserved word that stands at `at` as a whole word; nullptr if none.
 // Found once for a place, rather than once for each word it might be.
 const char* reserved_word_at(const char* in, uint32_t size, uint32_t at) {
-  constexpr uint32_t longest = 8;
+  constexpr uint32_t longest = std::size(reserved_words) - 1;
   uint32_t n = 0;
   while (at + n < size && n <= longest && !reserved_end.has(in[at + n])) n++;
   if (n == 0 || n > longest) return nullptr;
-  for (std::string_view word : reserved_words)
-    if (word.size() == n && word[0] == in[at] && std::memcmp(word.data(), in + at, n) == 0)
+  for (std::string_view word : reserved_words[n])
+    if (!word.empty() && word[0] == in[at] && std::memcmp(word.data(), in + at, n) == 0)
       return word.data();
   return nullptr;
 }
