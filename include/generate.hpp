@@ -22,6 +22,10 @@ std::string generate_script(const block& tree, size_t source_size);
 /// The linked text of the script that `scope` holds, read, written and freed
 /// one top-level list at a time; the same text as `generate_script`.
 std::string link_script(const source_scope& scope);
+/// Reads the main script `name` (standard input when `from_stdin`), records
+/// it as included, and links it with `link`; the working directory is already set.
+std::string link_main(const std::string& name, bool from_stdin,
+                      std::string (*link)(const source_scope&) = link_script);
 /// Where a linker command stands, for the text that replaces it.
 struct linker_site {
   /// Its list is this command alone: the text may stand as several lists.

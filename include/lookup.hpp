@@ -32,3 +32,7 @@ class file_places {
 
 /// The places of this run; the driver sets them up.
 extern file_places places;
+
+/// Moves into the directory of `path`, which the places of this run record,
+/// and returns its base name.
+std::string enter_directory(const std::string& path);

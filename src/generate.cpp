@@ -541,6 +541,30 @@ std::string link_script(const source_scope& scope) {
   return out;
 }
 
+namespace {
+
+// The key that records the main script as included. Standard input needs
+// none: it has one only when it is a file that a script might include.
+std::string main_key(const std::string& name, bool from_stdin) {
+  try {
+    return canonical_path(name);
+  } catch (const std::runtime_error&) {
+    if (!from_stdin) throw;
+    return "";
+  }
+}
+
+}  // namespace
+
+std::string link_main(const std::string& name, bool from_stdin,
+                      std::string (*link)(const source_scope&)) {
+  g_origin = name;
+  std::string key = main_key(name, from_stdin);
+  add_include(key);
+  source_scope scope(source_scope::main, name, import_file(name), key);
+  return link(scope);
+}
+
 std::string block::generate_case(int depth) const { return text_of(put_case, *this, depth); }
 
 std::string block::generate_cmd(int depth) const {

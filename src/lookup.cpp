@@ -3,12 +3,15 @@
 #include "lookup.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "output.hpp"
 #include "path_memo.hpp"
 #include "paths.hpp"
+#include "vesk/error.hpp"
 
 file_places places;
 
@@ -76,4 +79,13 @@ std::vector<std::string> file_places::find(const std::string& word, const std::s
     return names;
   }
   return here;
+}
+
+std::string enter_directory(const std::string& path) {
+  std::string dir = dir_name(path);
+  std::string base = base_name(path);
+  if (::chdir(dir.c_str()) != 0)
+    throw vesk::system_failure("Cannot change directory to", dir, errno);
+  places.enter(dir);
+  return base;
 }

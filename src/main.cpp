@@ -1,7 +1,6 @@
 // The driver: command line, input, directory change, link, output, exit status.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -44,16 +43,6 @@ struct usage_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Moves into the directory of `path` and returns its base name.
-std::string enter_directory(const std::string& path) {
-  std::string dir = dir_name(path);
-  std::string base = base_name(path);
-  if (::chdir(dir.c_str()) != 0)
-    throw vesk::system_failure("Cannot change directory to", dir, errno);
-  places.enter(dir);
-  return base;
-}
-
 destination read_destination() {
   destination to;
   std::string color = options.find("color")->activated ? options.find("color")->value : "auto";
@@ -83,17 +72,6 @@ destination read_destination() {
   return to;
 }
 
-// The key that records the main script as included. Standard input needs
-// none: it has one only when it is a file that a script might include.
-std::string main_key(const std::string& name, bool from_stdin) {
-  try {
-    return canonical_path(name);
-  } catch (const std::runtime_error&) {
-    if (!from_stdin) throw;
-    return "";
-  }
-}
-
 // The line number operand of --where.
 uint64_t where_line(const std::vector<std::string>& operands) {
   if (operands.empty()) throw usage_error("option '--where' needs a line number");
@@ -102,15 +80,6 @@ uint64_t where_line(const std::vector<std::string>& operands) {
       word.find_first_not_of("0123456789") != std::string::npos || std::stoull(word) == 0)
     throw usage_error("invalid line number '" + word + "'");
   return std::stoull(word);
-}
-
-// Reads and links the script `name`; the working directory is already set.
-std::string link(const std::string& name, bool from_stdin) {
-  g_origin = name;
-  std::string key = main_key(name, from_stdin);
-  add_include(key);
-  source_scope scope(source_scope::main, name, import_file(name), key);
-  return link_script(scope);
 }
 
 // A file written beside the linked script: the dependency file or the line map.
@@ -173,7 +142,8 @@ void run(const std::vector<std::string>& operands, const destination& to) {
   if (!from_stdin && !options.find('C')->activated) name = enter_directory(name);
   path_memo memo;  // the working directory stays from here on
   refuse_output_as_input(name);
-  std::string text = doing("while linking '" + name + "'", [&] { return link(name, from_stdin); });
+  std::string text = doing("while linking '" + name + "'",
+                           [&] { return link_main(name, from_stdin); });
   std::string main = from_stdin ? "" : name;
   std::vector<std::string> deps = dependencies(places.shown(main), files_read);
   if (to.rule) {

@@ -21,7 +21,7 @@
 #include "locate.hpp"
 #include "lookup.hpp"
 #include "parse.hpp"
-#include "paths.hpp"
+#include "path_memo.hpp"
 #include "struc.hpp"
 #include "vesk/error.hpp"
 
@@ -77,19 +77,18 @@ std::string isolated(const std::function<std::string()>& link) {
   return got;
 }
 
-// Links `path` as the program does without -C: from its directory, as the main script.
-std::string link_one(const std::string& path, bool whole) {
-  std::string dir = dir_name(path);
-  if (::chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
-  places.enter(dir);
-  std::string name = base_name(path);
-  g_origin = name;
-  std::string key = canonical_path(name);
-  add_include(key);
-  source_scope scope(source_scope::main, name, import_file(name), key);
-  if (!whole) return link_script(scope);
+// The whole tree's link of the script in `scope`.
+std::string whole_tree(const source_scope& scope) {
   block tree = scope.parse();
   return generate_script(tree, scope.text().size());
+}
+
+// Links `path` as the program does without -C, from its directory, streamed
+// or as one whole tree.
+std::string link_one(const std::string& path, bool whole) {
+  std::string name = enter_directory(path);
+  path_memo memo;
+  return link_main(name, false, whole ? whole_tree : link_script);
 }
 
 // The first byte where `a` and `b` differ.
