@@ -48,18 +48,23 @@ const char* reserved_word_at(const char* in, uint32_t size, uint32_t at) {
   return nullptr;
 }
 
-// The first of `words` that stands at `at` as a reserved word; nullptr if none.
-const char* any_reserved_at(std::initializer_list<const char*> words, const char* in, uint32_t size,
-                            uint32_t at) {
-  const char* found = reserved_word_at(in, size, at);
+// The one of `words` that `found` (a reserved word, or nullptr) is; nullptr if none.
+const char* one_of(std::initializer_list<const char*> words, const char* found) {
   if (found != nullptr)
     for (const char* word : words)
       if (std::strcmp(word, found) == 0) return word;
   return nullptr;
 }
 
-const char* closer_word_at(const char* in, uint32_t size, uint32_t at) {
-  return any_reserved_at({"then", "elif", "else", "fi", "do", "done", "esac", "}"}, in, size, at);
+// The first of `words` that stands at `at` as a reserved word; nullptr if none.
+const char* any_reserved_at(std::initializer_list<const char*> words, const char* in, uint32_t size,
+                            uint32_t at) {
+  return one_of(words, reserved_word_at(in, size, at));
+}
+
+// Whether the reserved word `found` ends a part of a compound command.
+bool is_closer(const char* found) {
+  return one_of({"then", "elif", "else", "fi", "do", "done", "esac", "}"}, found) != nullptr;
 }
 
 // Reads lists from `start` until one of `closers` stands where a list may
@@ -185,7 +190,7 @@ bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at) {
 }
 
 bool closer_at(const char* in, uint32_t size, uint32_t at) {
-  return opt_bash && closer_word_at(in, size, at) != nullptr;
+  return opt_bash && is_closer(reserved_word_at(in, size, at));
 }
 
 std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_t size,
@@ -193,10 +198,9 @@ std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_
   if (!opt_bash) return std::nullopt;
   const char* found = reserved_word_at(in, size, at);
   if (found == nullptr) return std::nullopt;
-  if (closer_word_at(in, size, at) != nullptr || std::strcmp(found, "in") == 0)
+  if (is_closer(found) || std::strcmp(found, "in") == 0)
     fail(strf("Unexpected word: '%s'", found), in, size, at);
-  const char* word = any_reserved_at({"if", "while", "until", "for", "select", "function"}, in,
-                                     size, at);
+  const char* word = one_of({"if", "while", "until", "for", "select", "function"}, found);
   if (word == nullptr) return std::nullopt;
   heredoc_table::held held(parser_state::current().docs, in, size);
   nesting_level level = open_level(in, size, at);
@@ -215,8 +219,9 @@ bool compound_at(const char* in, uint32_t size, uint32_t at) {
 
 uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std::string>& prefix) {
   for (;;) {
-    if (reserved_word_at(in, size, at) == nullptr) return at;
-    if (reserved_at("coproc", in, size, at)) {
+    const char* found = one_of({"coproc", "!", "time"}, reserved_word_at(in, size, at));
+    if (found == nullptr) return at;
+    if (std::strcmp(found, "coproc") == 0) {
       // A word before a compound command names the coprocess; else the
       // command starts there.
       uint32_t p = skip_set(in, size, at + 6, blanks);
@@ -228,16 +233,14 @@ uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std
       prefix.back() += ' ' + std::string(in + p, name_end - p);
       return q;
     }
-    if (reserved_at("!", in, size, at)) {
+    if (std::strcmp(found, "!") == 0) {
       prefix.push_back("!");
       at = skip_set(in, size, at + 1, blanks);
-    } else if (reserved_at("time", in, size, at)) {
+    } else {
       uint32_t p = skip_set(in, size, at + 4, blanks);
       bool posix = reserved_at("-p", in, size, p);
       prefix.push_back(posix ? "time -p" : "time");
       at = posix ? skip_set(in, size, p + 2, blanks) : p;
-    } else {
-      return at;
     }
   }
 }

@@ -39,37 +39,6 @@ bool opens_case(const char* in, uint32_t size, uint32_t i) {
   return opt_bash ? reserved_at("case", in, size, i) : starts_with(in, size, i, "case");
 }
 
-}  // namespace
-
-namespace {
-
-uint32_t read_cmd(block& out, const char* in, uint32_t size, uint32_t start);
-
-}  // namespace
-
-uint32_t read_command(block& out, const char* in, uint32_t size, uint32_t i) {
-  auto take = [&out](std::pair<block, uint32_t>&& read) {
-    out = std::move(read.first);
-    return read.second;
-  };
-  if (auto unit = parse_unit_cmd(in, size, i)) return take(*std::move(unit));
-  if (auto reserved = parse_reserved(in, size, i)) return take(*std::move(reserved));
-  bool brace = opens_brace(in, size, i);
-  if (!brace && in[i] != '(' && !opens_case(in, size, i)) return read_cmd(out, in, size, i);
-  heredoc_table::held held(parser_state::current().docs, in, size);
-  nesting_level level = open_level(in, size, i);
-  if (brace || in[i] == '(') {
-    auto group = brace ? parse_brace(in, size, i + 1) : parse_subshell(in, size, i + 1);
-    // Bash wants a command in a group; a substitution may be empty.
-    if (opt_bash && group.first.cls.empty())
-      fail(brace ? "Unexpected word: '}'" : "Unexpected token: ')'", in, size, group.second - 1);
-    return take(std::move(group));
-  }
-  return take(parse_case(in, size, skip_unread(in, size, i + 4)));
-}
-
-namespace {
-
 // Where the command after the operator of `length` characters at `op` starts.
 // Every shell refuses a text that ends after one, where an included text would
 // run on into the text that includes it.
@@ -113,10 +82,6 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Reads into `cmd` the simple command from `start` whose first word `first`
 // ended at `end`; returns the index after it.
 uint32_t simple_command(block& cmd, const char* in, uint32_t size, uint32_t start, arg&& first,
@@ -152,6 +117,27 @@ uint32_t read_cmd(block& out, const char* in, uint32_t size, uint32_t start) {
 }
 
 }  // namespace
+
+uint32_t read_command(block& out, const char* in, uint32_t size, uint32_t i) {
+  auto take = [&out](std::pair<block, uint32_t>&& read) {
+    out = std::move(read.first);
+    return read.second;
+  };
+  if (auto unit = parse_unit_cmd(in, size, i)) return take(*std::move(unit));
+  if (auto reserved = parse_reserved(in, size, i)) return take(*std::move(reserved));
+  bool brace = opens_brace(in, size, i);
+  if (!brace && in[i] != '(' && !opens_case(in, size, i)) return read_cmd(out, in, size, i);
+  heredoc_table::held held(parser_state::current().docs, in, size);
+  nesting_level level = open_level(in, size, i);
+  if (brace || in[i] == '(') {
+    auto group = brace ? parse_brace(in, size, i + 1) : parse_subshell(in, size, i + 1);
+    // Bash wants a command in a group; a substitution may be empty.
+    if (opt_bash && group.first.cls.empty())
+      fail(brace ? "Unexpected word: '}'" : "Unexpected token: ')'", in, size, group.second - 1);
+    return take(std::move(group));
+  }
+  return take(parse_case(in, size, skip_unread(in, size, i + 4)));
+}
 
 std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
   std::pair<block, uint32_t> result;
@@ -196,10 +182,6 @@ void check_trailing(const char* in, uint32_t size, uint32_t at, const arglist& w
     at += static_cast<uint32_t>(word.raw.size());
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Reads into `blk` the command at `start` with the words after it.
 uint32_t read_block(block& blk, const char* in, uint32_t size, uint32_t start) {
