@@ -34,21 +34,24 @@ class arglist {
 /// One command or compound command, or a whole script.
 class block {
  public:
-  enum : int32_t { none = 0, subshell, brace, main, cmd, function, case_, compound };
+  enum : int32_t { none = 0, subshell, brace, main, cmd, function, case_, compound, coproc };
 
   int32_t type = none;
   std::vector<condlist> cls;  ///< body lists (main, subshell, brace, function)
   arglist args;               ///< a command's words, or the words after a compound command
   arg carg;                   ///< the word after `case`
   std::vector<std::pair<arg, std::vector<condlist>>> cases;  ///< case items: pattern, body
-  std::string shebang;  ///< a main block's #! line, or a function's name
+  std::string shebang;  ///< a main block's #! line, a function's name, "coproc [NAME]"
+  /// A function defined with the word "function" before its name.
+  bool keyword = false;
   /// For a compound of reserved words (`if`, `while`, `for`, ...): each word
   /// that opens a part with the lists of that part, the closing word last with
   /// none. A word that stood alone on its line holds that line's newline.
   std::vector<std::pair<std::string, std::vector<condlist>>> clauses;
   /// For a case block, the terminator of each item (";;", ";&" or ";;&").
   std::vector<std::string> case_ends;
-  /// For a function whose body is not a brace group, that body.
+  /// For a function whose body is not a brace group, that body; for a
+  /// coprocess after a '|', its compound command.
   std::vector<block> body;
   uint32_t pos = 0;  ///< byte index in its text where the command starts
   /// How many here-document operators stand among its own words; their bodies

@@ -312,6 +312,7 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
     case block::subshell: put_subshell(out, blk, depth); break;
     case block::brace: put_group(out, blk, depth); break;
     case block::function:
+      if (blk.keyword) out += "function ";
       out += blk.shebang;
       // "x!()" would read back as the extended glob "!()".
       if (!blk.shebang.empty() && std::strchr("@!+*?", blk.shebang.back()) != nullptr) out += ' ';
@@ -327,6 +328,9 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
       }
       break;
     case block::compound: put_compound(out, blk, depth); break;
+    case block::coproc:
+      out += blk.shebang + ' ';
+      return put_block(out, blk.body[0], depth, true, list);
     case block::main:
       if (print_shebang && !blk.shebang.empty()) out += blk.shebang + "\n";
       put_lists(out, blk.cls, depth);

@@ -14,6 +14,11 @@
 #include "state.hpp"
 #include "word.hpp"
 
+uint32_t reserved_after(const char* word, const char* in, uint32_t size, uint32_t at) {
+  for (const char* c = word; *c != '\0'; c++) at = skip_continuations(in, size, at) + 1;
+  return at;
+}
+
 namespace {
 
 constexpr char_set reserved_end(" \t\n;&|()<>");
@@ -37,16 +42,24 @@ constexpr std::string_view reserved_words[][7] = {
 
 // The reserved word that stands at `at` as a whole word; nullptr if none.
 // Found once for a place, rather than once for each word it might be.
+// Line continuations inside and after the word are passed, as bash reads them.
 const char* reserved_word_at(const char* in, uint32_t size, uint32_t at) {
   constexpr uint32_t longest = std::size(reserved_words) - 1;
+  char text[longest];
   uint32_t n = 0;
-  while (at + n < size && n <= longest && !reserved_end.has(in[at + n])) n++;
-  if (n == 0 || n > longest) return nullptr;
+  for (uint32_t k = at;; k++) {
+    k = skip_continuations(in, size, k);
+    if (k >= size || reserved_end.has(in[k])) break;
+    if (n == longest) return nullptr;
+    text[n++] = in[k];
+  }
+  if (n == 0) return nullptr;
   for (std::string_view word : reserved_words[n])
-    if (!word.empty() && word[0] == in[at] && std::memcmp(word.data(), in + at, n) == 0)
+    if (!word.empty() && word[0] == text[0] && std::memcmp(word.data(), text, n) == 0)
       return word.data();
   return nullptr;
 }
+
 
 // The one of `words` that `found` (a reserved word, or nullptr) is; nullptr if none.
 const char* one_of(std::initializer_list<const char*> words, const char* found) {
@@ -81,14 +94,21 @@ uint32_t read_part(const char* in, uint32_t size, uint32_t start,
   return p;
 }
 
-// The lists of a part from the index after its word `word` at `at`.
-uint32_t add_part(block& blk, const char* word, const char* in, uint32_t size, uint32_t at,
-                  std::initializer_list<const char*> closers, uint32_t open, const char* expected) {
-  uint32_t after = at + static_cast<uint32_t>(std::strlen(word));
+// The lists of a part from `after`, the index after its word `word`.
+uint32_t part_after(block& blk, const char* word, const char* in, uint32_t size, uint32_t after,
+                    std::initializer_list<const char*> closers, uint32_t open,
+                    const char* expected) {
   clause& part = blk.clauses.emplace_back(word, std::vector<condlist>());
   uint32_t next = skip_set(in, size, after, blanks);
   if (next < size && (in[next] == '\n' || in[next] == '#')) part.first += '\n';
   return read_part(in, size, after, closers, part, open, expected);
+}
+
+// The lists of a part from its reserved word `word` at `at`.
+uint32_t add_part(block& blk, const char* word, const char* in, uint32_t size, uint32_t at,
+                  std::initializer_list<const char*> closers, uint32_t open, const char* expected) {
+  return part_after(blk, word, in, size, reserved_after(word, in, size, at), closers, open,
+                    expected);
 }
 
 block compound() {
@@ -111,7 +131,7 @@ std::pair<block, uint32_t> parse_if(const char* in, uint32_t size, uint32_t at) 
     break;
   }
   blk.clauses.emplace_back("fi", std::vector<condlist>());
-  return {std::move(blk), p + 2};
+  return {std::move(blk), reserved_after("fi", in, size, p)};
 }
 
 // "do ... done" at `p`, the end of a loop opened at `at`.
@@ -119,7 +139,7 @@ uint32_t parse_do(block& blk, const char* in, uint32_t size, uint32_t p, uint32_
   if (!reserved_at("do", in, size, p)) fail("Expecting 'do'", in, size, p);
   p = add_part(blk, "do", in, size, p, {"done"}, at, "done");
   blk.clauses.emplace_back("done", std::vector<condlist>());
-  return p + 4;
+  return reserved_after("done", in, size, p);
 }
 
 // "while ... do ... done" and "until ...", from `at`.
@@ -131,62 +151,94 @@ std::pair<block, uint32_t> parse_while(const char* word, const char* in, uint32_
   return {std::move(blk), p};
 }
 
-// "for NAME [in WORDS]; do ... done", "for ((...)); do ... done" and select, from `at`.
+// The words "NAME [in WORDS]" of a loop's header from `p`, with the
+// separator after them; returns the index after those. Bash takes "in" also on
+// a line below the name, and after the name alone no ';' before "in".
+uint32_t loop_words(arglist& header, const char* in, uint32_t size, uint32_t p, const char* word) {
+  auto [name, end] = parse_arg(in, size, p);
+  if (name.raw.empty()) fail(strf("Expecting a name after '%s'", word), in, size, p);
+  header.args.push_back(std::move(name));
+  end = skip_blanks(in, size, end);
+  if (end < size && in[end] == ';') return end + 1;
+  uint32_t next = skip_unread(in, size, end);
+  if (!reserved_at("in", in, size, next)) return next;
+  arglist words;
+  std::tie(words, end) = parse_arglist(in, size, next);
+  for (arg& w : words.args) header.args.push_back(std::move(w));
+  return end < size && in[end] == ';' ? end + 1 : end;
+}
+
+// "for NAME [in WORDS]; do ... done", "for ((...)); do ... done" and select,
+// from `at`; bash also takes "{ ... }" for "do ... done".
 std::pair<block, uint32_t> parse_for(const char* word, const char* in, uint32_t size, uint32_t at) {
   block blk = compound();
-  uint32_t p = skip_set(in, size, at + static_cast<uint32_t>(std::strlen(word)), blanks);
+  uint32_t p = skip_blanks(in, size, reserved_after(word, in, size, at));
   block header;
   header.type = block::cmd;
   header.pos = p;
   uint32_t end;
   if (auto arith = parse_arith_word(in, size, p)) {
     header.args.args.push_back(std::move(arith->first));
-    end = skip_set(in, size, arith->second, blanks);
+    end = skip_blanks(in, size, arith->second);
+    if (end < size && in[end] == ';') end++;
   } else {
-    std::tie(header.args, end) = parse_arglist(in, size, p);
+    end = loop_words(header.args, in, size, p, word);
   }
-  if (header.args.args.empty() || header.args.args[0].raw.empty())
-    fail(strf("Expecting a name after '%s'", word), in, size, p);
-  if (end < size && in[end] == ';') end++;
   condlist list;
   list.pls.emplace_back().cmds.push_back(std::move(header));
   clause& head = blk.clauses.emplace_back(word, std::vector<condlist>());
   head.second.push_back(std::move(list));
   p = skip_unread(in, size, end);
   if (p >= size) fail("Expecting 'do'", in, size, at);
+  if (reserved_at("{", in, size, p)) {
+    p = add_part(blk, "{", in, size, p, {"}"}, at, "}");
+    blk.clauses.emplace_back("}", std::vector<condlist>());
+    return {std::move(blk), p + 1};
+  }
   p = parse_do(blk, in, size, p, at);
   return {std::move(blk), p};
 }
 
 // "function NAME [()] COMPOUND" from `at`.
 std::pair<block, uint32_t> parse_function_word(const char* in, uint32_t size, uint32_t at) {
-  uint32_t p = skip_set(in, size, at + 8, blanks);
+  uint32_t p = skip_blanks(in, size, reserved_after("function", in, size, at));
   auto [name, end] = parse_arg(in, size, p);
   if (name.raw.empty()) fail("Expecting a name after 'function'", in, size, p);
-  end = skip_set(in, size, end, blanks);
-  if (starts_with(in, size, end, "()")) {
-    end += 2;
+  end = skip_blanks(in, size, end);
+  if (uint32_t parens = parens_end(in, size, end)) {
+    end = parens;
   } else if (reserved_at("{", in, size, end)) {
     // "function NAME { ... }" is written as the smaller grammar writes those
     // words: the brace's lists at the depth of the function.
     block blk = compound();
     std::string word = "function " + name.raw + " {";
-    uint32_t p = add_part(blk, word.c_str(), in, size, end + 1 - static_cast<uint32_t>(word.size()),
-                          {"}"}, at, "}");
+    uint32_t p = part_after(blk, word.c_str(), in, size, end + 1, {"}"}, at, "}");
     blk.clauses.emplace_back("}", std::vector<condlist>());
     return {std::move(blk), p + 1};
   }
   auto [fn, fn_end] = parse_function(in, size, end);
   fn.shebang = name.raw;
+  fn.keyword = true;
   return {std::move(fn), fn_end};
 }
 
 }  // namespace
 
 bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at) {
-  if (at >= size || in[at] != word[0] || !starts_with(in, size, at, word)) return false;
-  uint32_t end = at + static_cast<uint32_t>(std::strlen(word));
-  return end >= size || reserved_end.has(in[end]);
+  if (at >= size || in[at] != word[0]) return false;
+  for (const char* c = word; *c != '\0'; c++, at++) {
+    at = skip_continuations(in, size, at);
+    if (at >= size || in[at] != *c) return false;
+  }
+  at = skip_continuations(in, size, at);
+  return at >= size || reserved_end.has(in[at]);
+}
+
+uint32_t parens_end(const char* in, uint32_t size, uint32_t at) {
+  if (starts_with(in, size, at, "()")) return at + 2;
+  if (!opt_bash || at >= size || in[at] != '(') return 0;
+  uint32_t close = skip_blanks(in, size, at + 1);
+  return close < size && in[close] == ')' ? close + 1 : 0;
 }
 
 bool closer_at(const char* in, uint32_t size, uint32_t at) {
@@ -224,7 +276,7 @@ uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std
     if (std::strcmp(found, "coproc") == 0) {
       // A word before a compound command names the coprocess; else the
       // command starts there.
-      uint32_t p = skip_set(in, size, at + 6, blanks);
+      uint32_t p = skip_blanks(in, size, reserved_after("coproc", in, size, at));
       prefix.emplace_back("coproc");
       if (compound_at(in, size, p)) return p;
       uint32_t name_end = skip_to(in, size, p, name_end_set);
@@ -235,12 +287,12 @@ uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std
     }
     if (std::strcmp(found, "!") == 0) {
       prefix.push_back("!");
-      at = skip_set(in, size, at + 1, blanks);
+      at = skip_blanks(in, size, at + 1);
     } else {
-      uint32_t p = skip_set(in, size, at + 4, blanks);
+      uint32_t p = skip_blanks(in, size, reserved_after("time", in, size, at));
       bool posix = reserved_at("-p", in, size, p);
       prefix.push_back(posix ? "time -p" : "time");
-      at = posix ? skip_set(in, size, p + 2, blanks) : p;
+      at = posix ? skip_blanks(in, size, reserved_after("-p", in, size, p)) : p;
     }
   }
 }

@@ -16,8 +16,15 @@ std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_
 /// (`then`, `do`, `fi`, `}`, ...) stands at `at`: it may follow a compound
 /// command without a separator, as in "if (a) then".
 bool closer_at(const char* in, uint32_t size, uint32_t at);
-/// Whether the reserved word `word` stands at `at` as a whole word.
+/// The index after the "()" of a function definition at `at`, which bash
+/// also reads with blanks inside; 0 when none stands there.
+uint32_t parens_end(const char* in, uint32_t size, uint32_t at);
+/// Whether the reserved word `word` stands at `at` as a whole word, which
+/// line continuations may split or follow.
 bool reserved_at(const char* word, const char* in, uint32_t size, uint32_t at);
+/// The index after the reserved word `word` at `at`, past the line
+/// continuations inside it.
+uint32_t reserved_after(const char* word, const char* in, uint32_t size, uint32_t at);
 /// Whether a compound command starts at `at`: a group, a subshell, "((", "[["
 /// or a reserved word that opens one.
 bool compound_at(const char* in, uint32_t size, uint32_t at);

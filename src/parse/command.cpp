@@ -24,7 +24,12 @@ std::optional<std::pair<block, uint32_t>> parse_unit_cmd(const char* in, uint32_
   if (!word) return std::nullopt;
   block cmd;
   cmd.type = block::cmd;
-  uint32_t end;
+  uint32_t end = skip_blanks(in, size, word->second);
+  // In bash these are compound commands, which "then", "}" and the like may follow.
+  if (closer_at(in, size, end)) {
+    cmd.args.args.push_back(std::move(word->first));
+    return std::pair{std::move(cmd), end};
+  }
   std::tie(cmd.args, end) = continue_arglist(in, size, std::move(word->first), word->second);
   return std::pair{std::move(cmd), end};
 }
@@ -67,18 +72,20 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
     }
     if (c == '\n')
       return {std::move(cl), parser_state::current().docs.read_bodies(in, size, i + 1)};
-    if (c == '&' && in[i + 1] != '&') {
+    // The second character of "&&" or "||", which a line continuation may precede.
+    uint32_t second = skip_continuations(in, size, i + 1);
+    if (c == '&' && in[second] != '&') {
       cl.parallel = true;
       return {std::move(cl), i + 1};
     }
-    if (starts_with(in, size, i, "&&") || starts_with(in, size, i, "||")) {
+    if ((c == '&' || c == '|') && in[second] == c) {
       or_op = c == '|';
     } else if (i < size - 1) {
       fail(strf("Unexpected token: '%c%c'", c, in[i + 1]), in, size, i);
     } else {
       fail("Unexpected end of file", in, size, i);
     }
-    i = operand_start(in, size, i, 2);
+    i = operand_start(in, size, i, second + 1 - i);
   }
 }
 
@@ -95,7 +102,7 @@ uint32_t simple_command(block& cmd, const char* in, uint32_t size, uint32_t star
 // Reads into `out` the simple command or function definition at `start`.
 // Commands are read in place, where they are kept, rather than moved there.
 uint32_t read_cmd(block& out, const char* in, uint32_t size, uint32_t start) {
-  auto [first, end] = parse_arg(in, size, start);
+  auto [first, end] = parse_command_word(in, size, start);
   if (opt_bash && first.raw.empty() && start < size && empty_command_end.has(in[start]))
     fail(strf("Unexpected token: '%c'", in[start]), in, size, start);
   if (end < size && in[end] == '(' && is_assignment(first.raw))
@@ -104,11 +111,11 @@ uint32_t read_cmd(block& out, const char* in, uint32_t size, uint32_t start) {
   heredoc_table& docs = parser_state::current().docs;
   // Bash takes the "()" only on the line of the name.
   uint32_t p = docs.waiting() || opt_bash ? skip_blanks(in, size, end) : skip_unread(in, size, end);
-  if (starts_with(in, size, p, "()")) {
+  if (uint32_t parens = parens_end(in, size, p)) {
     // "NAME=" never names a function, with or without blanks before the "()".
     if (is_assignment(first.raw)) fail_bash("Unexpected token: '('", in, size, p);
     heredoc_table::held held(docs, in, size);
-    auto [fn, fn_end] = parse_function(in, size, p + 2);
+    auto [fn, fn_end] = parse_function(in, size, parens);
     out = std::move(fn);
     out.shebang = first.raw;
     return fn_end;
@@ -136,7 +143,8 @@ uint32_t read_command(block& out, const char* in, uint32_t size, uint32_t i) {
       fail(brace ? "Unexpected word: '}'" : "Unexpected token: ')'", in, size, group.second - 1);
     return take(std::move(group));
   }
-  return take(parse_case(in, size, skip_unread(in, size, i + 4)));
+  uint32_t subject = opt_bash ? reserved_after("case", in, size, i) : i + 4;
+  return take(parse_case(in, size, skip_unread(in, size, subject)));
 }
 
 std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
@@ -192,6 +200,8 @@ uint32_t read_block(block& blk, const char* in, uint32_t size, uint32_t start) {
   blk.pos = i;
   if (blk.type != block::cmd && closer_at(in, size, skip_blanks(in, size, end))) {
     end = skip_blanks(in, size, end);  // "if (a) then": no words, and no separator
+  } else if (opt_bash && blk.type == block::subshell && end < size && in[end] == '#') {
+    // A comment starts right after the ')', which ends a token.
   } else if (blk.args.args.empty()) {
     uint32_t after = end;
     std::tie(blk.args, end) = parse_arglist(in, size, end);
@@ -200,6 +210,19 @@ uint32_t read_block(block& blk, const char* in, uint32_t size, uint32_t start) {
   if (docs.unclaimed() > docs_before)
     blk.heredocs = static_cast<uint32_t>(docs.unclaimed() - docs_before);
   return end;
+}
+
+// Reads into `blk` a command after a '|' at `start`, where bash also takes a
+// coprocess of a compound command, which a pipeline's prefix cannot hold.
+uint32_t read_piped(block& blk, const char* in, uint32_t size, uint32_t start) {
+  if (!opt_bash || !reserved_at("coproc", in, size, start)) return read_block(blk, in, size, start);
+  std::vector<std::string> prefix;
+  uint32_t p = read_prefix(in, size, start, prefix);
+  if (prefix.size() != 1 || !compound_at(in, size, p)) return read_block(blk, in, size, start);
+  blk.type = block::coproc;
+  blk.pos = start;
+  blk.shebang = std::move(prefix[0]);
+  return read_block(blk.body.emplace_back(), in, size, p);
 }
 
 }  // namespace
@@ -220,17 +243,19 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
     return {std::move(pl), i};
   }
   for (;;) {
-    uint32_t end = read_block(pl.cmds.emplace_back(), in, size, i);
+    uint32_t end = pl.cmds.empty() ? read_block(pl.cmds.emplace_back(), in, size, i)
+                                   : read_piped(pl.cmds.emplace_back(), in, size, i);
     if (end >= size) return {std::move(pl), size};
     uint32_t j = skip_set(in, size, end, blanks);
     if (j == size) return {std::move(pl), size};
     char c = in[j];
-    if (pipeline_ends.has(c) || (c == '|' && in[j + 1] == '|') || closer_at(in, size, j))
+    uint32_t second = skip_continuations(in, size, j + 1);
+    if (pipeline_ends.has(c) || (c == '|' && in[second] == '|') || closer_at(in, size, j))
       return {std::move(pl), j};
     if (c == '(') fail_bash("Unexpected token: '('", in, size, j);
     if (c != '|') fail(strf("Unexpected token: '%c'", c), in, size, j);
-    bool with_stderr = in[j + 1] == '&';
-    i = operand_start(in, size, j, with_stderr ? 2 : 1);
+    bool with_stderr = in[second] == '&';
+    i = operand_start(in, size, j, with_stderr ? second + 1 - j : 1);
     pl.with_stderr.push_back(with_stderr);
   }
 }

@@ -151,7 +151,7 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
   if (i >= size) fail("Expecting 'esac'", in, size, i);
   for (;;) {
     if (opt_bash ? reserved_at("esac", in, size, i) : word_eq("esac", in, size, i, " \t\n;()&"))
-      return {std::move(cs), i + 4};
+      return {std::move(cs), opt_bash ? reserved_after("esac", in, size, i) : i + 4};
     if (opt_bash && in[i] == '(') i = skip_blanks(in, size, i + 1);
     auto [pattern, pattern_end] = parse_arg(in, size, i);
     uint32_t k = skip_unread(in, size, pattern_end);

@@ -45,6 +45,13 @@ inline uint32_t skip_blanks(const char* in, uint32_t size, uint32_t start) {
   }
 }
 
+/// The index at or after `at` past the line continuations ("\\" and a newline)
+/// that stand there: bash reads a text without them, even inside a word.
+inline uint32_t skip_continuations(const char* in, uint32_t size, uint32_t at) {
+  while (at + 1 < size && in[at] == '\\' && in[at + 1] == '\n') at += 2;
+  return at;
+}
+
 /// First index at or after `start` whose character is in `set`; `size` if none.
 inline uint32_t skip_to(const char* in, uint32_t size, uint32_t start, const char_set& set) {
   uint32_t i = start;

@@ -143,6 +143,21 @@ uint32_t read_ansi_c(const char* in, uint32_t size, uint32_t i) {
   return quote_end(in, size, i, k);
 }
 
+// The text from the '[' at `open` up to its matching ']', with the
+// substitutions inside added to the word: bash's "$[...]" and an array
+// subscript. Returns the index past the ']'.
+uint32_t read_brackets(const char* in, uint32_t size, uint32_t open, word_reader& w,
+                       bool in_dquote) {
+  nesting_level level = open_level(in, size, open);
+  uint32_t depth = 0, k = open + 1;
+  while (k < size) {
+    if (in[k] == ']' && depth-- == 0) return k + 1;
+    if (in[k] == '[') depth++;
+    k = in[k] == '[' || in[k] == ']' ? k + 1 : read_quoted(in, size, k, w, in_dquote);
+  }
+  fail("Expecting ']'", in, size, open);
+}
+
 // What starts with the '$' at `i`: an arithmetic expansion, a command
 // substitution, a parameter expansion, a "$'...'" quote or just the character.
 uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, word_reader& w, bool in_dquote) {
@@ -153,6 +168,7 @@ uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, word_reader& w, 
     return read_substitution(in, size, i, w, subarg::subshell);
   }
   if (in[i + 1] == '{') return read_param(in, size, i, w, in_dquote);
+  if (in[i + 1] == '[' && opt_bash) return read_brackets(in, size, i + 1, w, in_dquote);
   return i + 1;
 }
 
@@ -170,22 +186,6 @@ uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, 
   return k + 1;
 }
 
-// The elements of an array assignment "NAME=(...)" from its '(' at `open`, kept
-// as written; a comment among them runs to the end of its line. Returns the
-// index past the ')'.
-uint32_t read_array(const char* in, uint32_t size, uint32_t open, word_reader& w) {
-  nesting_level level = open_level(in, size, open);
-  uint32_t k = open + 1;
-  while (k < size && in[k] != ')') {
-    if (in[k] == '#' && test_blanks.has(in[k - 1]))
-      k = line_end(in, size, k);
-    else
-      k = read_quoted(in, size, k, w, false);
-  }
-  if (k >= size) fail("Expecting )", in, size, open);
-  return k + 1;
-}
-
 // An extended glob "@(...)", "!(...)", "+(...)", "*(...)" or "?(...)" from its
 // '(' at `open`, kept as written; returns the index past its ')'.
 uint32_t read_glob_group(const char* in, uint32_t size, uint32_t open, word_reader& w) {
@@ -197,6 +197,27 @@ uint32_t read_glob_group(const char* in, uint32_t size, uint32_t open, word_read
     k = in[k] == '(' || in[k] == ')' ? k + 1 : read_quoted(in, size, k, w, false);
   }
   fail("Expecting )", in, size, open);
+}
+
+// The elements of an array assignment "NAME=(...)" from its '(' at `open`, kept
+// as written; a comment among them runs to the end of its line. Returns the
+// index past the ')'.
+uint32_t read_array(const char* in, uint32_t size, uint32_t open, word_reader& w) {
+  nesting_level level = open_level(in, size, open);
+  uint32_t k = open + 1;
+  while (k < size && in[k] != ')') {
+    bool word_start = k == open + 1 || test_blanks.has(in[k - 1]);
+    if (in[k] == '#' && word_start)
+      k = line_end(in, size, k);
+    else if (in[k] == '[' && word_start)
+      k = read_brackets(in, size, k, w, false);  // "[KEY]=VALUE"
+    else if (in[k] == '(' && k > open + 1 && glob_marks.has(in[k - 1]))
+      k = read_glob_group(in, size, k, w);
+    else
+      k = read_quoted(in, size, k, w, false);
+  }
+  if (k >= size) fail("Expecting )", in, size, open);
+  return k + 1;
 }
 
 // What a '(' at `i` inside the word from `start` opens in the bash language: an
@@ -286,10 +307,29 @@ bool is_name(std::string_view word) {
 }
 
 bool is_assignment(const std::string& word) {
+  if (word.find('\\') != std::string::npos) {
+    // Bash reads a word without its line continuations: "x=\\\n(a)" is an array.
+    std::string text;
+    for (size_t i = 0; i < word.size(); i++)
+      if (word.compare(i, 2, "\\\n") == 0)
+        i++;
+      else
+        text += word[i];
+    return text.size() < word.size() && is_assignment(text);
+  }
   if (word.empty() || word.back() != '=') return false;
   size_t n = word.size() - 1;
   if (n > 0 && word[n - 1] == '+') n--;
   return is_name(std::string_view(word).substr(0, n));
+}
+
+bool assigns_variable(std::string_view word) {
+  size_t eq = word.find('=');
+  if (eq == std::string_view::npos) return false;
+  std::string_view left = word.substr(0, eq);
+  if (!left.empty() && left.back() == '+') left.remove_suffix(1);
+  if (!left.empty() && left.back() == ']') left = left.substr(0, left.find('['));
+  return is_name(left);
 }
 
 uint32_t expansion_end(const char* in, uint32_t size, uint32_t at) {
@@ -300,13 +340,24 @@ uint32_t expansion_end(const char* in, uint32_t size, uint32_t at) {
   return read_dollar(in, size, at, w, true);
 }
 
-std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start) {
+namespace {
+
+// One word from `start`. Where an assignment may stand (`assigning`), bash
+// reads the subscript of "NAME[...]" whole, blanks and parentheses included.
+std::pair<arg, uint32_t> read_word(const char* in, uint32_t size, uint32_t start,
+                                   bool assigning) {
   std::pair<arg, uint32_t> result;  // returned in place: a word is not moved out
   word_reader w{result.first, start};
   uint32_t i = start;
   while (i < size) {
     if (!word_specials.has(in[i])) {
-      i++;
+      if (in[i] == '[' && assigning && i > start &&
+          is_name(std::string_view(in + start, i - start))) {
+        i = read_brackets(in, size, i, w, false);
+        assigning = false;
+      } else {
+        i++;
+      }
       continue;
     }
     if (in[i] == '(' && opt_bash)
@@ -322,12 +373,24 @@ std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start
   return result;
 }
 
+}  // namespace
+
+std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start) {
+  return read_word(in, size, start, false);
+}
+
+std::pair<arg, uint32_t> parse_command_word(const char* in, uint32_t size, uint32_t start) {
+  return read_word(in, size, start, opt_bash);
+}
+
 std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg&& first,
                                               uint32_t i) {
   item_stack<arg>& open_words = parser_state::current().words;
   const size_t base = open_words.open();
   // Words that a command may follow, as in "if [[ ... ]]".
   bool command_next = leads_command(first.raw);
+  // Assignments may follow assignments.
+  bool assigning = opt_bash && assigns_variable(first.raw);
   open_words.push(std::move(first));
   for (;;) {
     if (i >= size) {
@@ -343,7 +406,8 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
         command_next = false;
         continue;
       }
-    auto [word, end] = parse_arg(in, size, i);
+    auto [word, end] = read_word(in, size, i, assigning);
+    assigning = assigning && assigns_variable(word.raw);
     command_next = command_next && leads_command(word.raw);
     open_words.push(std::move(word));
     i = end;
