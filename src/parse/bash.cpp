@@ -60,7 +60,6 @@ const char* reserved_word_at(const char* in, uint32_t size, uint32_t at) {
   return nullptr;
 }
 
-
 // The one of `words` that `found` (a reserved word, or nullptr) is; nullptr if none.
 const char* one_of(std::initializer_list<const char*> words, const char* found) {
   if (found != nullptr)

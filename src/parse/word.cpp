@@ -344,8 +344,7 @@ namespace {
 
 // One word from `start`. Where an assignment may stand (`assigning`), bash
 // reads the subscript of "NAME[...]" whole, blanks and parentheses included.
-std::pair<arg, uint32_t> read_word(const char* in, uint32_t size, uint32_t start,
-                                   bool assigning) {
+std::pair<arg, uint32_t> read_word(const char* in, uint32_t size, uint32_t start, bool assigning) {
   std::pair<arg, uint32_t> result;  // returned in place: a word is not moved out
   word_reader w{result.first, start};
   uint32_t i = start;

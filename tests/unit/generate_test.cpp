@@ -82,6 +82,49 @@ TEST(Generate, RelinkIsStable) {
   }
 }
 
+// Reads in the bash language for as long as it lives.
+struct bash_grammar {
+  bash_grammar() { opt_bash = true; }
+  ~bash_grammar() { opt_bash = false; }
+};
+
+// With --bash: the word "function" stays, and the forms that bash alone reads
+// are written so that bash reads them as before.
+const std::vector<Case>& bash_cases() {
+  static const std::vector<Case> table = {
+      {"function f() { a; }", "function f()\n{\n\ta\n}\n", "function f(){\na\n}\n"},
+      {"function do ( ) { a; }", "function do()\n{\n\ta\n}\n", "function do(){\na\n}\n"},
+      {"function a=b() ( a )", "function a=b()\n(\n\ta\n)\n", "function a=b()(a)\n"},
+      {"function f { a; }", "function f { a\n}\n", "function f { a\n}\n"},
+      {"f ( ) { a; }", "f()\n{\n\ta\n}\n", "f(){\na\n}\n"},
+      {"for i do a; done", "for i\ndo a\ndone\n", "for i\ndo a\ndone\n"},
+      {"for i\n\nin x y; do a; done", "for i in x y\ndo a\ndone\n", "for i in x y\ndo a\ndone\n"},
+      {"for i in x; { a; b; }", "for i in x\n{ a\nb\n}\n", "for i in x\n{ a\nb\n}\n"},
+      {"for ((;;)) { a; }", "for ((;;))\n{ a\n}\n", "for ((;;))\n{ a\n}\n"},
+      {"echo $[(5%3)+1]", "echo $[(5%3)+1]\n", "echo $[(5%3)+1]\n"},
+      {"x=\\\n(a b) a[5 # 1]=", "x=\\\n(a b) a[5 # 1]=\n", "x=\\\n(a b) a[5 # 1]=\n"},
+      {"(a)# c", "(\n\ta\n)\n", "(a)\n"},
+      {"if [[ a ]] then b; fi", "if [[ a ]]\nthen b\nfi\n", "if [[ a ]]\nthen b\nfi\n"},
+      {"x | coproc n { a; } >f | y", "x | coproc n {\n\ta\n}  >f | y\n",
+       "x|coproc n {\na\n} >f|y\n"},
+      {"wh\\\nile a &\\\n& b; do c; don\\\ne", "while a && b\ndo c\ndone\n",
+       "while a&&b\ndo c\ndone\n"},
+  };
+  return table;
+}
+
+TEST(Generate, BashForms) {
+  bash_grammar bash;
+  for (const Case& c : bash_cases()) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(link_text(c.text, false), c.normal);
+    EXPECT_EQ(link_text(c.text, true), c.minimized);
+    // What is written reads back to the same text.
+    EXPECT_EQ(link_text(c.normal, false), c.normal);
+    EXPECT_EQ(link_text(c.minimized, true), c.minimized);
+  }
+}
+
 // A file is recorded once by its key; an empty key, of a file that has no
 // canonical path, never counts as recorded, so that no file is skipped for it.
 TEST(Generate, IncludeRegistry) {

@@ -35,7 +35,10 @@ std::string shape(const block& b) {
     case block::cmd: return words(b.args);
     case block::subshell: return "(" + shape(b.cls) + ")" + words(b.args);
     case block::brace: return "{" + shape(b.cls) + "}" + words(b.args);
-    case block::function: return b.shebang + "(){" + shape(b.cls) + "}" + words(b.args);
+    case block::function:
+      return (b.keyword ? "function " : "") + b.shebang + "(){" + shape(b.cls) + "}" +
+             words(b.args);
+    case block::coproc: return b.shebang + " " + shape(b.body[0]) + words(b.args);
     case block::compound: {
       std::string out;
       for (const auto& [word, lists] : b.clauses) out += word + "{" + shape(lists) + "}";
@@ -318,7 +321,30 @@ TEST(Parse, BashTrees) {
       {"{a,b}", "main{[{a,b}]}"},
       {"f() ( a )", "main{f(){}}"},
       {"function f { a; }", "main{function f {{[a]}}{}}"},
-      {"function f() { a; }", "main{f(){[a]}}"},
+      {"function f() { a; }", "main{function f(){[a]}}"},
+      // Forms that only bash's own rules read.
+      {"for i do a; done", "main{for{[i]}do{[a]}done{}}"},
+      {"for i\nin x y; do a; done", "main{for{[i][in][x][y]}do{[a]}done{}}"},
+      {"for i\n{ a; }", "main{for{[i]}{{[a]}}{}}"},
+      {"for ((;;)) { a; }", "main{for{[((;;))]}{{[a]}}{}}"},
+      {"select i in x; { a; }", "main{select{[i][in][x]}{{[a]}}{}}"},
+      {"f ( ) { a; }", "main{f(){[a]}}"},
+      {"f ( ) ( a )", "main{f(){}}"},
+      {"function f ( ) { a; }", "main{function f(){[a]}}"},
+      {"echo $[(5%3)+1] \"$[a[1] ]\"", "main{[echo][$[(5%3)+1]][\"$[a[1] ]\"]}"},
+      {"x=\\\n(a b)", "main{[x=\\\n(a b)]}"},
+      {"A=(!(zz) x [k 1]=v)", "main{[A=(!(zz) x [k 1]=v)]}"},
+      {"a[((1+1))]=v", "main{[a[((1+1))]=v]}"},
+      // A subscript is read whole only where an assignment may stand.
+      {"a[5 # 1]= b[1 2]=x c [d e]", "main{[a[5 # 1]=][b[1 2]=x][c][[d][e]]}"},
+      {"(a)# c\nb", "main{([a]); [b]}"},
+      {"if [[ a ]] then b; fi", "main{if{[[[ a ]]]}then{[b]}fi{}}"},
+      {"while ((a)) do b; done", "main{while{[((a))]}do{[b]}done{}}"},
+      {"x | coproc { cat; } | y", "main{[x] | coproc {[cat]}[] | [y]}"},
+      {"x | coproc cat", "main{[x] | [coproc][cat]}"},
+      {"i\\\nf a; then b; f\\\ni", "main{if{[a]}then{[b]}fi{}}"},
+      {"a &\\\n& b |\\\n| c", "main{[a] && [b] || [c]}"},
+      {"if a; then b; fi\\\n >f", "main{if{[a]}then{[b]}fi{}[\\\n][>f]}"},
   };
   bash_grammar bash;
   for (const Case& c : cases) {
@@ -357,6 +383,11 @@ TEST(Parse, BashErrors) {
       {"( )", "Unexpected token: ')'", 2},
       {"f() { }", "Unexpected word: '}'", 6},
       {"f\n() { a; }", "Unexpected token: ')'", 3},
+      {"f (\n) { a; }", "Unexpected token: '('", 2},
+      {"for i; in a; do b; done", "Expecting 'do'", 7},
+      {"for i in a; { }", "Expecting a command after '{'", 14},
+      {"echo $[1", "Expecting ']'", 6},
+      {"i\\f a; then b; fi", "Unexpected word: 'then'", 7},
   });
 }
 
