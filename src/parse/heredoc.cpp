@@ -79,6 +79,10 @@ uint32_t heredoc_table::read_operator(const char* in, uint32_t size, uint32_t at
   const uint32_t word_start = skip_set(in, size, at + (d.strip_tabs ? 3 : 2), blanks);
   uint32_t k = read_delimiter(in, size, word_start, d.delimiter);
   if (k == word_start) fail("Expecting a here-document delimiter", in, size, at);
+  // No line equals such a delimiter: bash reads the rest of the text as the
+  // body, which would run on into a text that includes this one.
+  if (d.delimiter.find('\n') != std::string::npos)
+    fail("A here-document delimiter with a newline in it never ends its body", in, size, at);
   if (level_.unowned.empty()) level_.first_unowned = at;
   level_.unowned.push_back(d.seq);
   level_.pending.push_back(std::move(d));

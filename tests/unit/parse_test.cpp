@@ -280,6 +280,8 @@ TEST(Parse, Errors) {
       {"cat <<E && (a)\nE\n",
        "Here-document before a compound command in the same list is not supported", 4},
       {"cat << ;", "Expecting a here-document delimiter", 4},
+      {"cat <<E\"\n\"\nx\nE\n",
+       "A here-document delimiter with a newline in it never ends its body", 4},
       // A text that ends inside a construct would run on into what follows it.
       {"a &&\n", "Unexpected end of file after '&&'", 2},
       {"a ||", "Unexpected end of file after '||'", 2},

@@ -1,0 +1,6 @@
+echo start
+cat <<E"
+"
+body
+E
+echo after
