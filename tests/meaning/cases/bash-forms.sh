@@ -13,9 +13,11 @@ f ( ) { echo f-spaced; }; f
 g ( ) ( echo g-subshell ); g
 function h ( ) { echo h-keyword; }; h
 function do() { echo reserved-name; }; "do"
-function a=b { echo assignment-name; }; 'a=b'
+function a=b() { echo assignment-name; }; 'a=b'
+function c=d { echo assignment-name-braced; }; 'c=d'
+shopt -s expand_aliases
 alias k='echo alias'
-function k { echo function-k; }; \k
+function k() { echo function-k; }; \k
 echo $[(5%3)+1]
 x=\
 (a b)
