@@ -274,7 +274,8 @@ bool put_source(std::string& out, const block& blk, int depth, bool alone) {
     return false;
   }
   mark.placed();
-  if (first > 0) fill_empty(out, start, 0, ":");
+  // A file that writes nothing becomes ':', so that the status is 0 as after '.' of it.
+  fill_empty(out, start, 0, ":");
   return true;
 }
 
