@@ -267,6 +267,8 @@ std::string locate_source(const std::string& path) {
 size_t redirection_operator(const std::string& word) {
   size_t op = word.find_first_not_of("0123456789");
   if (op == std::string::npos) return 0;
+  // "<(" and ">(" start a process substitution, a word of its own.
+  if (word.compare(op, 2, "<(") == 0 || word.compare(op, 2, ">(") == 0) return 0;
   // Longer operators first, so that ">" does not take the start of ">>".
   for (const char* name : {"<<<", "<<-", "&>>", "<<", ">>", ">&", ">|", "<&", "<>", "&>", ">", "<"})
     if (word.compare(op, std::strlen(name), name) == 0) return op + std::strlen(name);
@@ -282,6 +284,35 @@ bool only_redirections(const std::vector<arg>& words, size_t k) {
     if (op == words[k].raw.size() && ++k == words.size()) return false;
   }
   return true;
+}
+
+// Whether `path` or a link on the way to its file lies in /dev or /proc, whose
+// files stand for something of the running process (/dev/stdin, /dev/fd/0).
+bool process_file(std::string path) {
+  for (int links = 0; links < 40; links++) {
+    std::string folder = canonical_path(dir_name(path));
+    std::string full = join_path(folder, base_name(path));
+    for (const char* top : {"/dev", "/proc"})
+      if (full.compare(0, std::strlen(top), top) == 0 &&
+          (full.size() == std::strlen(top) || full[std::strlen(top)] == '/'))
+        return true;
+    std::string target;
+    if (link_target(full, target) != 0) return false;
+    path = !target.empty() && target[0] == '/' ? target : join_path(folder, target);
+  }
+  return true;  // a loop of links, which no shell opens either
+}
+
+// Why the file at `path`, which exists and is no folder, cannot be inlined by
+// its kind: the shell reads a device or a FIFO when the script runs, and one
+// that the link read would block it or carry its own input.
+std::string check_kind(const std::string& path) {
+  struct stat st;
+  if (stat_entry(path, st) != 0 || !S_ISREG(st.st_mode))
+    return "'" + places.shown(path) + "' is not a regular file";
+  if (process_file(path))
+    return "'" + places.shown(path) + "' names a file of the running process, in /dev or /proc";
+  return "";
 }
 
 // Why the command that starts at `first` cannot be inlined as it is, from its
@@ -368,6 +399,7 @@ bool inline_source(std::string& out, const block& cmd, size_t first, int depth, 
   std::string text = expand_at(cmd.pos, [&] {
     std::string path;
     std::string why = check_words(cmd.args.args, first, path);
+    if (why.empty()) why = check_kind(path);
     std::string inlined_text;
     if (!why.empty())
       leave_as_written(cmd, first, why);
