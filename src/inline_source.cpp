@@ -154,19 +154,6 @@ bool reserved_before_command(const std::string& word) {
   return false;
 }
 
-// Whether `tree` runs `return` outside its functions.
-bool returns_outside_functions(const block& tree) {
-  bool found = false;
-  auto visit = [&](const block& cmd) {
-    const std::vector<arg>& words = cmd.args.args;
-    if (cmd.type != block::cmd || words.empty()) return;
-    size_t k = words.size() > 1 && reserved_before_command(words[0].raw) ? 1 : 0;
-    found = found || words[k].raw == "return";
-  };
-  for_each_command(tree, {false, true}, visit);
-  return found;
-}
-
 bool identifier_char(char c) {
   return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -286,6 +273,99 @@ bool only_redirections(const std::vector<arg>& words, size_t k) {
   return true;
 }
 
+// Whether `word` assigns a variable: NAME=, NAME+= or NAME[...]=.
+bool assignment(const std::string& word) {
+  size_t i = 0;
+  while (i < word.size() && identifier_char(word[i])) i++;
+  if (i == 0 || (word[0] >= '0' && word[0] <= '9')) return false;
+  if (i < word.size() && word[i] == '[') {
+    i = word.find(']', i);
+    if (i == std::string::npos) return false;
+    i++;
+  }
+  if (i < word.size() && word[i] == '+') i++;
+  return i < word.size() && word[i] == '=';
+}
+
+// The text of `word` after quote removal into `text`; false when the shell
+// would expand something in it, so that it is not known at link time.
+bool known_word(const arg& word, std::string& text) {
+  for (const subarg& piece : word.sa)
+    if (piece.type != subarg::string) return false;
+  // A '[' without a ']' after it matches itself; "[[ ... ]]" and "((...))"
+  // stand as one word each.
+  for (const char* name : {"[[", "((", "["})
+    if (word.raw.compare(0, std::strlen(name), name) == 0 && (name[1] != 0 || word.raw == "[")) {
+      text = name;
+      return true;
+    }
+  return unquote(word.raw, 0, quoting::none, text);
+}
+
+// The index of the word that names the command that `words` runs: after the
+// assignments, the redirections, and the words that run the next word as the
+// command (`builtin`, `command` and `time` with their options, and the reserved
+// words that the smaller grammar reads as words); `words.size()` when there is none.
+size_t command_name(const std::vector<arg>& words) {
+  size_t k = 0;
+  while (k < words.size()) {
+    const std::string& word = words[k].raw;
+    size_t op = redirection_operator(word);
+    if (op > 0) {
+      k += op == word.size() ? 2 : 1;
+      continue;
+    }
+    if (assignment(word) || reserved_before_command(word)) {
+      k++;
+      continue;
+    }
+    std::string name;
+    if (!known_word(words[k], name) || (name != "builtin" && name != "command" && name != "time"))
+      return k;
+    for (k++; k < words.size() && !words[k].raw.empty() && words[k].raw[0] == '-'; k++) {
+    }
+  }
+  return words.size();
+}
+
+// Whether one of the words of `words` after `k` holds `text`, in lower case,
+// in any case: "return" of a trap or an alias that may run it, or a trap of RETURN.
+bool mentions(const std::vector<arg>& words, size_t k, const char* text) {
+  for (k++; k < words.size(); k++) {
+    std::string lower = words[k].raw;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Why `tree` may run `return` outside its functions, where it returns from the
+// file, which inlined would leave the enclosing function or fail: "returns",
+// or what may run it; empty when nothing may. A `.` in the file does not count:
+// a return in the file it reads leaves that file.
+std::string may_return(const block& tree) {
+  bool returns = false;
+  std::string through;
+  auto visit = [&](const block& cmd) {
+    const std::vector<arg>& words = cmd.args.args;
+    if (returns || cmd.type != block::cmd) return;
+    size_t k = command_name(words);
+    if (k == words.size()) return;
+    std::string name;
+    if (!known_word(words[k], name)) {
+      if (through.empty()) through = "a command whose name is not known at link time";
+    } else if (name == "return") {
+      returns = true;
+    } else if (name == "eval" ||
+               ((name == "trap" || name == "alias") && mentions(words, k, "return"))) {
+      if (through.empty()) through = "'" + name + "'";
+    }
+  };
+  for_each_command(tree, {false, true}, visit);
+  if (returns) return "returns outside a function";
+  return through.empty() ? "" : "may return outside a function, through " + through;
+}
+
 // Whether `path` or a link on the way to its file lies in /dev or /proc, whose
 // files stand for something of the running process (/dev/stdin, /dev/fd/0).
 bool process_file(std::string path) {
@@ -350,11 +430,10 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
   check_expansions("source", "'" + places.shown(path) + "'");
   std::string text = read_file(path, "source");
   block tree = source_scope(source_scope::sourced, path, text, key).parse();
-  if (returns_outside_functions(tree)) {
+  if (std::string why = may_return(tree); !why.empty()) {
     leave_as_written(cmd, first,
-                     "'" + places.shown(path) +
-                         "' returns outside a function; inlined, that would leave the enclosing "
-                         "function or fail");
+                     "'" + places.shown(path) + "' " + why +
+                         "; inlined, that would leave the enclosing function or fail");
     return false;
   }
   source_operand op = read_source_operand(words[first + 1].raw);
