@@ -436,6 +436,7 @@ class list_writer {
                   !cl.parallel && only_input(*next);
     size_t start = out_.size();
     put_list(out_, cl, depth_, indent_, joined);
+    if (opt_inline_source) source_list_written(cl);
     indent_ = (indent_ || out_.size() > start) && !(joined && out_.size() > start);
     // After a minimized "&", a list that starts with '>' would read as "&>".
     if (start > 0 && out_[start - 1] == '&' && out_.size() > start && out_[start] == '>')
@@ -563,6 +564,7 @@ std::string link_main(const std::string& name, bool from_stdin,
   std::string key = main_key(name, from_stdin);
   add_include(key);
   source_scope scope(source_scope::main, name, import_file(name), key);
+  if (opt_inline_source) scan_script(scope);
   return link(scope);
 }
 

@@ -366,6 +366,60 @@ std::string may_return(const block& tree) {
   return through.empty() ? "" : "may return outside a function, through " + through;
 }
 
+// Whether one of the words of `words` after `k` may name an option of shopt or
+// set that changes how bash reads a text: one not known at link time, or one
+// of those options.
+bool names_reading_option(const std::vector<arg>& words, size_t k) {
+  for (k++; k < words.size(); k++) {
+    std::string option;
+    if (!known_word(words[k], option)) return true;
+    for (const char* name : {"extglob", "expand_aliases", "extquote", "interactive_comments",
+                             "interactive-comments", "posix", "compat"})
+      if (option.compare(0, std::strlen(name), name) == 0) return true;
+  }
+  return false;
+}
+
+// The command of `tree`, its functions included, that may change how the shell
+// reads the text after it: a shopt or `set -o` of an option that does, or one
+// that defines or removes aliases; empty when there is none. Bash reads a whole
+// compound command before it runs any of it.
+std::string changes_reading(const block& tree) {
+  std::string what;
+  auto visit = [&](const block& cmd) {
+    const std::vector<arg>& words = cmd.args.args;
+    if (!what.empty() || cmd.type != block::cmd) return;
+    size_t k = command_name(words);
+    std::string name;
+    if (k + 1 >= words.size() || !known_word(words[k], name)) return;
+    if (name == "alias" || name == "unalias" ||
+        ((name == "shopt" || name == "set") && names_reading_option(words, k)))
+      what = name;
+  };
+  for_each_command(tree, {true, true}, visit);
+  return what;
+}
+
+// What the whole linked script may do that keeps `source` or `.` commands as
+// written wherever they stand: found before the first is inlined, in the main
+// script and the files its `source`, `.` and `%include` commands name.
+struct script_facts {
+  bool dot_function = false;     // a function or alias named '.'
+  bool source_function = false;  // one named 'source'
+  bool return_trap = false;      // a trap of RETURN, which runs when a sourced file ends
+};
+script_facts facts;
+std::unordered_set<std::string> scanned;
+
+// Notes a function or an alias of that name: NAME, NAME=..., "function NAME ...".
+void note_name(std::string name) {
+  if (name.compare(0, 9, "function ") == 0 || name.compare(0, 9, "function\t") == 0)
+    name.erase(0, name.find_first_not_of(" \t", 8));
+  name = name.substr(0, name.find_first_of("(= \t"));
+  facts.dot_function = facts.dot_function || name == ".";
+  facts.source_function = facts.source_function || name == "source";
+}
+
 // Whether `path` or a link on the way to its file lies in /dev or /proc, whose
 // files stand for something of the running process (/dev/stdin, /dev/fd/0).
 bool process_file(std::string path) {
@@ -394,6 +448,107 @@ std::string check_kind(const std::string& path) {
     return "'" + places.shown(path) + "' names a file of the running process, in /dev or /proc";
   return "";
 }
+
+std::string check_words(const std::vector<arg>& words, size_t first, std::string& path);
+void scan_tree(const block& tree, size_t nested);
+
+// Scans the file at `path` once, as the file that a command of the script reads.
+void scan_file(const std::string& path, size_t nested) {
+  // As deep as expansions may nest; the link refuses any deeper.
+  if (nested > 64) return;
+  try {
+    if (!check_kind(path).empty()) return;
+    std::string key = canonical_path(path);
+    if (key.empty() || !scanned.insert(key).second) return;
+    source_scope scope(source_scope::sourced, path, import_file(path), key);
+    scan_tree(scope.parse(), nested + 1);
+  } catch (const std::exception&) {
+    // The link reports what cannot be read or parsed when it comes to the file.
+  }
+}
+
+// Notes the facts of the commands of `tree` and scans the files they read.
+void scan_tree(const block& tree, size_t nested) {
+  auto visit = [&](const block& cmd) {
+    if (cmd.type == block::function) note_name(cmd.shebang);
+    // "function NAME { ... }", kept as a compound of its words.
+    if (cmd.type == block::compound && !cmd.clauses.empty()) note_name(cmd.clauses[0].first);
+    const std::vector<arg>& words = cmd.args.args;
+    if (cmd.type != block::cmd) return;
+    size_t k = command_name(words);
+    std::string name;
+    if (k == words.size() || !known_word(words[k], name)) return;
+    if (name == "function" && k + 1 < words.size()) {
+      note_name(words[k + 1].raw);
+    } else if (name == "alias") {
+      for (size_t w = k + 1; w < words.size(); w++)
+        if (std::string text; known_word(words[w], text)) note_name(text);
+    } else if (name == "trap" || name == "eval") {
+      facts.return_trap = facts.return_trap || (mentions(words, k, "return") &&
+                                                (name == "trap" || mentions(words, k, "trap")));
+    } else if (is_source_word(name)) {
+      std::string path;
+      if (check_words(words, k, path).empty()) scan_file(path, nested);
+    } else if (name == "%include" || name == "%include_s") {
+      // Files included as text (-s, -d, -r) hold no commands.
+      for (size_t w = k + 1; w < words.size(); w++)
+        if (words[w].raw.compare(0, 1, "-") == 0 &&
+            words[w].raw.find_first_of("sdr") != std::string::npos)
+          return;
+      for (size_t w = k + 1; w < words.size(); w++)
+        if (words[w].raw.compare(0, 1, "-") != 0 && plain_word(words[w].raw)) try {
+            for (const std::string& found :
+                 places.find(words[w].raw, source_scope::innermost_file()))
+              scan_file(found, nested);
+          } catch (const std::exception&) {
+            // A file that is not there is reported by the link.
+          }
+    }
+  };
+  for_each_command(tree, {true, true}, visit);
+}
+
+// Why the `source` or `.` command named by `word` stays as written, by what the
+// whole script does; empty when nothing keeps it.
+std::string check_script(const arg& word) {
+  std::string name;
+  known_word(word, name);
+  if (facts.return_trap)
+    return "the script may set a RETURN trap, which runs when a sourced file ends, not when "
+           "inlined text does";
+  if ((name == "." && facts.dot_function) || (name == "source" && facts.source_function))
+    return "the script defines a function or an alias named '" + name + "', which runs instead";
+  return "";
+}
+
+// Where the lists of each text being inlined start a line of the script's own
+// top level, which the shell reads and runs one at a time: the nesting level of
+// those lists, and how many compounds of reserved words that the smaller
+// grammar reads as words are open there. A level of -1 is no top level.
+struct top_level {
+  int level;
+  int open = 0;
+};
+std::vector<top_level> tops;
+
+// Whether a `source` command at `first` of its words, `alone` in its list, is
+// a command of the script's top level.
+bool at_top_level(size_t first, bool alone) {
+  return first == 0 && alone && !tops.empty() && tops.back().level == nesting_level::open() &&
+         tops.back().open == 0;
+}
+
+// Keeps the top level of the text inlined as long as it lives.
+class inlined_level {
+ public:
+  explicit inlined_level(bool top) {
+    // The text's lists are one level deeper than the command.
+    tops.push_back({top ? nesting_level::open() + 1 : -1});
+  }
+  ~inlined_level() { tops.pop_back(); }
+  inlined_level(const inlined_level&) = delete;
+  inlined_level& operator=(const inlined_level&) = delete;
+};
 
 // Why the command that starts at `first` cannot be inlined as it is, from its
 // words; empty when it can be. `path` gets the file's path.
@@ -436,6 +591,14 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
                          "; inlined, that would leave the enclosing function or fail");
     return false;
   }
+  bool top = at_top_level(first, alone) && !redirected;
+  if (std::string what = changes_reading(tree); !what.empty() && !top) {
+    leave_as_written(cmd, first,
+                     "'" + places.shown(path) + "' runs '" + what +
+                         "', which changes how the shell reads what follows; inlined here, the "
+                         "shell would read the whole command around it before that runs");
+    return false;
+  }
   source_operand op = read_source_operand(words[first + 1].raw);
   if (op.how == source_operand::literal && op.path.find('/') == std::string::npos)
     warn_at(cmd.pos, "'" + words[first].raw +
@@ -445,6 +608,7 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
   source_scope scope(source_scope::sourced, path, std::move(text), key);
   warn_changing_reads(tree, key);
   add_include(key);
+  inlined_level level(top);
   if (!redirected) {
     linker_site site;
     site.alone = alone;
@@ -479,6 +643,7 @@ bool inline_source(std::string& out, const block& cmd, size_t first, int depth, 
     std::string path;
     std::string why = check_words(cmd.args.args, first, path);
     if (why.empty()) why = check_kind(path);
+    if (why.empty()) why = check_script(cmd.args.args[first]);
     std::string inlined_text;
     if (!why.empty())
       leave_as_written(cmd, first, why);
@@ -488,4 +653,32 @@ bool inline_source(std::string& out, const block& cmd, size_t first, int depth, 
   });
   out += text;
   return inlined;
+}
+
+void scan_script(const source_scope& main) {
+  facts = {};
+  scanned.clear();
+  // The main script's lists are written one level deep.
+  tops.assign(1, {1});
+  scan_tree(main.parse(), 0);
+}
+
+void source_list_written(const condlist& cl) {
+  if (tops.empty() || tops.back().level != nesting_level::open()) return;
+  for (const pipeline& pl : cl.pls)
+    for (const block& cmd : pl.cmds) {
+      const std::vector<arg>& words = cmd.args.args;
+      if (cmd.type != block::cmd) continue;
+      // "then if", "else while": the words before one that opens a compound.
+      size_t k = 0;
+      while (k < words.size() && (words[k].raw == "then" || words[k].raw == "do" ||
+                                  words[k].raw == "else" || words[k].raw == "!"))
+        k++;
+      if (k == words.size()) continue;
+      const std::string& word = words[k].raw;
+      if (word == "if" || word == "while" || word == "until" || word == "for" || word == "select")
+        tops.back().open++;
+      else if (word == "fi" || word == "done")
+        tops.back().open--;
+    }
 }
