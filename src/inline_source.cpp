@@ -131,10 +131,17 @@ struct command_walk {
   bool substitutions;  // into the substitutions of words
 };
 
+// Whether `blk` defines a function: "NAME()" or, kept as a compound of its
+// words, "function NAME { ... }".
+bool function_definition(const block& blk) {
+  return blk.type == block::function || (blk.type == block::compound && !blk.clauses.empty() &&
+                                         blk.clauses[0].first.compare(0, 9, "function ") == 0);
+}
+
 // Calls `visit` on `blk` and each command nested in it, as `walk` allows.
 template <class Visit>
 void for_each_command(const block& blk, command_walk walk, Visit& visit) {
-  if (blk.type == block::function && !walk.functions) return;
+  if (function_definition(blk) && !walk.functions) return;
   visit(blk);
   auto inner = [&](const block& child) { for_each_command(child, walk, visit); };
   for_each_child(blk, [&](const auto& child) {
@@ -471,8 +478,7 @@ void scan_file(const std::string& path, size_t nested) {
 void scan_tree(const block& tree, size_t nested) {
   auto visit = [&](const block& cmd) {
     if (cmd.type == block::function) note_name(cmd.shebang);
-    // "function NAME { ... }", kept as a compound of its words.
-    if (cmd.type == block::compound && !cmd.clauses.empty()) note_name(cmd.clauses[0].first);
+    if (cmd.type == block::compound && function_definition(cmd)) note_name(cmd.clauses[0].first);
     const std::vector<arg>& words = cmd.args.args;
     if (cmd.type != block::cmd) return;
     size_t k = command_name(words);
@@ -488,7 +494,11 @@ void scan_tree(const block& tree, size_t nested) {
                                                 (name == "trap" || mentions(words, k, "trap")));
     } else if (is_source_word(name)) {
       std::string path;
-      if (check_words(words, k, path).empty()) scan_file(path, nested);
+      try {
+        if (check_words(words, k, path).empty()) scan_file(path, nested);
+      } catch (const std::exception&) {
+        // The link reports a path it cannot work out at the command.
+      }
     } else if (name == "%include" || name == "%include_s") {
       // Files included as text (-s, -d, -r) hold no commands.
       for (size_t w = k + 1; w < words.size(); w++)
