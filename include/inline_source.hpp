@@ -35,6 +35,11 @@ source_operand read_source_operand(const std::string& raw);
 /// commands read do that keeps `source` commands as written wherever they stand.
 void scan_script(const source_scope& main);
 
+/// Learns what the text of a linker command does that keeps `source` commands
+/// as written, as `scan_script` does; raises where a command inlined already
+/// should have stayed.
+void source_text_added(const block& tree);
+
 /// Notes a list of the text being written, which may open or close a compound
 /// of reserved words that the smaller grammar reads as words.
 void source_list_written(const condlist& cl);

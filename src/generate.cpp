@@ -657,6 +657,7 @@ class text_writer {
       : alone_(site.alone), single_(single), depth_(depth) {}
 
   void add(const block& tree) {
+    if (opt_inline_source) source_text_added(tree);
     if (alone_) {
       // The enclosing list has written the indentation of the first line.
       put_lists(out_, tree.cls, depth_, !first_);

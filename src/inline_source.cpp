@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <unordered_set>
@@ -518,6 +519,13 @@ void scan_tree(const block& tree, size_t nested) {
   for_each_command(tree, {true, true}, visit);
 }
 
+// Whether a `.` and a `source` command have been inlined.
+struct inlined_commands {
+  bool dot = false;
+  bool source = false;
+};
+inlined_commands inlined;
+
 // Why the `source` or `.` command named by `word` stays as written, by what the
 // whole script does; empty when nothing keeps it.
 std::string check_script(const arg& word) {
@@ -619,6 +627,9 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
   warn_changing_reads(tree, key);
   add_include(key);
   inlined_level level(top);
+  std::string name;
+  known_word(words[first], name);
+  (name == "." ? inlined.dot : inlined.source) = true;
   if (!redirected) {
     linker_site site;
     site.alone = alone;
@@ -667,6 +678,7 @@ bool inline_source(std::string& out, const block& cmd, size_t first, int depth, 
 
 void scan_script(const source_scope& main) {
   facts = {};
+  inlined = {};
   scanned.clear();
   // The main script's lists are written one level deep.
   tops.assign(1, {1});
@@ -691,4 +703,21 @@ void source_list_written(const condlist& cl) {
       else if (word == "fi" || word == "done")
         tops.back().open--;
     }
+}
+
+void source_text_added(const block& tree) {
+  script_facts before = facts;
+  scan_tree(tree, 0);
+  std::string late;
+  if (facts.dot_function && !before.dot_function && inlined.dot)
+    late = "a function or an alias named '.', after a '.'";
+  else if (facts.source_function && !before.source_function && inlined.source)
+    late = "a function or an alias named 'source', after a 'source'";
+  else if (facts.return_trap && !before.return_trap && (inlined.dot || inlined.source))
+    late = "a RETURN trap, after a 'source' or '.'";
+  if (!late.empty())
+    throw std::runtime_error("--inline-source: its text defines " + late +
+                             " was inlined, which the shell may have to run instead; such "
+                             "definitions are looked for before the link only in the files "
+                             "named at link time");
 }
