@@ -450,7 +450,8 @@ bool process_file(std::string path) {
 // that the link read would block it or carry its own input.
 std::string check_kind(const std::string& path) {
   struct stat st;
-  if (stat_entry(path, st) != 0 || !S_ISREG(st.st_mode))
+  // A file that cannot be looked at is reported when it is read.
+  if (stat_entry(path, st) == 0 && !S_ISREG(st.st_mode))
     return "'" + places.shown(path) + "' is not a regular file";
   if (process_file(path))
     return "'" + places.shown(path) + "' names a file of the running process, in /dev or /proc";
