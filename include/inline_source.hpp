@@ -5,6 +5,8 @@
 #include <string>
 
 class block;
+class condlist;
+class source_scope;
 
 /// Inline the files that `source` and `.` commands read.
 extern bool opt_inline_source;
@@ -28,6 +30,19 @@ struct source_operand {
 /// but for its quotes, or the `BASH_SOURCE` and `$0` forms of a script's folder
 /// followed by "/...".
 source_operand read_source_operand(const std::string& raw);
+
+/// Learns, before any file is inlined, what the main script and the files its
+/// commands read do that keeps `source` commands as written wherever they stand.
+void scan_script(const source_scope& main);
+
+/// Learns what the text of a linker command does that keeps `source` commands
+/// as written, as `scan_script` does; raises where a command inlined already
+/// should have stayed.
+void source_text_added(const block& tree);
+
+/// Notes a list of the text being written, which may open or close a compound
+/// of reserved words that the smaller grammar reads as words.
+void source_list_written(const condlist& cl);
 
 /// Appends the linked text of the file that the `source` or `.` command `cmd`
 /// reads, the command named by its word `first`, at `depth`; grouped as a brace

@@ -274,7 +274,8 @@ bool put_source(std::string& out, const block& blk, int depth, bool alone) {
     return false;
   }
   mark.placed();
-  if (first > 0) fill_empty(out, start, 0, ":");
+  // A file that writes nothing becomes ':', so that the status is 0 as after '.' of it.
+  fill_empty(out, start, 0, ":");
   return true;
 }
 
@@ -439,6 +440,7 @@ class list_writer {
                   !cl.parallel && only_input(*next);
     size_t start = out_.size();
     put_list(out_, cl, depth_, indent_, joined);
+    if (opt_inline_source) source_list_written(cl);
     indent_ = (indent_ || out_.size() > start) && !(joined && out_.size() > start);
     // After a minimized "&", a list that starts with '>' would read as "&>".
     if (start > 0 && out_[start - 1] == '&' && out_.size() > start && out_[start] == '>')
@@ -566,6 +568,7 @@ std::string link_main(const std::string& name, bool from_stdin,
   std::string key = main_key(name, from_stdin);
   add_include(key);
   source_scope scope(source_scope::main, name, import_file(name), key);
+  if (opt_inline_source) scan_script(scope);
   return link(scope);
 }
 
@@ -658,6 +661,7 @@ class text_writer {
       : alone_(site.alone), single_(single), depth_(depth) {}
 
   void add(const block& tree) {
+    if (opt_inline_source) source_text_added(tree);
     if (alone_) {
       // The enclosing list has written the indentation of the first line.
       put_lists(out_, tree.cls, depth_, !first_);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <unordered_set>
@@ -131,10 +132,17 @@ struct command_walk {
   bool substitutions;  // into the substitutions of words
 };
 
+// Whether `blk` defines a function: "NAME()" or, kept as a compound of its
+// words, "function NAME { ... }".
+bool function_definition(const block& blk) {
+  return blk.type == block::function || (blk.type == block::compound && !blk.clauses.empty() &&
+                                         blk.clauses[0].first.compare(0, 9, "function ") == 0);
+}
+
 // Calls `visit` on `blk` and each command nested in it, as `walk` allows.
 template <class Visit>
 void for_each_command(const block& blk, command_walk walk, Visit& visit) {
-  if (blk.type == block::function && !walk.functions) return;
+  if (function_definition(blk) && !walk.functions) return;
   visit(blk);
   auto inner = [&](const block& child) { for_each_command(child, walk, visit); };
   for_each_child(blk, [&](const auto& child) {
@@ -152,19 +160,6 @@ bool reserved_before_command(const std::string& word) {
   for (const char* reserved : {"then", "do", "else", "if", "elif", "while", "until", "!"})
     if (word == reserved) return true;
   return false;
-}
-
-// Whether `tree` runs `return` outside its functions.
-bool returns_outside_functions(const block& tree) {
-  bool found = false;
-  auto visit = [&](const block& cmd) {
-    const std::vector<arg>& words = cmd.args.args;
-    if (cmd.type != block::cmd || words.empty()) return;
-    size_t k = words.size() > 1 && reserved_before_command(words[0].raw) ? 1 : 0;
-    found = found || words[k].raw == "return";
-  };
-  for_each_command(tree, {false, true}, visit);
-  return found;
 }
 
 bool identifier_char(char c) {
@@ -267,6 +262,8 @@ std::string locate_source(const std::string& path) {
 size_t redirection_operator(const std::string& word) {
   size_t op = word.find_first_not_of("0123456789");
   if (op == std::string::npos) return 0;
+  // "<(" and ">(" start a process substitution, a word of its own.
+  if (word.compare(op, 2, "<(") == 0 || word.compare(op, 2, ">(") == 0) return 0;
   // Longer operators first, so that ">" does not take the start of ">>".
   for (const char* name : {"<<<", "<<-", "&>>", "<<", ">>", ">&", ">|", "<&", "<>", "&>", ">", "<"})
     if (word.compare(op, std::strlen(name), name) == 0) return op + std::strlen(name);
@@ -283,6 +280,294 @@ bool only_redirections(const std::vector<arg>& words, size_t k) {
   }
   return true;
 }
+
+// Whether `word` assigns a variable: NAME=, NAME+= or NAME[...]=.
+bool assignment(const std::string& word) {
+  size_t i = 0;
+  while (i < word.size() && identifier_char(word[i])) i++;
+  if (i == 0 || (word[0] >= '0' && word[0] <= '9')) return false;
+  if (i < word.size() && word[i] == '[') {
+    i = word.find(']', i);
+    if (i == std::string::npos) return false;
+    i++;
+  }
+  if (i < word.size() && word[i] == '+') i++;
+  return i < word.size() && word[i] == '=';
+}
+
+// The text of `word` after quote removal into `text`; false when the shell
+// would expand something in it, so that it is not known at link time.
+bool known_word(const arg& word, std::string& text) {
+  for (const subarg& piece : word.sa)
+    if (piece.type != subarg::string) return false;
+  // A '[' without a ']' after it matches itself; "[[ ... ]]" and "((...))"
+  // stand as one word each.
+  for (const char* name : {"[[", "((", "["})
+    if (word.raw.compare(0, std::strlen(name), name) == 0 && (name[1] != 0 || word.raw == "[")) {
+      text = name;
+      return true;
+    }
+  return unquote(word.raw, 0, quoting::none, text);
+}
+
+// The index of the word that names the command that `words` runs: after the
+// assignments, the redirections, and the words that run the next word as the
+// command (`builtin`, `command` and `time` with their options, and the reserved
+// words that the smaller grammar reads as words); `words.size()` when there is none.
+size_t command_name(const std::vector<arg>& words) {
+  size_t k = 0;
+  while (k < words.size()) {
+    const std::string& word = words[k].raw;
+    size_t op = redirection_operator(word);
+    if (op > 0) {
+      k += op == word.size() ? 2 : 1;
+      continue;
+    }
+    if (assignment(word) || reserved_before_command(word)) {
+      k++;
+      continue;
+    }
+    std::string name;
+    if (!known_word(words[k], name) || (name != "builtin" && name != "command" && name != "time"))
+      return k;
+    for (k++; k < words.size() && !words[k].raw.empty() && words[k].raw[0] == '-'; k++) {
+    }
+  }
+  return words.size();
+}
+
+// Whether one of the words of `words` after `k` holds `text`, in lower case,
+// in any case: "return" of a trap or an alias that may run it, or a trap of RETURN.
+bool mentions(const std::vector<arg>& words, size_t k, const char* text) {
+  for (k++; k < words.size(); k++) {
+    std::string lower = words[k].raw;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Why `tree` may run `return` outside its functions, where it returns from the
+// file, which inlined would leave the enclosing function or fail: "returns",
+// or what may run it; empty when nothing may. A `.` in the file does not count:
+// a return in the file it reads leaves that file.
+std::string may_return(const block& tree) {
+  bool returns = false;
+  std::string through;
+  auto visit = [&](const block& cmd) {
+    const std::vector<arg>& words = cmd.args.args;
+    if (returns || cmd.type != block::cmd) return;
+    size_t k = command_name(words);
+    if (k == words.size()) return;
+    std::string name;
+    if (!known_word(words[k], name)) {
+      if (through.empty()) through = "a command whose name is not known at link time";
+    } else if (name == "return") {
+      returns = true;
+    } else if (name == "eval" ||
+               ((name == "trap" || name == "alias") && mentions(words, k, "return"))) {
+      if (through.empty()) through = "'" + name + "'";
+    }
+  };
+  for_each_command(tree, {false, true}, visit);
+  if (returns) return "returns outside a function";
+  return through.empty() ? "" : "may return outside a function, through " + through;
+}
+
+// Whether one of the words of `words` after `k` may name an option of shopt or
+// set that changes how bash reads a text: one not known at link time, or one
+// of those options.
+bool names_reading_option(const std::vector<arg>& words, size_t k) {
+  for (k++; k < words.size(); k++) {
+    std::string option;
+    if (!known_word(words[k], option)) return true;
+    for (const char* name : {"extglob", "expand_aliases", "extquote", "interactive_comments",
+                             "interactive-comments", "posix", "compat"})
+      if (option.compare(0, std::strlen(name), name) == 0) return true;
+  }
+  return false;
+}
+
+// The command of `tree`, its functions included, that may change how the shell
+// reads the text after it: a shopt or `set -o` of an option that does, or one
+// that defines or removes aliases; empty when there is none. Bash reads a whole
+// compound command before it runs any of it.
+std::string changes_reading(const block& tree) {
+  std::string what;
+  auto visit = [&](const block& cmd) {
+    const std::vector<arg>& words = cmd.args.args;
+    if (!what.empty() || cmd.type != block::cmd) return;
+    size_t k = command_name(words);
+    std::string name;
+    if (k + 1 >= words.size() || !known_word(words[k], name)) return;
+    if (name == "alias" || name == "unalias" ||
+        ((name == "shopt" || name == "set") && names_reading_option(words, k)))
+      what = name;
+  };
+  for_each_command(tree, {true, true}, visit);
+  return what;
+}
+
+// What the whole linked script may do that keeps `source` or `.` commands as
+// written wherever they stand: found before the first is inlined, in the main
+// script and the files its `source`, `.` and `%include` commands name.
+struct script_facts {
+  bool dot_function = false;     // a function or alias named '.'
+  bool source_function = false;  // one named 'source'
+  bool return_trap = false;      // a trap of RETURN, which runs when a sourced file ends
+};
+script_facts facts;
+std::unordered_set<std::string> scanned;
+
+// Notes a function or an alias of that name: NAME, NAME=..., "function NAME ...".
+void note_name(std::string name) {
+  if (name.compare(0, 9, "function ") == 0 || name.compare(0, 9, "function\t") == 0)
+    name.erase(0, name.find_first_not_of(" \t", 8));
+  name = name.substr(0, name.find_first_of("(= \t"));
+  facts.dot_function = facts.dot_function || name == ".";
+  facts.source_function = facts.source_function || name == "source";
+}
+
+// Whether `path` or a link on the way to its file lies in /dev or /proc, whose
+// files stand for something of the running process (/dev/stdin, /dev/fd/0).
+bool process_file(std::string path) {
+  for (int links = 0; links < 40; links++) {
+    std::string folder = canonical_path(dir_name(path));
+    std::string full = join_path(folder, base_name(path));
+    for (const char* top : {"/dev", "/proc"})
+      if (full.compare(0, std::strlen(top), top) == 0 &&
+          (full.size() == std::strlen(top) || full[std::strlen(top)] == '/'))
+        return true;
+    std::string target;
+    if (link_target(full, target) != 0) return false;
+    path = !target.empty() && target[0] == '/' ? target : join_path(folder, target);
+  }
+  return true;  // a loop of links, which no shell opens either
+}
+
+// Why the file at `path`, which exists and is no folder, cannot be inlined by
+// its kind: the shell reads a device or a FIFO when the script runs, and one
+// that the link read would block it or carry its own input.
+std::string check_kind(const std::string& path) {
+  struct stat st;
+  // A file that cannot be looked at is reported when it is read.
+  if (stat_entry(path, st) == 0 && !S_ISREG(st.st_mode))
+    return "'" + places.shown(path) + "' is not a regular file";
+  if (process_file(path))
+    return "'" + places.shown(path) + "' names a file of the running process, in /dev or /proc";
+  return "";
+}
+
+std::string check_words(const std::vector<arg>& words, size_t first, std::string& path);
+void scan_tree(const block& tree, size_t nested);
+
+// Scans the file at `path` once, as the file that a command of the script reads.
+void scan_file(const std::string& path, size_t nested) {
+  // As deep as expansions may nest; the link refuses any deeper.
+  if (nested > 64) return;
+  try {
+    if (!check_kind(path).empty()) return;
+    std::string key = canonical_path(path);
+    if (key.empty() || !scanned.insert(key).second) return;
+    source_scope scope(source_scope::sourced, path, import_file(path), key);
+    scan_tree(scope.parse(), nested + 1);
+  } catch (const std::exception&) {
+    // The link reports what cannot be read or parsed when it comes to the file.
+  }
+}
+
+// Notes the facts of the commands of `tree` and scans the files they read.
+void scan_tree(const block& tree, size_t nested) {
+  auto visit = [&](const block& cmd) {
+    if (cmd.type == block::function) note_name(cmd.shebang);
+    if (cmd.type == block::compound && function_definition(cmd)) note_name(cmd.clauses[0].first);
+    const std::vector<arg>& words = cmd.args.args;
+    if (cmd.type != block::cmd) return;
+    size_t k = command_name(words);
+    std::string name;
+    if (k == words.size() || !known_word(words[k], name)) return;
+    if (name == "function" && k + 1 < words.size()) {
+      note_name(words[k + 1].raw);
+    } else if (name == "alias") {
+      for (size_t w = k + 1; w < words.size(); w++)
+        if (std::string text; known_word(words[w], text)) note_name(text);
+    } else if (name == "trap" || name == "eval") {
+      facts.return_trap = facts.return_trap || (mentions(words, k, "return") &&
+                                                (name == "trap" || mentions(words, k, "trap")));
+    } else if (is_source_word(name)) {
+      std::string path;
+      try {
+        if (check_words(words, k, path).empty()) scan_file(path, nested);
+      } catch (const std::exception&) {
+        // The link reports a path it cannot work out at the command.
+      }
+    } else if (name == "%include" || name == "%include_s") {
+      // Files included as text (-s, -d, -r) hold no commands.
+      for (size_t w = k + 1; w < words.size(); w++)
+        if (words[w].raw.compare(0, 1, "-") == 0 &&
+            words[w].raw.find_first_of("sdr") != std::string::npos)
+          return;
+      for (size_t w = k + 1; w < words.size(); w++)
+        if (words[w].raw.compare(0, 1, "-") != 0 && plain_word(words[w].raw)) try {
+            for (const std::string& found :
+                 places.find(words[w].raw, source_scope::innermost_file()))
+              scan_file(found, nested);
+          } catch (const std::exception&) {
+            // A file that is not there is reported by the link.
+          }
+    }
+  };
+  for_each_command(tree, {true, true}, visit);
+}
+
+// Whether a `.` and a `source` command have been inlined.
+struct inlined_commands {
+  bool dot = false;
+  bool source = false;
+};
+inlined_commands inlined;
+
+// Why the `source` or `.` command named by `word` stays as written, by what the
+// whole script does; empty when nothing keeps it.
+std::string check_script(const arg& word) {
+  std::string name;
+  known_word(word, name);
+  if (facts.return_trap)
+    return "the script may set a RETURN trap, which runs when a sourced file ends, not when "
+           "inlined text does";
+  if ((name == "." && facts.dot_function) || (name == "source" && facts.source_function))
+    return "the script defines a function or an alias named '" + name + "', which runs instead";
+  return "";
+}
+
+// Where the lists of each text being inlined start a line of the script's own
+// top level, which the shell reads and runs one at a time: the nesting level of
+// those lists, and how many compounds of reserved words that the smaller
+// grammar reads as words are open there. A level of -1 is no top level.
+struct top_level {
+  int level;
+  int open = 0;
+};
+std::vector<top_level> tops;
+
+// Whether a `source` command at `first` of its words, `alone` in its list, is
+// a command of the script's top level.
+bool at_top_level(size_t first, bool alone) {
+  return first == 0 && alone && !tops.empty() && tops.back().level == nesting_level::open() &&
+         tops.back().open == 0;
+}
+
+// Keeps the top level of the text inlined as long as it lives.
+class inlined_level {
+ public:
+  explicit inlined_level(bool top) {
+    // The text's lists are one level deeper than the command.
+    tops.push_back({top ? nesting_level::open() + 1 : -1});
+  }
+  ~inlined_level() { tops.pop_back(); }
+  inlined_level(const inlined_level&) = delete;
+  inlined_level& operator=(const inlined_level&) = delete;
+};
 
 // Why the command that starts at `first` cannot be inlined as it is, from its
 // words; empty when it can be. `path` gets the file's path.
@@ -319,11 +604,18 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
   check_expansions("source", "'" + places.shown(path) + "'");
   std::string text = read_file(path, "source");
   block tree = source_scope(source_scope::sourced, path, text, key).parse();
-  if (returns_outside_functions(tree)) {
+  if (std::string why = may_return(tree); !why.empty()) {
     leave_as_written(cmd, first,
-                     "'" + places.shown(path) +
-                         "' returns outside a function; inlined, that would leave the enclosing "
-                         "function or fail");
+                     "'" + places.shown(path) + "' " + why +
+                         "; inlined, that would leave the enclosing function or fail");
+    return false;
+  }
+  bool top = at_top_level(first, alone) && !redirected;
+  if (std::string what = changes_reading(tree); !what.empty() && !top) {
+    leave_as_written(cmd, first,
+                     "'" + places.shown(path) + "' runs '" + what +
+                         "', which changes how the shell reads what follows; inlined here, the "
+                         "shell would read the whole command around it before that runs");
     return false;
   }
   source_operand op = read_source_operand(words[first + 1].raw);
@@ -335,6 +627,10 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
   source_scope scope(source_scope::sourced, path, std::move(text), key);
   warn_changing_reads(tree, key);
   add_include(key);
+  inlined_level level(top);
+  std::string name;
+  known_word(words[first], name);
+  (name == "." ? inlined.dot : inlined.source) = true;
   if (!redirected) {
     linker_site site;
     site.alone = alone;
@@ -368,6 +664,8 @@ bool inline_source(std::string& out, const block& cmd, size_t first, int depth, 
   std::string text = expand_at(cmd.pos, [&] {
     std::string path;
     std::string why = check_words(cmd.args.args, first, path);
+    if (why.empty()) why = check_kind(path);
+    if (why.empty()) why = check_script(cmd.args.args[first]);
     std::string inlined_text;
     if (!why.empty())
       leave_as_written(cmd, first, why);
@@ -377,4 +675,50 @@ bool inline_source(std::string& out, const block& cmd, size_t first, int depth, 
   });
   out += text;
   return inlined;
+}
+
+void scan_script(const source_scope& main) {
+  facts = {};
+  inlined = {};
+  scanned.clear();
+  // The main script's lists are written one level deep.
+  tops.assign(1, {1});
+  scan_tree(main.parse(), 0);
+}
+
+void source_list_written(const condlist& cl) {
+  if (tops.empty() || tops.back().level != nesting_level::open()) return;
+  for (const pipeline& pl : cl.pls)
+    for (const block& cmd : pl.cmds) {
+      const std::vector<arg>& words = cmd.args.args;
+      if (cmd.type != block::cmd) continue;
+      // "then if", "else while": the words before one that opens a compound.
+      size_t k = 0;
+      while (k < words.size() && (words[k].raw == "then" || words[k].raw == "do" ||
+                                  words[k].raw == "else" || words[k].raw == "!"))
+        k++;
+      if (k == words.size()) continue;
+      const std::string& word = words[k].raw;
+      if (word == "if" || word == "while" || word == "until" || word == "for" || word == "select")
+        tops.back().open++;
+      else if (word == "fi" || word == "done")
+        tops.back().open--;
+    }
+}
+
+void source_text_added(const block& tree) {
+  script_facts before = facts;
+  scan_tree(tree, 0);
+  std::string late;
+  if (facts.dot_function && !before.dot_function && inlined.dot)
+    late = "a function or an alias named '.', after a '.'";
+  else if (facts.source_function && !before.source_function && inlined.source)
+    late = "a function or an alias named 'source', after a 'source'";
+  else if (facts.return_trap && !before.return_trap && (inlined.dot || inlined.source))
+    late = "a RETURN trap, after a 'source' or '.'";
+  if (!late.empty())
+    throw std::runtime_error("--inline-source: its text defines " + late +
+                             " was inlined, which the shell may have to run instead; such "
+                             "definitions are looked for before the link only in the files "
+                             "named at link time");
 }

@@ -27,10 +27,14 @@ for mode in normal min; do
 	done
 done
 
-# The golden cases of source commands that link without a warning, each run
-# by the shells that read it, as they are and linked in both modes.
+# The golden cases of source commands that run, each run by the shells that
+# read it, as they are and linked in both modes; what stays as written, with a
+# warning, means the same too.
 cases=$(cd "$(dirname "$0")/../golden/cases" && pwd)
 for entry in "source-dollar-zero dash bash" "source-redirections dash bash" \
+	"source-empty-status dash bash" "source-may-return bash" "source-words-after bash" \
+	"source-function bash" "source-return-trap bash" "source-reading dash bash" \
+	"source-not-regular dash bash" \
 	"source-group-edges dash bash" "source-one-command dash bash" "source-bash-source bash" "source-folder-no-cd bash"; do
 	read -r name shells <<<"$entry"
 	eval "args=($(<"$cases/$name/args"))"

@@ -176,6 +176,18 @@ elif command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clea
 	row "unreadable sourced file (as nobody)" 1 "Cannot open stream to './secret.sh'" \
 		setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" --inline-source s-secret.sh
 fi
+# A FIFO and standard input are what the script reads when it runs: the link
+# opens neither and leaves the commands as written, also when its own standard
+# input is a file.
+mkfifo s-fifo.sh
+printf '. ./s-fifo.sh\n. /dev/stdin\n' >s-kind.sh
+timeout 10 "$bin" --inline-source s-kind.sh <ok.sh >"$tmp/out" 2>"$tmp/err"
+echo $? >"$tmp/status"
+want_status=0 want_out=s-kind.sh
+want_words="s-kind.sh:1:1: warning: '.' stays as written: './s-fifo.sh' is not a regular file"
+check "source of a FIFO"
+want_words="s-kind.sh:2:1: warning: '.' stays as written: '/dev/stdin' names a file of the running process"
+check "source of standard input that is a file"
 
 # Words right after a closing '}' or ')': the output links to itself.
 printf '{ :; }x\n(:)>f\n' >fixed.sh

@@ -1,0 +1,5 @@
+. ./lib.sh
+f() { . ./lib.sh; }
+f
+%include dot.sh
+source ./lib.sh

@@ -1,0 +1,1 @@
+source() { echo "own source $1"; }

@@ -1,0 +1,4 @@
+. ./lib.sh
+source ./lib.sh
+. ./defs.sh
+source ./lib.sh

@@ -1,0 +1,3 @@
+. ./lib.sh
+%resolve -p echo ".() { :; }"
+. ./lib.sh

@@ -1,0 +1,2 @@
+builtin return
+echo builtin

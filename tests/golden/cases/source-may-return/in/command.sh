@@ -1,0 +1,2 @@
+command return 2
+echo command

@@ -1,0 +1,2 @@
+eval return
+echo eval

@@ -1,0 +1,2 @@
+g() { return 3; }
+[ -z "$x" ] && [[ -z $x ]] && echo functions

@@ -1,0 +1,2 @@
+. ./builtin.sh
+echo nested

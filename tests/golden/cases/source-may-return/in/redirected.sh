@@ -1,0 +1,2 @@
+>/dev/null return
+echo redirected

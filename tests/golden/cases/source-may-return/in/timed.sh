@@ -1,0 +1,2 @@
+time return
+echo timed

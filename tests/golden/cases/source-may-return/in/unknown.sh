@@ -1,0 +1,3 @@
+r=return
+$r
+echo unknown

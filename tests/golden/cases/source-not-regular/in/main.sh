@@ -1,0 +1,4 @@
+. /dev/stdin
+. /dev/fd/0
+. ./input.sh
+. /dev/null

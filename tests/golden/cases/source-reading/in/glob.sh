@@ -1,0 +1,2 @@
+shopt -s nullglob 2>/dev/null
+echo nullglob

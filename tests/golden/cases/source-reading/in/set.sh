@@ -1,0 +1,2 @@
+command set -o posix 2>/dev/null
+echo posix

@@ -1,0 +1,2 @@
+shopt -s extglob 2>/dev/null
+echo extglob

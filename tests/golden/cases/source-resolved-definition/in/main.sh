@@ -1,0 +1,3 @@
+%resolve -p echo "source() { :; }"
+. ./lib.sh
+source ./lib.sh

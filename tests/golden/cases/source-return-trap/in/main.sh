@@ -1,0 +1,3 @@
+. ./lib.sh
+. ./trap.sh
+. ./lib.sh

@@ -1,0 +1,1 @@
+trap 'echo "a file returned"' RETURN

@@ -1,0 +1,2 @@
+echo "lib: $# ${1:+operand}"
+read -r line && echo "read $line"
