@@ -303,6 +303,48 @@ std::string check_words(const std::vector<arg>& words, size_t first, std::string
   return "";
 }
 
+// Whether the canonical `path` lies inside the canonical `folder`.
+bool lies_in(const std::string& path, const std::string& folder) {
+  if (folder == "/") return true;
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+// The canonical form of `path`, also where its last names do not exist: those
+// follow the canonical path of the folder that does.
+std::string canonical_or_nearest(const std::string& path) {
+  std::string canon = canonical_path(path);
+  if (!canon.empty()) return canon;
+  std::string folder = dir_name(path);
+  if (folder == path) return path;
+  return join_path(canonical_or_nearest(folder), base_name(path));
+}
+
+// Why the file that the command at `first` names is one for the machine that
+// runs the script, not a part of the project: a name without '/', which the
+// shell looks up in PATH, or an absolute path outside the main script's folder
+// and the -I folders. Empty when it is not such a file.
+std::string read_at_run_time(const std::vector<arg>& words, size_t first) {
+  if (words.size() <= first + 1) return "";
+  const std::string& operand = words[first + 1].raw;
+  source_operand op = read_source_operand(operand);
+  if (op.how != source_operand::literal || operand[0] == '-') return "";
+  if (op.path.find('/') == std::string::npos)
+    return "'" + op.path + "' has no '/', so the shell looks it up in PATH when the script runs";
+  if (op.path[0] != '/') return "";
+  std::string file = canonical_or_nearest(op.path);
+  std::vector<std::string> folders = places.search_folders();
+  // Standard input lies in no folder; the link takes its paths from the working directory.
+  folders.push_back(g_origin == "/dev/stdin" ? "." : dir_name(g_origin));
+  for (const std::string& folder : folders) {
+    std::string canon = canonical_path(folder);
+    if (!canon.empty() && lies_in(file, canon)) return "";
+  }
+  return "'" + op.path +
+         "' lies outside the script's folder and the -I folders, so the script reads the file of "
+         "the machine it runs on";
+}
+
 void leave_as_written(const block& cmd, size_t first, const std::string& why) {
   warn_at(cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
 }
@@ -326,12 +368,6 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
                          "function or fail");
     return false;
   }
-  source_operand op = read_source_operand(words[first + 1].raw);
-  if (op.how == source_operand::literal && op.path.find('/') == std::string::npos)
-    warn_at(cmd.pos, "'" + words[first].raw +
-                         "' of a name without '/' looks it up in PATH "
-                         "first; inlined '" +
-                         places.shown(path) + "'");
   source_scope scope(source_scope::sourced, path, std::move(text), key);
   warn_changing_reads(tree, key);
   add_include(key);
@@ -366,6 +402,10 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
 bool inline_source(std::string& out, const block& cmd, size_t first, int depth, bool alone) {
   bool inlined = false;
   std::string text = expand_at(cmd.pos, [&] {
+    if (std::string why = read_at_run_time(cmd.args.args, first); !why.empty()) {
+      note_at(cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
+      return std::string();
+    }
     std::string path;
     std::string why = check_words(cmd.args.args, first, path);
     std::string inlined_text;
