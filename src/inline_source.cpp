@@ -23,8 +23,6 @@
 
 bool opt_inline_source = false;
 
-bool is_source_word(const std::string& raw) { return raw == "." || raw == "source"; }
-
 namespace {
 
 enum class quoting { none, single, dbl };
@@ -65,6 +63,17 @@ bool unquote(const std::string& raw, size_t i, quoting q, std::string& out) {
   }
   return q == quoting::none;
 }
+
+}  // namespace
+
+// The shell finds the command by its name after quote removal: `\.` and
+// `'source'` name the builtins as well, and pass by an alias of that name.
+bool is_source_word(const std::string& raw) {
+  std::string name;
+  return unquote(raw, 0, quoting::none, name) && (name == "." || name == "source");
+}
+
+namespace {
 
 // The spellings of a script's folder that the shell gives the same text as
 // `dirname` would, with the folder each names.

@@ -31,7 +31,8 @@ done
 # by the shells that read it, as they are and linked in both modes.
 cases=$(cd "$(dirname "$0")/../golden/cases" && pwd)
 for entry in "source-dollar-zero dash bash" "source-redirections dash bash" \
-	"source-group-edges dash bash" "source-one-command dash bash" "source-bash-source bash" "source-folder-no-cd bash"; do
+	"source-group-edges dash bash" "source-one-command dash bash" "source-bash-source bash" "source-folder-no-cd bash" \
+	"source-spellings bash"; do
 	read -r name shells <<<"$entry"
 	eval "args=($(<"$cases/$name/args"))"
 	# With a '/' in $0, as a script found in PATH has: "${0%/*}" is a folder then.
