@@ -4,14 +4,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "changing_reads.hpp"
 #include "generate.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
@@ -176,78 +177,18 @@ bool returns_outside_functions(const block& tree) {
   return found;
 }
 
-bool identifier_char(char c) {
-  return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Whether `text` names the variable `name` as a whole word.
-bool mentions(std::string_view text, std::string_view name) {
-  for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
-    size_t end = at + name.size();
-    if ((at == 0 || !identifier_char(text[at - 1])) &&
-        (end == text.size() || !identifier_char(text[end])))
-      return true;
-  }
-  return false;
-}
-
-// Whether `text` expands $0.
-bool reads_zero(std::string_view text) {
-  if (text.find("$0") != std::string_view::npos) return true;
-  for (size_t at = text.find("${0"); at != std::string_view::npos; at = text.find("${0", at + 1))
-    if (at + 3 < text.size() && (text[at + 3] < '0' || text[at + 3] > '9')) return true;
-  return false;
-}
-
-// The variables whose values differ once a file is inlined that `text` reads.
-std::vector<const char*> changing_reads(std::string_view text) {
-  std::vector<const char*> names;
-  for (const char* name : {"BASH_SOURCE", "FUNCNAME", "LINENO"})
-    if (mentions(text, name)) names.push_back(name);
-  if (reads_zero(text)) names.push_back("$0");
-  return names;
-}
-
-// Warns, once for each file and variable, at the first command of `tree` that
-// reads a variable whose value changes when the file is inlined; the body of a
-// here-document counts at the first command of its list. The file name of a
-// `source` command that is inlined is no such read. The raw texts of the words
-// hold their substitutions.
-void warn_changing_reads(const block& tree, const std::string& key) {
+// Warns, once for each file and variable, at the first place where `tree`,
+// parsed from `text`, reads a variable whose value changes when the file is
+// inlined.
+void warn_changing_reads(const block& tree, const std::string& text, const std::string& key) {
   if (!warned_reads.insert(key).second) return;
   std::vector<std::string> warned;
-  auto note = [&](const std::string& text, uint32_t pos) {
-    for (const char* name : changing_reads(text)) {
-      bool seen = false;
-      for (const std::string& w : warned) seen = seen || w == name;
-      if (seen) continue;
-      warned.push_back(name);
-      warn_at(pos, std::string("this file reads ") + name +
-                       ", whose value changes when the file is inlined");
-    }
-  };
-  auto note_heredocs = [&](const std::vector<condlist>& lists) {
-    for (const condlist& cl : lists)
-      for (const std::string& doc : cl.heredocs)
-        if (!cl.pls.empty() && !cl.pls[0].cmds.empty()) note(doc, cl.pls[0].cmds[0].pos);
-  };
-  auto visit = [&](const block& cmd) {
-    std::string text;
-    const std::vector<arg>& words = cmd.args.args;
-    for (size_t k = 0; k < words.size(); k++) {
-      bool operand = cmd.type == block::cmd && k == 1 && is_source_word(words[0].raw) &&
-                     read_source_operand(words[1].raw).how != source_operand::unknown;
-      if (!operand) text += words[k].raw + ' ';
-    }
-    text += cmd.carg.raw + ' ';
-    for (const auto& item : cmd.cases) text += item.first.raw + ' ';
-    for (const auto& clause : cmd.clauses) text += clause.first + ' ';
-    note(text, cmd.pos);
-    note_heredocs(cmd.cls);
-    for (const auto& clause : cmd.clauses) note_heredocs(clause.second);
-    for (const auto& item : cmd.cases) note_heredocs(item.second);
-  };
-  for_each_command(tree, {true, false}, visit);
+  for (const changing_read& read : changing_reads(tree, text)) {
+    if (std::find(warned.begin(), warned.end(), read.name) != warned.end()) continue;
+    warned.push_back(read.name);
+    warn_at(read.at,
+            "this file reads " + read.name + ", whose value changes when the file is inlined");
+  }
 }
 
 // The path of the file that a source operand names; empty when it is not known.
@@ -378,7 +319,7 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
     return false;
   }
   source_scope scope(source_scope::sourced, path, std::move(text), key);
-  warn_changing_reads(tree, key);
+  warn_changing_reads(tree, scope.text(), key);
   add_include(key);
   if (!redirected) {
     linker_site site;
