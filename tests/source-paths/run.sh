@@ -32,6 +32,7 @@ table=(
 	"$tmp/projx/x.sh" note
 	"$tmp/proj/lib/missing/a.sh" warning
 	"$tmp/out/missing.sh" note
+	/dev/stdin note
 )
 for ((k = 0; k < ${#table[@]}; k += 2)); do
 	operand=${table[k]} want=${table[k + 1]}
