@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "inline_source.hpp"
 #include "struc.hpp"

@@ -278,7 +278,7 @@ std::string read_at_run_time(const std::vector<arg>& words, size_t first) {
   if (words.size() <= first + 1) return "";
   const std::string& operand = words[first + 1].raw;
   source_operand op = read_source_operand(operand);
-  if (op.how != source_operand::literal || operand[0] == '-') return "";
+  if (op.how != source_operand::literal || operand.empty() || operand[0] == '-') return "";
   if (op.path.find('/') == std::string::npos)
     return "'" + op.path + "' has no '/', so the shell looks it up in PATH when the script runs";
   if (op.path[0] != '/') return "";
@@ -291,7 +291,8 @@ std::string read_at_run_time(const std::vector<arg>& words, size_t first) {
     if (!canon.empty() && lies_in(file, canon)) return "";
   }
   return "'" + op.path +
-         "' lies outside the script's folder and the -I folders, so the script reads the file of "
+         "' lies outside the main script's folder and the -I folders, so the script reads the file "
+         "of "
          "the machine it runs on";
 }
 

@@ -60,7 +60,7 @@ done
 # The message names the file and the place of the command.
 echo ". $tmp/out/o.sh" >"$tmp/proj/main.sh"
 (cd "$tmp" && "$bin" --inline-source proj/main.sh 2>&1 >/dev/null | head -1) >"$tmp/err"
-want="proj/main.sh:1:1: note: '.' stays as written: '$tmp/out/o.sh' lies outside the script's folder and the -I folders, so the script reads the file of the machine it runs on"
+want="proj/main.sh:1:1: note: '.' stays as written: '$tmp/out/o.sh' lies outside the main script's folder and the -I folders, so the script reads the file of the machine it runs on"
 [[ $(<"$tmp/err") == "$want" ]] || fail "the note reads [$(<"$tmp/err")]"
 
 ((failures == 0)) && echo "source-paths: all passed"
