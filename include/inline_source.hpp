@@ -11,7 +11,7 @@ class source_scope;
 /// Inline the files that `source` and `.` commands read.
 extern bool opt_inline_source;
 
-/// Whether a command word is `source` or `.`, as written.
+/// Whether a command word is `source` or `.` after quote removal.
 bool is_source_word(const std::string& raw);
 
 /// What the operand of a `source` command names at link time.

@@ -78,7 +78,10 @@ std::string expand_at(uint32_t where, const std::function<std::string()>& expand
 /// Prints a warning located at `where` in the innermost text, after the chain
 /// of commands that led to that text.
 void warn_at(uint32_t where, const std::string& message);
-/// Whether warnings are printed in color; the driver sets it.
+/// Prints a note, as `warn_at` prints a warning: something left as written on
+/// purpose, which is no fault of the script.
+void note_at(uint32_t where, const std::string& message);
+/// Whether warnings and notes are printed in color; the driver sets it.
 extern bool warnings_in_color;
 
 /// Prints the chain of `e`, then `e` itself.

@@ -19,6 +19,8 @@ class file_places {
   /// the folder of `holder` (the file holding the command) and then each -I
   /// folder are tried in turn, and the first with a match gives the list.
   std::vector<std::string> find(const std::string& word, const std::string& holder);
+  /// The -I folders, as the link reaches them.
+  std::vector<std::string> search_folders() const;
 
  private:
   struct folder {

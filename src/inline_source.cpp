@@ -4,15 +4,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "changing_reads.hpp"
 #include "generate.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
@@ -23,8 +24,6 @@
 #include "struc.hpp"
 
 bool opt_inline_source = false;
-
-bool is_source_word(const std::string& raw) { return raw == "." || raw == "source"; }
 
 namespace {
 
@@ -66,6 +65,17 @@ bool unquote(const std::string& raw, size_t i, quoting q, std::string& out) {
   }
   return q == quoting::none;
 }
+
+}  // namespace
+
+// The shell finds the command by its name after quote removal: `\.` and
+// `'source'` name the builtins as well, and pass by an alias of that name.
+bool is_source_word(const std::string& raw) {
+  std::string name;
+  return unquote(raw, 0, quoting::none, name) && (name == "." || name == "source");
+}
+
+namespace {
 
 // The spellings of a script's folder that the shell gives the same text as
 // `dirname` would, with the folder each names.
@@ -166,74 +176,18 @@ bool identifier_char(char c) {
   return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Whether `text` names the variable `name` as a whole word.
-bool mentions(std::string_view text, std::string_view name) {
-  for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
-    size_t end = at + name.size();
-    if ((at == 0 || !identifier_char(text[at - 1])) &&
-        (end == text.size() || !identifier_char(text[end])))
-      return true;
-  }
-  return false;
-}
-
-// Whether `text` expands $0.
-bool reads_zero(std::string_view text) {
-  if (text.find("$0") != std::string_view::npos) return true;
-  for (size_t at = text.find("${0"); at != std::string_view::npos; at = text.find("${0", at + 1))
-    if (at + 3 < text.size() && (text[at + 3] < '0' || text[at + 3] > '9')) return true;
-  return false;
-}
-
-// The variables whose values differ once a file is inlined that `text` reads.
-std::vector<const char*> changing_reads(std::string_view text) {
-  std::vector<const char*> names;
-  for (const char* name : {"BASH_SOURCE", "FUNCNAME", "LINENO"})
-    if (mentions(text, name)) names.push_back(name);
-  if (reads_zero(text)) names.push_back("$0");
-  return names;
-}
-
-// Warns, once for each file and variable, at the first command of `tree` that
-// reads a variable whose value changes when the file is inlined; the body of a
-// here-document counts at the first command of its list. The file name of a
-// `source` command that is inlined is no such read. The raw texts of the words
-// hold their substitutions.
-void warn_changing_reads(const block& tree, const std::string& key) {
+// Warns, once for each file and variable, at the first place where `tree`,
+// parsed from `text`, reads a variable whose value changes when the file is
+// inlined.
+void warn_changing_reads(const block& tree, const std::string& text, const std::string& key) {
   if (!warned_reads.insert(key).second) return;
   std::vector<std::string> warned;
-  auto note = [&](const std::string& text, uint32_t pos) {
-    for (const char* name : changing_reads(text)) {
-      bool seen = false;
-      for (const std::string& w : warned) seen = seen || w == name;
-      if (seen) continue;
-      warned.push_back(name);
-      warn_at(pos, std::string("this file reads ") + name +
-                       ", whose value changes when the file is inlined");
-    }
-  };
-  auto note_heredocs = [&](const std::vector<condlist>& lists) {
-    for (const condlist& cl : lists)
-      for (const std::string& doc : cl.heredocs)
-        if (!cl.pls.empty() && !cl.pls[0].cmds.empty()) note(doc, cl.pls[0].cmds[0].pos);
-  };
-  auto visit = [&](const block& cmd) {
-    std::string text;
-    const std::vector<arg>& words = cmd.args.args;
-    for (size_t k = 0; k < words.size(); k++) {
-      bool operand = cmd.type == block::cmd && k == 1 && is_source_word(words[0].raw) &&
-                     read_source_operand(words[1].raw).how != source_operand::unknown;
-      if (!operand) text += words[k].raw + ' ';
-    }
-    text += cmd.carg.raw + ' ';
-    for (const auto& item : cmd.cases) text += item.first.raw + ' ';
-    for (const auto& clause : cmd.clauses) text += clause.first + ' ';
-    note(text, cmd.pos);
-    note_heredocs(cmd.cls);
-    for (const auto& clause : cmd.clauses) note_heredocs(clause.second);
-    for (const auto& item : cmd.cases) note_heredocs(item.second);
-  };
-  for_each_command(tree, {true, false}, visit);
+  for (const changing_read& read : changing_reads(tree, text)) {
+    if (std::find(warned.begin(), warned.end(), read.name) != warned.end()) continue;
+    warned.push_back(read.name);
+    warn_at(read.at,
+            "this file reads " + read.name + ", whose value changes when the file is inlined");
+  }
 }
 
 // The path of the file that a source operand names; empty when it is not known.
@@ -588,6 +542,51 @@ std::string check_words(const std::vector<arg>& words, size_t first, std::string
   return "";
 }
 
+// Whether the canonical `path` lies inside the canonical `folder`.
+bool lies_in(const std::string& path, const std::string& folder) {
+  if (folder == "/") return true;
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+// The canonical form of `path`, also where its last names do not exist: those
+// follow the canonical path of the folder that does.
+std::string canonical_or_nearest(const std::string& path) {
+  std::string canon = canonical_path(path);
+  if (!canon.empty()) return canon;
+  std::string folder = dir_name(path);
+  if (folder == path) return path;
+  return join_path(canonical_or_nearest(folder), base_name(path));
+}
+
+// Why the file that the command at `first` names is one for the machine that
+// runs the script, not a part of the project: a name without '/', which the
+// shell looks up in PATH, or an absolute path outside the main script's folder
+// and the -I folders. Empty when it is not such a file.
+std::string read_at_run_time(const std::vector<arg>& words, size_t first) {
+  if (words.size() <= first + 1) return "";
+  const std::string& operand = words[first + 1].raw;
+  source_operand op = read_source_operand(operand);
+  if (op.how != source_operand::literal || operand.empty() || operand[0] == '-') return "";
+  if (op.path.find('/') == std::string::npos)
+    return "'" + op.path + "' has no '/', so the shell looks it up in PATH when the script runs";
+  if (op.path[0] != '/') return "";
+  // A device, a FIFO or a file of the running process gets the warning of
+  // what is no regular file, wherever it lies.
+  if (!check_kind(op.path).empty()) return "";
+  std::string file = canonical_or_nearest(op.path);
+  std::vector<std::string> folders = places.search_folders();
+  // Standard input lies in no folder; the link takes its paths from the working directory.
+  folders.push_back(g_origin == "/dev/stdin" ? "." : dir_name(g_origin));
+  for (const std::string& folder : folders) {
+    std::string canon = canonical_path(folder);
+    if (!canon.empty() && lies_in(file, canon)) return "";
+  }
+  return "'" + op.path +
+         "' lies outside the main script's folder and the -I folders, so the script reads the file "
+         "of the machine it runs on";
+}
+
 void leave_as_written(const block& cmd, size_t first, const std::string& why) {
   warn_at(cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
 }
@@ -618,14 +617,8 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
                          "shell would read the whole command around it before that runs");
     return false;
   }
-  source_operand op = read_source_operand(words[first + 1].raw);
-  if (op.how == source_operand::literal && op.path.find('/') == std::string::npos)
-    warn_at(cmd.pos, "'" + words[first].raw +
-                         "' of a name without '/' looks it up in PATH "
-                         "first; inlined '" +
-                         places.shown(path) + "'");
   source_scope scope(source_scope::sourced, path, std::move(text), key);
-  warn_changing_reads(tree, key);
+  warn_changing_reads(tree, scope.text(), key);
   add_include(key);
   inlined_level level(top);
   std::string name;
@@ -662,6 +655,10 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
 bool inline_source(std::string& out, const block& cmd, size_t first, int depth, bool alone) {
   bool inlined = false;
   std::string text = expand_at(cmd.pos, [&] {
+    if (std::string why = read_at_run_time(cmd.args.args, first); !why.empty()) {
+      note_at(cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
+      return std::string();
+    }
     std::string path;
     std::string why = check_words(cmd.args.args, first, path);
     if (why.empty()) why = check_kind(path);

@@ -154,12 +154,26 @@ std::string expand_at(uint32_t where, const std::function<std::string()>& expand
 
 bool warnings_in_color = false;
 
-void warn_at(uint32_t where, const std::string& message) {
+namespace {
+
+void print_at(uint32_t where, const std::string& message,
+              void (*print)(std::string_view, int64_t, const std::string&, const std::string&,
+                            bool)) {
   if (sources.empty()) return;
   for (const link_error::step& s : chain())
     vesk::printContextIndex(s.lead, s.data, s.where, s.origin, warnings_in_color);
   const source& s = sources.back();
-  vesk::printWarningIndex(s.text, where, message, s.name, warnings_in_color);
+  print(s.text, where, message, s.name, warnings_in_color);
+}
+
+}  // namespace
+
+void warn_at(uint32_t where, const std::string& message) {
+  print_at(where, message, vesk::printWarningIndex);
+}
+
+void note_at(uint32_t where, const std::string& message) {
+  print_at(where, message, vesk::printNoteIndex);
 }
 
 void print_link_error(link_error& e, bool color) {

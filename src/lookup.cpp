@@ -81,6 +81,12 @@ std::vector<std::string> file_places::find(const std::string& word, const std::s
   return here;
 }
 
+std::vector<std::string> file_places::search_folders() const {
+  std::vector<std::string> open;
+  for (const folder& f : search_) open.push_back(f.open);
+  return open;
+}
+
 std::string enter_directory(const std::string& path) {
   std::string dir = dir_name(path);
   std::string base = base_name(path);

@@ -107,6 +107,11 @@ void printWarningIndex(std::string_view text, int64_t index, const std::string& 
   print_located(text, index, "warning:", bold_magenta, message, origin, color);
 }
 
+void printNoteIndex(std::string_view text, int64_t index, const std::string& message,
+                    const std::string& origin, bool color) {
+  print_located(text, index, "note:", bold_cyan, message, origin, color);
+}
+
 void printContextIndex(std::string_view lead, std::string_view text, int64_t index,
                        const std::string& origin, bool color) {
   std::string where = escape_controls(origin) + ':' + std::to_string(locate(text, index).line);

@@ -35,6 +35,11 @@ void printErrorIndex(std::string_view text, int64_t index, const std::string& me
 void printWarningIndex(std::string_view text, int64_t index, const std::string& message,
                        const std::string& origin, bool color = false);
 
+/// Prints "ORIGIN:LINE:COL: note: MESSAGE", the line and a caret, as
+/// printErrorIndex does; "note:" is bold cyan with `color`.
+void printNoteIndex(std::string_view text, int64_t index, const std::string& message,
+                    const std::string& origin, bool color = false);
+
 /// Prints on standard error "LEAD ORIGIN:LINE:" for the line holding `index`: one
 /// step of the way to an error, such as "In file included from main.sh:3:".
 void printContextIndex(std::string_view lead, std::string_view text, int64_t index,

@@ -34,7 +34,7 @@ cases=$(cd "$(dirname "$0")/../golden/cases" && pwd)
 for entry in "source-dollar-zero dash bash" "source-redirections dash bash" \
 	"source-empty-status dash bash" "source-may-return bash" "source-words-after bash" \
 	"source-function bash" "source-return-trap bash" "source-reading dash bash" \
-	"source-not-regular dash bash" \
+	"source-not-regular dash bash" "source-spellings bash" \
 	"source-group-edges dash bash" "source-one-command dash bash" "source-bash-source bash" "source-folder-no-cd bash"; do
 	read -r name shells <<<"$entry"
 	eval "args=($(<"$cases/$name/args"))"

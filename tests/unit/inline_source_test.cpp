@@ -57,4 +57,18 @@ TEST(ReadSourceOperand, LiteralsAndFolderForms) {
   }
 }
 
+TEST(IsSourceWord, NameAfterQuoteRemoval) {
+  const std::pair<const char*, bool> table[] = {
+      {".", true},          {"source", true},   {"\\.", true},      {"\".\"", true},
+      {"'.'", true},        {"'source'", true}, {"so\\urce", true}, {"\"sour\"ce", true},
+      {"so''urce", true},   {"..", false},      {"sources", false}, {"Source", false},
+      {"$s", false},        {"\"$s\"", false},  {"./.", false},     {"'.", false},
+      {"\\source.", false}, {"", false},
+  };
+  for (const auto& [raw, want] : table) {
+    SCOPED_TRACE(raw);
+    EXPECT_EQ(is_source_word(raw), want);
+  }
+}
+
 }  // namespace

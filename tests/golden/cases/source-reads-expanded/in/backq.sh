@@ -1,0 +1,1 @@
+echo "`basename '$0'` `basename $0`"

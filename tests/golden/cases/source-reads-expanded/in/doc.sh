@@ -1,0 +1,4 @@
+cat <<E "$x"
+'$0' is read here
+E
+: done

@@ -1,0 +1,6 @@
+. ./quiet.sh
+. ./sub.sh
+. ./arith.sh
+. ./param.sh
+. ./doc.sh
+. ./backq.sh

@@ -1,0 +1,9 @@
+. /etc/os-release
+. /lib/lsb/init-functions
+source /etc/profile
+source .env
+. lib.sh
+. ./lib.sh
+. lib/a.sh
+. ../proj/lib/a.sh
+. ../shared.sh
