@@ -67,7 +67,7 @@ uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::str
       return e - 1 + n;
     }
     if (e + 1 >= size) fail("Expecting ';;'", in, size, e);
-    if (in[e] == ')') fail("Unexpected token ')', expecting ';;'", in, size, e);
+    if (in[e] == ')') fail_bash("Unexpected token ')', expecting ';;'", in, size, e);
     if (in[e - 1] == ';' && in[e] == ';') return e + 1;
     uint32_t k = skip_unread(in, size, e);
     if (uint32_t n = opt_bash ? case_end_at(in, size, k) : 0) {
@@ -105,6 +105,9 @@ std::pair<block, uint32_t> parse_subshell(const char* in, uint32_t size, uint32_
   sub.type = block::subshell;
   uint32_t p = parse_body(in, size, start, ')', '\0', sub.cls);
   if (p >= size) fail("Expecting )", in, size, start - 1);
+  // The shell reads this ')' as a pattern's, as it would at the top level.
+  if (parser_state::current().unread_case == nesting_level::open())
+    fail_bash("Unexpected token: ')'", in, size, p);
   return {std::move(sub), p + 1};
 }
 

@@ -322,12 +322,32 @@ std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start
   return result;
 }
 
+namespace {
+
+// Notes the word `word` of a word list in the smaller grammar, whose words
+// before it all stand where the shell reads reserved words (`reserved`): a
+// "case" there opens a case statement, which only "esac" ends.
+void note_case_word(const std::string& word, bool reserved) {
+  if (opt_bash) return;
+  int& unread_case = parser_state::current().unread_case;
+  if (reserved && word == "case") {
+    unread_case = nesting_level::open();
+  } else if (word == "esac" && unread_case == nesting_level::open()) {
+    unread_case = -1;
+  }
+}
+
+}  // namespace
+
 std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg&& first,
                                               uint32_t i) {
   item_stack<arg>& open_words = parser_state::current().words;
   const size_t base = open_words.open();
   // Words that a command may follow, as in "if [[ ... ]]".
   bool command_next = leads_command(first.raw);
+  // Words that a reserved word may follow, "{" among them.
+  bool reserved_next = command_next || first.raw == "{";
+  note_case_word(first.raw, false);
   open_words.push(std::move(first));
   for (;;) {
     if (i >= size) {
@@ -344,7 +364,9 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
         continue;
       }
     auto [word, end] = parse_arg(in, size, i);
+    note_case_word(word.raw, reserved_next);
     command_next = command_next && leads_command(word.raw);
+    reserved_next = reserved_next && (leads_command(word.raw) || word.raw == "{");
     open_words.push(std::move(word));
     i = end;
   }
