@@ -98,6 +98,11 @@ void add_alternative(arg& pattern, arg alternative) {
                     std::make_move_iterator(alternative.sa.end()));
 }
 
+// Every shell wants a word before each ')' and '|' of a pattern.
+[[noreturn]] void fail_empty_pattern(const char* in, uint32_t size, uint32_t at) {
+  fail("Unexpected token: '" + char_name(in, size, at) + "'", in, size, at);
+}
+
 }  // namespace
 
 std::pair<block, uint32_t> parse_subshell(const char* in, uint32_t size, uint32_t start) {
@@ -158,8 +163,12 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
     if (opt_bash && in[i] == '(') i = skip_blanks(in, size, i + 1);
     auto [pattern, pattern_end] = parse_arg(in, size, i);
     uint32_t k = skip_unread(in, size, pattern_end);
+    if (pattern.raw.empty() && (in[k] == ')' || (opt_bash && in[k] == '|')))
+      fail_empty_pattern(in, size, k);
     while (opt_bash && k < size && in[k] == '|') {
-      auto [alternative, alternative_end] = parse_arg(in, size, skip_blanks(in, size, k + 1));
+      uint32_t at = skip_blanks(in, size, k + 1);
+      auto [alternative, alternative_end] = parse_arg(in, size, at);
+      if (alternative.raw.empty()) fail_empty_pattern(in, size, at);
       add_alternative(pattern, std::move(alternative));
       k = skip_unread(in, size, alternative_end);
     }

@@ -273,6 +273,9 @@ TEST(Parse, Errors) {
       {"case x in a", "Unexpected token 'end of file', expecting ')'", 11},
       {"case x in a) b", "Expecting ';;'", 14},
       {"case x in a) b ) c;; esac", "Unexpected token ')', expecting ';;'", 15},
+      // Every shell wants a pattern before ')'.
+      {"case x in ) a;; esac", "Unexpected token: ')'", 10},
+      {"case x in a) ;; ) esac", "Unexpected token: ')'", 16},
       // After reserved words the shell opens a case statement that this grammar
       // reads as words: the ')' of its pattern does not end a subshell.
       {"if a; then case b in b) c;; esac; fi", "Unexpected token: ')'", 22},
@@ -380,6 +383,13 @@ TEST(Parse, BashErrors) {
       {"( )", "Unexpected token: ')'", 2},
       {"f() { }", "Unexpected word: '}'", 6},
       {"f\n() { a; }", "Unexpected token: ')'", 3},
+      // Bash wants a word before each ')' and '|' of a pattern.
+      {"case x in a) ;; ) esac", "Unexpected token: ')'", 16},
+      {"case x in a) ;;\n) esac", "Unexpected token: ')'", 16},
+      {"case x in ( ) esac", "Unexpected token: ')'", 12},
+      {"case x in |a) ;; esac", "Unexpected token: '|'", 10},
+      {"case x in a|) ;; esac", "Unexpected token: ')'", 12},
+      {"case x in a | | b) ;; esac", "Unexpected token: '|'", 14},
   });
 }
 
