@@ -324,12 +324,29 @@ std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start
 
 namespace {
 
-// Notes the word `word` of a word list in the smaller grammar, whose words
+// The word `raw` as the shell spells it when it looks for reserved words:
+// without line continuations.
+std::string joined(const std::string& raw) {
+  std::string word = raw;
+  for (size_t at = word.find("\\\n"); at != std::string::npos; at = word.find("\\\n", at))
+    word.erase(at, 2);
+  return word;
+}
+
+// Whether the shell reads a reserved word after the word `raw`, which stands
+// where it reads reserved words.
+bool leads_reserved(const std::string& raw) {
+  const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
+  return leads_command(word) || word == "{";
+}
+
+// Notes the word `raw` of a word list in the smaller grammar, whose words
 // before it all stand where the shell reads reserved words (`reserved`): a
 // "case" there opens a case statement, which only "esac" ends.
-void note_case_word(const std::string& word, bool reserved) {
+void note_case_word(const std::string& raw, bool reserved) {
   if (opt_bash) return;
   int& unread_case = parser_state::current().unread_case;
+  const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
   if (reserved && word == "case") {
     unread_case = nesting_level::open();
   } else if (word == "esac" && unread_case == nesting_level::open()) {
@@ -345,9 +362,10 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
   const size_t base = open_words.open();
   // Words that a command may follow, as in "if [[ ... ]]".
   bool command_next = leads_command(first.raw);
-  // Words that a reserved word may follow, "{" among them.
-  bool reserved_next = command_next || first.raw == "{";
-  note_case_word(first.raw, false);
+  // Words that a reserved word may follow, "{" among them. A first word that
+  // is "case" only once its lines are joined is one too.
+  bool reserved_next = leads_reserved(first.raw);
+  note_case_word(first.raw, true);
   open_words.push(std::move(first));
   for (;;) {
     if (i >= size) {
@@ -355,6 +373,11 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
       break;
     }
     i = skip_set(in, size, i, blanks);
+    // The shell joins continued lines first: a '#' after them starts a comment.
+    if (in[i] == '\\' && in[i + 1] == '\n') {
+      uint32_t j = skip_blanks(in, size, i);
+      if (j < size && in[j] == '#') i = j;
+    }
     if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i))) break;
     if (command_next)
       if (auto test = parse_test_word(in, size, i)) {
@@ -366,7 +389,7 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
     auto [word, end] = parse_arg(in, size, i);
     note_case_word(word.raw, reserved_next);
     command_next = command_next && leads_command(word.raw);
-    reserved_next = reserved_next && (leads_command(word.raw) || word.raw == "{");
+    reserved_next = reserved_next && leads_reserved(word.raw);
     open_words.push(std::move(word));
     i = end;
   }

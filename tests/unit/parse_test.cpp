@@ -77,6 +77,10 @@ TEST(Parse, Trees) {
       {"r&&[[ | x", "main{[r] && [[[] | [x]}"},
       {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
       {"echo a # note", "main{[echo][a]}"},
+      // A '#' after continued lines starts a comment where the joined line has one.
+      {"echo a \\\n# c )\nb", "main{[echo][a]; [b]}"},
+      {"echo a \\\n \\\n # c\nb", "main{[echo][a]; [b]}"},
+      {"echo a\\\n#b", "main{[echo][a\\\n#b]}"},
       {"f() { a; }", "main{f(){[a]}}"},
       {"f ()\n{ a; }", "main{f(){[a]}}"},
       {"f()\n# c\n{ a; }", "main{f(){[a]}}"},
@@ -111,6 +115,8 @@ TEST(Parse, Trees) {
       // Not after reserved words, "case" is a word and ')' ends the substitution.
       {"v=$(echo case b in b)", "main{[v=$(echo case b in b)]}"},
       {"v=$(then \"case\" b in b)", "main{[v=$(then \"case\" b in b)]}"},
+      {"v=$(th\\en case b in b)", "main{[v=$(th\\en case b in b)]}"},
+      {"v=$(if a; then case b in es\\\nac; fi)", "main{[v=$(if a; then case b in es\\\nac; fi)]}"},
       {"case x in a) b;; esac >out", "main{case x in a)[b];; esac[][>out]}"},
       {"(( i += 1 )) && b", "main{[(( i += 1 ))] && [b]}"},
       {"((a) )", "main{(([a])[])}"},
@@ -290,6 +296,9 @@ TEST(Parse, Errors) {
       {"x=$(echo $(if a; then case b in b) c;; esac; fi))", "Unexpected token: ')'", 33},
       {"x=$( (if a; then case b in b) c;; esac; fi) )", "Unexpected token: ')'", 28},
       {"f() { if a; then case b in b) c;; esac; fi; }", "Unexpected token: ')'", 28},
+      // The shell joins continued lines before it looks for reserved words.
+      {"x=$(ca\\\nse b in b) c;; esac)", "Unexpected token: ')'", 17},
+      {"x=$(if a; th\\\nen case b in b) c;; esac; fi)", "Unexpected token: ')'", 28},
       {"case x in x) if a; then case b in b) c;; esac; fi;; esac",
        "Unexpected token ')', expecting ';;'", 35},
       {std::string("echo a\0b", 8), "Unexpected NUL character", 6},
