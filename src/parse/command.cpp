@@ -67,6 +67,7 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
     }
     if (c == '\n')
       return {std::move(cl), parser_state::current().docs.read_bodies(in, size, i + 1)};
+    if (c == '&') refuse_split_operator(in, size, i, "&>");
     if (c == '&' && in[i + 1] != '&') {
       cl.parallel = true;
       return {std::move(cl), i + 1};
@@ -229,6 +230,7 @@ std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint
       return {std::move(pl), j};
     if (c == '(') fail_bash("Unexpected token: '('", in, size, j);
     if (c != '|') fail(strf("Unexpected token: '%c'", c), in, size, j);
+    refuse_split_operator(in, size, j, "|&");
     bool with_stderr = in[j + 1] == '&';
     i = operand_start(in, size, j, with_stderr ? 2 : 1);
     pl.with_stderr.push_back(with_stderr);

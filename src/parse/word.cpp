@@ -148,6 +148,7 @@ uint32_t read_ansi_c(const char* in, uint32_t size, uint32_t i) {
 uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, word_reader& w, bool in_dquote) {
   if (in[i + 1] == '\'' && !in_dquote) return read_ansi_c(in, size, i);
   if (in[i + 1] == '(') {
+    refuse_split_operator(in, size, i + 1, "(");
     if (in[i + 2] == '(')
       if (uint32_t end = read_arith(in, size, i + 1, w)) return end;
     return read_substitution(in, size, i, w, subarg::subshell);
@@ -215,6 +216,7 @@ uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w)
   if (in[i] == '<' && in[i + 1] == '<')
     return in[i + 2] == '<' ? i + 3 : parser_state::current().docs.read_operator(in, size, i);
   if (is_joined_operator(in, i)) return i + 2;
+  if (in[i] == '<' || in[i] == '>') refuse_split_operator(in, size, i, "<>&|");
   return read_quoted(in, size, i, w, false);
 }
 

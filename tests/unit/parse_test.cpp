@@ -67,6 +67,7 @@ TEST(Parse, Trees) {
       {"a & b", "main{[a] &; [b]}"},
       {"a; b\nc", "main{[a]; [b]; [c]}"},
       {"a &&\nb", "main{[a] && [b]}"},
+      {"a &&\\\n b |\\\n c", "main{[a] && [b] | [c]}"},
       {"a |\n b", "main{[a] | [b]}"},
       {"a | # c\nb", "main{[a] | [b]}"},
       {"a |& b", "main{[a] | [b]}"},
@@ -299,6 +300,14 @@ TEST(Parse, Errors) {
       // The shell joins continued lines before it looks for reserved words.
       {"x=$(ca\\\nse b in b) c;; esac)", "Unexpected token: ')'", 17},
       {"x=$(if a; th\\\nen case b in b) c;; esac; fi)", "Unexpected token: ')'", 28},
+      // The shell joins continued lines before it reads operators.
+      {"cat <\\\n<E\nx\nE\n", "Line continuation inside the operator '<<'", 4},
+      {"a &\\\n& b", "Line continuation inside the operator '&&'", 2},
+      {"a |\\\n| b", "Line continuation inside the operator '||'", 2},
+      {"a |\\\n& b", "Line continuation inside the operator '|&'", 2},
+      {"echo $(\\\n(1))", "Line continuation inside the operator '(('", 6},
+      {"echo a >\\\n\\\n>f", "Line continuation inside the operator '>>'", 7},
+      {"echo a 2>\\\n&1", "Line continuation inside the operator '>&'", 8},
       {"case x in x) if a; then case b in b) c;; esac; fi;; esac",
        "Unexpected token ')', expecting ';;'", 35},
       {std::string("echo a\0b", 8), "Unexpected NUL character", 6},
