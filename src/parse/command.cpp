@@ -72,6 +72,7 @@ std::pair<condlist, uint32_t> read_condlist(const char* in, uint32_t size, uint3
     }
     if (c == '\n')
       return {std::move(cl), parser_state::current().docs.read_bodies(in, size, i + 1)};
+    if (c == '&') refuse_split_operator(in, size, i, ">");
     // The second character of "&&" or "||", which a line continuation may precede.
     uint32_t second = skip_continuations(in, size, i + 1);
     if (c == '&' && in[second] != '&') {

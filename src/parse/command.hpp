@@ -27,7 +27,7 @@ uint32_t read_body(const char* in, uint32_t size, uint32_t start, Ends ends, cha
     open_lists.push(std::move(cl));
     p = skip_unread(in, size, end);
     if (stray != '\0' && p < size && in[p] == stray)
-      fail(strf("Unexpected token: '%c'", stray), in, size, p);
+      fail_bash(strf("Unexpected token: '%c'", stray), in, size, p);
   }
   lists = open_lists.close(base);
   return p;

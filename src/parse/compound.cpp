@@ -67,7 +67,7 @@ uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::str
       return e - 1 + n;
     }
     if (e + 1 >= size) fail("Expecting ';;'", in, size, e);
-    if (in[e] == ')') fail("Unexpected token ')', expecting ';;'", in, size, e);
+    if (in[e] == ')') fail_bash("Unexpected token ')', expecting ';;'", in, size, e);
     if (in[e - 1] == ';' && in[e] == ';') return e + 1;
     uint32_t k = skip_unread(in, size, e);
     if (uint32_t n = opt_bash ? case_end_at(in, size, k) : 0) {
@@ -98,6 +98,11 @@ void add_alternative(arg& pattern, arg alternative) {
                     std::make_move_iterator(alternative.sa.end()));
 }
 
+// Every shell wants a word before each ')' and '|' of a pattern.
+[[noreturn]] void fail_empty_pattern(const char* in, uint32_t size, uint32_t at) {
+  fail("Unexpected token: '" + char_name(in, size, at) + "'", in, size, at);
+}
+
 }  // namespace
 
 std::pair<block, uint32_t> parse_subshell(const char* in, uint32_t size, uint32_t start) {
@@ -105,6 +110,9 @@ std::pair<block, uint32_t> parse_subshell(const char* in, uint32_t size, uint32_
   sub.type = block::subshell;
   uint32_t p = parse_body(in, size, start, ')', '\0', sub.cls);
   if (p >= size) fail("Expecting )", in, size, start - 1);
+  // The shell reads this ')' as a pattern's, as it would at the top level.
+  if (parser_state::current().unread_case == nesting_level::open())
+    fail_bash("Unexpected token: ')'", in, size, p);
   return {std::move(sub), p + 1};
 }
 
@@ -155,8 +163,12 @@ std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t st
     if (opt_bash && in[i] == '(') i = skip_blanks(in, size, i + 1);
     auto [pattern, pattern_end] = parse_arg(in, size, i);
     uint32_t k = skip_unread(in, size, pattern_end);
+    if (pattern.raw.empty() && (in[k] == ')' || (opt_bash && in[k] == '|')))
+      fail_empty_pattern(in, size, k);
     while (opt_bash && k < size && in[k] == '|') {
-      auto [alternative, alternative_end] = parse_arg(in, size, skip_blanks(in, size, k + 1));
+      uint32_t at = skip_blanks(in, size, k + 1);
+      auto [alternative, alternative_end] = parse_arg(in, size, at);
+      if (alternative.raw.empty()) fail_empty_pattern(in, size, at);
       add_alternative(pattern, std::move(alternative));
       k = skip_unread(in, size, alternative_end);
     }

@@ -39,7 +39,7 @@ std::vector<condlist> list_reader::state::read() {
     auto [cl, end] = parse_condlist(in, size, at);
     lists.push_back(std::move(cl));
     at = skip_unread(in, size, end);
-    if (at < size && in[at] == ')') fail("Unexpected token: ')'", in, size, at);
+    if (at < size && in[at] == ')') fail_bash("Unexpected token: ')'", in, size, at);
     // A list that ended before its bodies were read waits for them together
     // with the lists after it on its line.
     if (!docs.waiting()) {

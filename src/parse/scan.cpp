@@ -23,6 +23,16 @@ void fail_bash(const std::string& message, const char* in, uint32_t size, uint32
   throw error;
 }
 
+void refuse_split_operator(const char* in, uint32_t size, uint32_t at, const char* next) {
+  if (at + 2 >= size || in[at + 1] != '\\' || in[at + 2] != '\n') return;
+  uint32_t k = skip_blanks(in, size, at + 1);
+  // Only continuations stand between the two characters, no blank.
+  for (uint32_t j = at + 1; j < k; j += 2)
+    if (in[j] != '\\') return;
+  if (k < size && std::strchr(next, in[k]) != nullptr)
+    fail(strf("Line continuation inside the operator '%c%c'", in[at], in[k]), in, size, at);
+}
+
 nesting_level open_level(const char* in, uint32_t size, uint32_t at) {
   if (nesting_level::open() >= max_nesting)
     fail(strf("Nesting too deep: more than %d levels", max_nesting), in, size, at);

@@ -75,6 +75,11 @@ inline bool starts_with(const char* in, uint32_t size, uint32_t at, const char* 
 /// error notes that option, unless it is given.
 [[noreturn]] void fail_bash(const std::string& message, const char* in, uint32_t size, uint32_t at);
 
+/// Raises at the operator character at `at` when a line continuation follows
+/// it and then one of `next`: the shell joins the lines first and reads one
+/// operator there, which the parser would read as two.
+void refuse_split_operator(const char* in, uint32_t size, uint32_t at, const char* next);
+
 /// The note of an error that `--bash` would not raise.
 extern const char* const bash_note;
 

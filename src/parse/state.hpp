@@ -40,6 +40,11 @@ class parser_state {
   /// subshell: trying again when an enclosing "$((" falls back to a
   /// substitution would read the text inside once more for every such level.
   std::set<uint32_t> not_arith;
+  /// The nesting level of a "case" that the smaller grammar read as a word
+  /// after reserved words, as in "then case x in", where the shell opens a
+  /// case statement: until an "esac" word, the ')' that ends a list there is
+  /// a pattern's, not the end of a subshell. -1 for none.
+  int unread_case = -1;
 
   /// The state of the parse under way; a standing one when a parse function is
   /// called on its own.

@@ -163,6 +163,7 @@ uint32_t read_brackets(const char* in, uint32_t size, uint32_t open, word_reader
 uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, word_reader& w, bool in_dquote) {
   if (in[i + 1] == '\'' && !in_dquote) return read_ansi_c(in, size, i);
   if (in[i + 1] == '(') {
+    refuse_split_operator(in, size, i + 1, "(");
     if (in[i + 2] == '(')
       if (uint32_t end = read_arith(in, size, i + 1, w)) return end;
     return read_substitution(in, size, i, w, subarg::subshell);
@@ -236,6 +237,7 @@ uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w)
   if (in[i] == '<' && in[i + 1] == '<')
     return in[i + 2] == '<' ? i + 3 : parser_state::current().docs.read_operator(in, size, i);
   if (is_joined_operator(in, i)) return i + 2;
+  if (in[i] == '<' || in[i] == '>') refuse_split_operator(in, size, i, "<>&|");
   return read_quoted(in, size, i, w, false);
 }
 
@@ -382,6 +384,40 @@ std::pair<arg, uint32_t> parse_command_word(const char* in, uint32_t size, uint3
   return read_word(in, size, start, opt_bash);
 }
 
+namespace {
+
+// The word `raw` as the shell spells it when it looks for reserved words:
+// without line continuations.
+std::string joined(const std::string& raw) {
+  std::string word = raw;
+  for (size_t at = word.find("\\\n"); at != std::string::npos; at = word.find("\\\n", at))
+    word.erase(at, 2);
+  return word;
+}
+
+// Whether the shell reads a reserved word after the word `raw`, which stands
+// where it reads reserved words.
+bool leads_reserved(const std::string& raw) {
+  const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
+  return leads_command(word) || word == "{";
+}
+
+// Notes the word `raw` of a word list in the smaller grammar, whose words
+// before it all stand where the shell reads reserved words (`reserved`): a
+// "case" there opens a case statement, which only "esac" ends.
+void note_case_word(const std::string& raw, bool reserved) {
+  if (opt_bash) return;
+  int& unread_case = parser_state::current().unread_case;
+  const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
+  if (reserved && word == "case") {
+    unread_case = nesting_level::open();
+  } else if (word == "esac" && unread_case == nesting_level::open()) {
+    unread_case = -1;
+  }
+}
+
+}  // namespace
+
 std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg&& first,
                                               uint32_t i) {
   item_stack<arg>& open_words = parser_state::current().words;
@@ -390,6 +426,10 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
   bool command_next = leads_command(first.raw);
   // Assignments may follow assignments.
   bool assigning = opt_bash && assigns_variable(first.raw);
+  // Words that a reserved word may follow, "{" among them. A first word that
+  // is "case" only once its lines are joined is one too.
+  bool reserved_next = leads_reserved(first.raw);
+  note_case_word(first.raw, true);
   open_words.push(std::move(first));
   for (;;) {
     if (i >= size) {
@@ -397,6 +437,11 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
       break;
     }
     i = skip_set(in, size, i, blanks);
+    // The shell joins continued lines first: a '#' after them starts a comment.
+    if (in[i] == '\\' && in[i + 1] == '\n') {
+      uint32_t j = skip_blanks(in, size, i);
+      if (j < size && in[j] == '#') i = j;
+    }
     if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i))) break;
     if (command_next)
       if (auto test = parse_test_word(in, size, i)) {
@@ -407,7 +452,9 @@ std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg
       }
     auto [word, end] = read_word(in, size, i, assigning);
     assigning = assigning && assigns_variable(word.raw);
+    note_case_word(word.raw, reserved_next);
     command_next = command_next && leads_command(word.raw);
+    reserved_next = reserved_next && leads_reserved(word.raw);
     open_words.push(std::move(word));
     i = end;
   }

@@ -70,6 +70,8 @@ TEST(Parse, Trees) {
       {"a & b", "main{[a] &; [b]}"},
       {"a; b\nc", "main{[a]; [b]; [c]}"},
       {"a &&\nb", "main{[a] && [b]}"},
+      {"a &&\\\n b |\\\n c", "main{[a] && [b] | [c]}"},
+      {"a &\\\n& b |\\\n| c", "main{[a] && [b] || [c]}"},
       {"a |\n b", "main{[a] | [b]}"},
       {"a | # c\nb", "main{[a] | [b]}"},
       {"a |& b", "main{[a] | [b]}"},
@@ -80,6 +82,10 @@ TEST(Parse, Trees) {
       {"r&&[[ | x", "main{[r] && [[[] | [x]}"},
       {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
       {"echo a # note", "main{[echo][a]}"},
+      // A '#' after continued lines starts a comment where the joined line has one.
+      {"echo a \\\n# c )\nb", "main{[echo][a]; [b]}"},
+      {"echo a \\\n \\\n # c\nb", "main{[echo][a]; [b]}"},
+      {"echo a\\\n#b", "main{[echo][a\\\n#b]}"},
       {"f() { a; }", "main{f(){[a]}}"},
       {"f ()\n{ a; }", "main{f(){[a]}}"},
       {"f()\n# c\n{ a; }", "main{f(){[a]}}"},
@@ -107,6 +113,15 @@ TEST(Parse, Trees) {
       {"case x in a) case y in b) c;; esac;; esac",
        "main{case x in a)case y in b)[c];; esac[];; esac}"},
       {"v=$(case x in a) b;; esac)", "main{[v=$(case x in a) b;; esac)]}"},
+      // A "case" after reserved words, as words; the shell's statement has no item.
+      {"v=$(if a; then case b in esac; fi)", "main{[v=$(if a; then case b in esac; fi)]}"},
+      {"v=$(if a; then case b in\n# c\nesac\nfi)",
+       "main{[v=$(if a; then case b in\n# c\nesac\nfi)]}"},
+      // Not after reserved words, "case" is a word and ')' ends the substitution.
+      {"v=$(echo case b in b)", "main{[v=$(echo case b in b)]}"},
+      {"v=$(then \"case\" b in b)", "main{[v=$(then \"case\" b in b)]}"},
+      {"v=$(th\\en case b in b)", "main{[v=$(th\\en case b in b)]}"},
+      {"v=$(if a; then case b in es\\\nac; fi)", "main{[v=$(if a; then case b in es\\\nac; fi)]}"},
       {"case x in a) b;; esac >out", "main{case x in a)[b];; esac[][>out]}"},
       {"(( i += 1 )) && b", "main{[(( i += 1 ))] && [b]}"},
       {"((a) )", "main{(([a])[])}"},
@@ -269,6 +284,34 @@ TEST(Parse, Errors) {
       {"case x in a", "Unexpected token 'end of file', expecting ')'", 11},
       {"case x in a) b", "Expecting ';;'", 14},
       {"case x in a) b ) c;; esac", "Unexpected token ')', expecting ';;'", 15},
+      // Every shell wants a pattern before ')'.
+      {"case x in ) a;; esac", "Unexpected token: ')'", 10},
+      {"case x in a) ;; ) esac", "Unexpected token: ')'", 16},
+      // After reserved words the shell opens a case statement that this grammar
+      // reads as words: the ')' of its pattern does not end a subshell.
+      {"if a; then case b in b) c;; esac; fi", "Unexpected token: ')'", 22},
+      {"x=$(if a; then case b in b) c;; esac; fi)", "Unexpected token: ')'", 26},
+      {"x=\"$(if a; then case b in b) c;; esac; fi)\"", "Unexpected token: ')'", 27},
+      {"(for i in a; do case b in b) c;; esac; done)", "Unexpected token: ')'", 27},
+      {"x=$(while ! case b in b) c;; esac; do :; done)", "Unexpected token: ')'", 23},
+      {"x=$(if a; then :; else case b in b) c;; esac; fi)", "Unexpected token: ')'", 34},
+      {"x=$(if a; then { case b in b) c;; esac; }; fi)", "Unexpected token: ')'", 28},
+      {"x=$(if a; then case b in\nb) c;; esac; fi)", "Unexpected token: ')'", 26},
+      {"x=$(if a; then case $(b) in $(b)) c;; esac; fi)", "Unexpected token: ')'", 32},
+      {"x=$(echo $(if a; then case b in b) c;; esac; fi))", "Unexpected token: ')'", 33},
+      {"x=$( (if a; then case b in b) c;; esac; fi) )", "Unexpected token: ')'", 28},
+      {"f() { if a; then case b in b) c;; esac; fi; }", "Unexpected token: ')'", 28},
+      // The shell joins continued lines before it looks for reserved words.
+      {"x=$(ca\\\nse b in b) c;; esac)", "Unexpected token: ')'", 17},
+      {"x=$(if a; th\\\nen case b in b) c;; esac; fi)", "Unexpected token: ')'", 28},
+      // The shell joins continued lines before it reads operators.
+      {"cat <\\\n<E\nx\nE\n", "Line continuation inside the operator '<<'", 4},
+      {"a &\\\n>f", "Line continuation inside the operator '&>'", 2},
+      {"echo $(\\\n(1))", "Line continuation inside the operator '(('", 6},
+      {"echo a >\\\n\\\n>f", "Line continuation inside the operator '>>'", 7},
+      {"echo a 2>\\\n&1", "Line continuation inside the operator '>&'", 8},
+      {"case x in x) if a; then case b in b) c;; esac; fi;; esac",
+       "Unexpected token ')', expecting ';;'", 35},
       {std::string("echo a\0b", 8), "Unexpected NUL character", 6},
       {"echo $((1+2", "Expecting )", 7},
       {"cat <<E\nx\n E\n", "Unterminated here-document, expecting 'E'", 4},
@@ -390,6 +433,13 @@ TEST(Parse, BashErrors) {
       {"for i in a; { }", "Expecting a command after '{'", 14},
       {"echo $[1", "Expecting ']'", 6},
       {"i\\f a; then b; fi", "Unexpected word: 'then'", 7},
+      // Bash wants a word before each ')' and '|' of a pattern.
+      {"case x in a) ;; ) esac", "Unexpected token: ')'", 16},
+      {"case x in a) ;;\n) esac", "Unexpected token: ')'", 16},
+      {"case x in ( ) esac", "Unexpected token: ')'", 12},
+      {"case x in |a) ;; esac", "Unexpected token: '|'", 10},
+      {"case x in a|) ;; esac", "Unexpected token: ')'", 12},
+      {"case x in a | | b) ;; esac", "Unexpected token: '|'", 14},
   });
 }
 
