@@ -75,7 +75,7 @@ uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::str
       return k + n;
     }
     if (starts_with(in, size, k, ";;")) return k + 2;
-    if (starts_with(in, size, k, "esac")) return k;
+    if (word_eq("esac", in, size, k, " \t\n;()&")) return k;
     j = k;
   }
 }

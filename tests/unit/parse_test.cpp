@@ -107,6 +107,10 @@ TEST(Parse, Trees) {
        "main{case $x in a)[echo][a];; *)[echo][b];; esac}"},
       {"case x in esac", "main{case x in esac}"},
       {"case x in a) b; esac", "main{case x in a)[b];; esac}"},
+      // Only words of their own open and close a case.
+      {"casefile in esac", "main{[casefile][in][esac]}"},
+      {"case\"x\" in esac", "main{[case\"x\"][in][esac]}"},
+      {"case x in a) b\nesacs\nesac", "main{case x in a)[b]; [esacs];; esac}"},
       {"case x in a) ;; esac", "main{case x in a)[];; esac}"},
       {"case x in a) b; c;; esac", "main{case x in a)[b]; [c];; esac}"},
       {"case x inb) c;; esac", "main{case x in b)[c];; esac}"},
@@ -273,7 +277,6 @@ TEST(Parse, Errors) {
       {"f()", "Expecting { after ()", 3},
       {"arr=\n()\n{ a; }", "Unexpected token: '('", 5},
       {"case x of y", "Unexpected word: 'of', expecting 'in' after case", 7},
-      {"casefile x", "Unexpected word: 'x', expecting 'in' after case", 9},
       {"case x", "Unexpected word: '', expecting 'in' after case", 6},
       {"case x in", "Expecting 'esac'", 9},
       // The list ends on the last character, before "esac" could be looked for.

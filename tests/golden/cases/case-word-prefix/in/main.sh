@@ -1,0 +1,2 @@
+casefile x
+case"x" in esac

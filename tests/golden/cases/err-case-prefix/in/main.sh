@@ -1,1 +1,0 @@
-casefile x
