@@ -21,3 +21,9 @@ F
 ) && if true; then echo "y=$y"; fi
 five
 E
+cat <<E && cat <(cat <<F
+in proc
+F
+) && if true; then echo "after six"; fi
+six
+E

@@ -30,3 +30,14 @@ F
 ); echo "v=$v"; fi
 five
 E
+cat <<E - "$(cat <<F
+/dev/null
+F
+)" && if true; then echo "after six"; fi
+six
+E
+cat <<A; cat <<B && if true; then echo "after seven"; fi
+seven a
+A
+seven b
+B
