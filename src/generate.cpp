@@ -107,6 +107,11 @@ class pending_bodies {
   // put after it wait for the next line end again.
   void take_back(std::string& out) {
     if (last_.out != &out || last_.to != out.size() || last_.level != levels_.size()) return;
+    // A buffer written since may stand where the one they went to stood.
+    for (size_t at = last_.from; const std::string& body : last_.bodies) {
+      if (out.compare(at, body.size(), body) != 0) return;
+      at += body.size();
+    }
     out.resize(last_.from);
     line_map::cut(last_.from);
     std::vector<std::string>& due = levels_.back();
@@ -209,6 +214,10 @@ void put_word(std::string& out, const arg& word, int depth);
 // first, for text that stands where a command's line has been begun.
 void put_lists(std::string& out, const std::vector<condlist>& lists, int depth,
                bool indent_first = true);
+// One list: its indentation when `indented`, its pipelines and its terminator,
+// "; " instead of the newline when `joined` to the next on its line.
+void put_list(std::string& out, const condlist& cl, int depth, bool indented = true,
+              bool joined = false);
 
 // Minimize mode ends a body directly before its closing token, except after a
 // here-document, whose delimiter line must keep its newline.
@@ -273,15 +282,25 @@ void put_group(std::string& out, const block& blk, int depth) {
 // part's word before its first list, its later lists on lines of their own at
 // the same depth, the closing word on a line of its own.
 void put_compound(std::string& out, const block& blk, int depth) {
+  bool joined = false;  // the last part's list ended with "; "
   for (size_t k = 0; k < blk.clauses.size(); k++) {
     const auto& [word, lists] = blk.clauses[k];
-    if (k > 0) put_indent(out, depth);
+    if (k > 0 && !joined) put_indent(out, depth);
+    joined = false;
     bool alone = word.back() == '\n';  // the word stood alone on its line
     out.append(word, 0, word.size() - (alone ? 1 : 0));
     if (alone) end_line(out);
     if (lists.empty()) continue;
     if (!alone) out += ' ';
     size_t start = out.size();
+    // The newline after the words of a "for" is no place for a body: bash
+    // reads one there, dash does not. With bodies waiting, "do" follows on
+    // the line, and they follow the line of its first list.
+    if (k == 0 && (word == "for" || word == "select") && lists.size() == 1 && pending.size() > 0) {
+      put_list(out, lists[0], depth, false, true);
+      joined = true;
+      continue;
+    }
     put_lists(out, lists, depth, alone);
     fill_empty(out, start, alone ? depth : 0, ":\n");
   }
@@ -480,10 +499,7 @@ bool only_input(const condlist& cl) {
          first.compare(op, 2, "<(") != 0;
 }
 
-// One list: its indentation when `indented`, its pipelines and its terminator,
-// "; " instead of the newline when `joined` to the next on its line.
-void put_list(std::string& out, const condlist& cl, int depth, bool indented = true,
-              bool joined = false) {
+void put_list(std::string& out, const condlist& cl, int depth, bool indented, bool joined) {
   size_t start = out.size();
   pending_bodies::list_scope scope(pending);
   if (indented) put_indent(out, depth);

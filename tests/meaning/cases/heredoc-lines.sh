@@ -41,3 +41,11 @@ seven a
 A
 seven b
 B
+cat <<E && for i in 1 2; do echo "i=$i"; done
+eight
+E
+cat <<E && for i in 1 2; do cat <<F; done
+nine
+E
+in loop
+F
