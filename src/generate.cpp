@@ -526,6 +526,16 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented, bo
   if (!cl.parallel || !opt_minimize || !cl.heredocs.empty() || pending.size() > 0) end_line(out);
 }
 
+// Whether the last command of `cl` is the words of a "for" or "select", which
+// the smaller grammar reads as a simple command.
+bool ends_with_loop_words(const condlist& cl) {
+  if (cl.pls.empty() || cl.pls.back().cmds.empty()) return false;
+  const block& last = cl.pls.back().cmds.back();
+  if (last.type != block::cmd || last.args.args.empty()) return false;
+  const std::string& name = last.args.args[0].raw;
+  return name == "for" || name == "select";
+}
+
 // Writes the lists of one body in order; each is given with the one after it
 // (nullptr for the last) and whether that one is the last.
 class list_writer {
@@ -537,6 +547,9 @@ class list_writer {
     // The last list, when only "< f", stays after the ';' that ended the one before.
     bool joined = next != nullptr && next_is_last && cl.semicolon && cl.heredocs.empty() &&
                   !cl.parallel && only_input(*next);
+    // As after the words of a "for" compound, bodies wait for the line of "do".
+    joined = joined || (next != nullptr && !cl.parallel && ends_with_loop_words(cl) &&
+                        (!cl.heredocs.empty() || pending.size() > 0));
     size_t start = out_.size();
     put_list(out_, cl, depth_, indent_, joined);
     indent_ = (indent_ || out_.size() > start) && !(joined && out_.size() > start);

@@ -15,3 +15,6 @@ a
 A
 b
 B
+cat <<E && case x in x) echo "case";; esac
+four
+E

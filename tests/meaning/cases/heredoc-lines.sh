@@ -21,7 +21,7 @@ B
 c
 C
 cat <<E && w=`echo 1
-echo 2` && case x in x) echo "w=$w";; esac
+echo 2` && while false; do :; done && echo "w=$w"
 four
 E
 cat <<E && if true; then v=$(cat <<F
