@@ -99,12 +99,9 @@ class condlist {
   /// The list was ended by ';' in its source.
   bool semicolon = false;
   /// The here-documents whose operators stand in this list, each its body with
-  /// the delimiter line, written as they are after the line that ends the list.
+  /// the delimiter line, written as they are after the first line end that
+  /// follows the command of its operator.
   std::vector<std::string> heredocs;
-  /// How many of `heredocs`, the first, have their operators before a compound
-  /// command of this list: each of those follows the first output line after
-  /// its operator instead.
-  uint32_t early_heredocs = 0;
 
   /// Appends `pl`; `or_op` tells the junction before it, ignored for the first.
   void add(const pipeline& pl, bool or_op);

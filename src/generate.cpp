@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -26,10 +27,6 @@ std::vector<std::string> included;
 std::vector<std::string> files_read;
 
 namespace {
-
-void drop_final_newline(std::string& text) {
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-}
 
 // The linker commands by the names a script calls them.
 struct linker_command {
@@ -62,15 +59,119 @@ void put_spaced(std::string& out, const Items& items, Put put) {
   }
 }
 
+// The here-document bodies whose operators have been written and whose line
+// has not ended yet. The shell reads a body after the first newline that ends
+// a line of commands, never one inside a word; a command substitution is a
+// level of its own, whose lines end its own operators' lines only.
+class pending_bodies {
+ public:
+  void add(const std::string& body) { levels_.back().push_back(body); }
+  size_t size() const { return levels_.back().size(); }
+  // One list being written. Once the outermost is written, no buffer
+  // written so far may lose a newline any more; should an error end it, the
+  // bodies added meanwhile go with their tree.
+  class list_scope {
+   public:
+    explicit list_scope(pending_bodies& pending)
+        : pending_(pending), count_(pending.size()), errors_(std::uncaught_exceptions()) {
+      pending_.lists_++;
+    }
+    ~list_scope() {
+      if (--pending_.lists_ == 0) pending_.last_ = {};
+      if (std::uncaught_exceptions() != errors_) forget();
+    }
+    // Forgets the bodies added since, whose operators the list did not write.
+    void forget() {
+      std::vector<std::string>& due = pending_.levels_.back();
+      if (due.size() > count_) due.resize(count_);
+    }
+    list_scope(const list_scope&) = delete;
+    list_scope& operator=(const list_scope&) = delete;
+
+   private:
+    pending_bodies& pending_;
+    size_t count_;
+    int errors_;
+  };
+
+  // After a newline that ends a line of commands in `out`: the bodies due there.
+  void put(std::string& out) {
+    std::vector<std::string>& due = levels_.back();
+    if (due.empty()) return;
+    last_ = {&out, levels_.size(), out.size(), 0, std::move(due)};
+    due.clear();
+    for (const std::string& body : last_.bodies) out += body;
+    last_.to = out.size();
+  }
+  // Before `out` loses its final newline, which then ends no line: the bodies
+  // put after it wait for the next line end again.
+  void take_back(std::string& out) {
+    if (last_.out != &out || last_.to != out.size() || last_.level != levels_.size()) return;
+    // A buffer written since may stand where the one they went to stood.
+    for (size_t at = last_.from; const std::string& body : last_.bodies) {
+      if (out.compare(at, body.size(), body) != 0) return;
+      at += body.size();
+    }
+    out.resize(last_.from);
+    line_map::cut(last_.from);
+    std::vector<std::string>& due = levels_.back();
+    due.insert(due.begin(), last_.bodies.begin(), last_.bodies.end());
+    last_ = {};
+  }
+  // `n` bytes were inserted into `out` at `at`.
+  void inserted(const std::string& out, size_t at, size_t n) {
+    if (last_.out == &out && at <= last_.from) {
+      last_.from += n;
+      last_.to += n;
+    }
+  }
+
+  // The level of one command substitution while it is written.
+  class level {
+   public:
+    explicit level(pending_bodies& pending) : pending_(pending) { pending_.levels_.emplace_back(); }
+    ~level() { pending_.levels_.pop_back(); }
+    level(const level&) = delete;
+    level& operator=(const level&) = delete;
+
+   private:
+    pending_bodies& pending_;
+  };
+
+ private:
+  std::vector<std::vector<std::string>> levels_{1};
+  size_t lists_ = 0;  // lists being written
+  struct put_span {
+    const std::string* out = nullptr;
+    size_t level = 0, from = 0, to = 0;  // the bodies last put span [from, to) of `out`
+    std::vector<std::string> bodies;
+  };
+  put_span last_;
+};
+pending_bodies pending;
+
 // Inserts `text` into `out` at `at`, which the line map follows.
 void insert_text(std::string& out, size_t at, const std::string& text) {
   out.insert(at, text);
   line_map::inserted(at, text.size());
+  pending.inserted(out, at, text.size());
+}
+
+// Ends a line of commands in `out`, and writes the bodies due there.
+void end_line(std::string& out) {
+  out += '\n';
+  pending.put(out);
+}
+
+void drop_final_newline(std::string& text) {
+  pending.take_back(text);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
 }
 
 // What the commands of one list share while it is written: the bodies of its
 // here-documents, which each command passes in the order of its operators. A
-// linker command takes those of its own, so that the list does not write them.
+// linker command takes those of its own; the others wait for the end of the
+// line that holds their command.
 class list_context {
  public:
   list_context(const condlist& cl, bool alone)
@@ -88,35 +189,19 @@ class list_context {
     }
     return input;
   }
-  // Notes that the command of the next `count` operators ends at `at` in the output.
-  void ended(uint32_t count, size_t at) { ends_.insert(ends_.end(), count, at); }
-
-  // Writes the bodies that no linker command took after the list's line end,
-  // which `out` ends with: the first `early` each after the first line end
-  // that follows its operator's command, the others right there in order.
-  void put_bodies(std::string& out, uint32_t early) const {
-    for (size_t k = early; k < bodies_.size(); k++)
-      if (!taken_[k]) out += bodies_[k];
-    std::vector<std::pair<size_t, size_t>> put;  // where each early body went, and its length
-    size_t after = 0;                            // the end of the last one put
-    for (size_t k = 0; k < early && k < bodies_.size() && k < ends_.size(); k++) {
-      if (taken_[k]) continue;
-      size_t from = ends_[k];
-      for (auto [at, length] : put)
-        if (at <= from) from += length;
-      size_t line_end = out.find('\n', std::max(from, after));
-      size_t at = line_end == std::string::npos ? out.size() : line_end + 1;
-      insert_text(out, at, bodies_[k]);
-      put.emplace_back(at, bodies_[k].size());
-      after = at + bodies_[k].size() - 1;
-    }
+  // The command of the next `count` operators has been written: their bodies
+  // that no linker command took are due at the next line end.
+  void ended(uint32_t count) {
+    for (size_t end = std::min(bodies_.size(), ended_ + count); ended_ < end; ended_++)
+      if (!taken_[ended_]) pending.add(bodies_[ended_]);
   }
+  // The list has been written up to its terminator.
+  void finished() { ended(static_cast<uint32_t>(bodies_.size() - ended_)); }
 
  private:
   const std::vector<std::string>& bodies_;
   std::vector<bool> taken_;
-  size_t next_ = 0;
-  std::vector<size_t> ends_;
+  size_t next_ = 0, ended_ = 0;
 };
 
 // The generator appends to one buffer, `out`; the generate methods wrap these.
@@ -129,6 +214,10 @@ void put_word(std::string& out, const arg& word, int depth);
 // first, for text that stands where a command's line has been begun.
 void put_lists(std::string& out, const std::vector<condlist>& lists, int depth,
                bool indent_first = true);
+// One list: its indentation when `indented`, its pipelines and its terminator,
+// "; " instead of the newline when `joined` to the next on its line.
+void put_list(std::string& out, const condlist& cl, int depth, bool indented = true,
+              bool joined = false);
 
 // Minimize mode ends a body directly before its closing token, except after a
 // here-document, whose delimiter line must keep its newline.
@@ -154,6 +243,10 @@ void fill_empty(std::string& out, size_t start, int depth, const char* filler) {
   line_map::cut(start);
   put_indent(out, depth);
   out += filler;
+  if (out.back() == '\n') {
+    out.pop_back();
+    end_line(out);
+  }
 }
 
 // The lists of a body one level deeper than `depth`; ':' where they write nothing.
@@ -165,7 +258,8 @@ void put_body(std::string& out, const std::vector<condlist>& lists, int depth) {
 
 void put_subshell(std::string& out, const block& blk, int depth) {
   size_t open = out.size();
-  out += opt_minimize ? "(" : "(\n";
+  out += '(';
+  if (!opt_minimize) end_line(out);
   put_body(out, blk.cls, depth);
   // "((" would open an arithmetic command or expansion.
   if (opt_minimize && out.size() > open + 1 && out[open + 1] == '(')
@@ -177,7 +271,8 @@ void put_subshell(std::string& out, const block& blk, int depth) {
 
 // "{", the body lists one level deeper, "}".
 void put_group(std::string& out, const block& blk, int depth) {
-  out += "{\n";
+  out += '{';
+  end_line(out);
   put_body(out, blk.cls, depth);
   put_indent(out, depth);
   out += '}';
@@ -187,14 +282,25 @@ void put_group(std::string& out, const block& blk, int depth) {
 // part's word before its first list, its later lists on lines of their own at
 // the same depth, the closing word on a line of its own.
 void put_compound(std::string& out, const block& blk, int depth) {
+  bool joined = false;  // the last part's list ended with "; "
   for (size_t k = 0; k < blk.clauses.size(); k++) {
     const auto& [word, lists] = blk.clauses[k];
-    if (k > 0) put_indent(out, depth);
-    out += word;  // with its newline when it stood alone on its line
+    if (k > 0 && !joined) put_indent(out, depth);
+    joined = false;
+    bool alone = word.back() == '\n';  // the word stood alone on its line
+    out.append(word, 0, word.size() - (alone ? 1 : 0));
+    if (alone) end_line(out);
     if (lists.empty()) continue;
-    bool alone = word.back() == '\n';
     if (!alone) out += ' ';
     size_t start = out.size();
+    // The newline after the words of a "for" is no place for a body: bash
+    // reads one there, dash does not. With bodies waiting, "do" follows on
+    // the line, and they follow the line of its first list.
+    if (k == 0 && (word == "for" || word == "select") && lists.size() == 1 && pending.size() > 0) {
+      put_list(out, lists[0], depth, false, true);
+      joined = true;
+      continue;
+    }
     put_lists(out, lists, depth, alone);
     fill_empty(out, start, alone ? depth : 0, ":\n");
   }
@@ -203,17 +309,19 @@ void put_compound(std::string& out, const block& blk, int depth) {
 void put_case(std::string& out, const block& blk, int depth) {
   out += "case ";
   put_word(out, blk.carg, depth);
-  out += " in\n";
+  out += " in";
+  end_line(out);
   for (size_t item = 0; item < blk.cases.size(); item++) {
     const auto& [pattern, body] = blk.cases[item];
     put_indent(out, depth + 1);
     put_word(out, pattern, depth + 1);
-    out += opt_minimize ? ")" : ")\n";
+    out += ')';
+    if (!opt_minimize) end_line(out);
     put_lists(out, body, depth + 2);
     if (opt_minimize) end_body(out, body);
     put_indent(out, depth + 2);
     out += item < blk.case_ends.size() ? blk.case_ends[item] : ";;";
-    out += '\n';
+    end_line(out);
   }
   put_indent(out, depth);
   out += "esac";
@@ -318,7 +426,7 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
       // "x!()" would read back as the extended glob "!()".
       if (!blk.shebang.empty() && std::strchr("@!+*?", blk.shebang.back()) != nullptr) out += ' ';
       out += "()";
-      if (!opt_minimize) out += '\n';
+      if (!opt_minimize) end_line(out);
       {
         command_mark body(out, blk.pos);  // the body's line is the name's
         put_indent(out, depth);
@@ -378,7 +486,7 @@ void put_pipeline(std::string& out, const pipeline& pl, int depth, list_context*
     }
     command_mark mark(out, pl.cmds[i].pos);
     put_block(out, pl.cmds[i], depth, true, list);
-    if (list != nullptr) list->ended(pl.cmds[i].heredocs, out.size());
+    if (list != nullptr) list->ended(pl.cmds[i].heredocs);
   }
   // "!" alone, as the smaller grammar writes that word.
   if (!pl.prefix.empty() && out.size() == first) out.pop_back();
@@ -396,11 +504,9 @@ bool only_input(const condlist& cl) {
          first.compare(op, 2, "<(") != 0;
 }
 
-// One list: its indentation when `indented`, its pipelines and its terminator,
-// "; " instead of the newline when `joined` to the next on its line.
-void put_list(std::string& out, const condlist& cl, int depth, bool indented = true,
-              bool joined = false) {
+void put_list(std::string& out, const condlist& cl, int depth, bool indented, bool joined) {
   size_t start = out.size();
+  pending_bodies::list_scope scope(pending);
   if (indented) put_indent(out, depth);
   list_context context(cl, cl.pls.size() == 1 && cl.pls[0].cmds.size() == 1 &&
                                cl.pls[0].prefix.empty() && !cl.parallel);
@@ -414,17 +520,25 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented = t
     }
     put_pipeline(out, cl.pls[k], depth, &context);
   }
-  if (out.size() == start) return;
+  context.finished();
+  if (out.size() == start) return scope.forget();
   if (joined) {
     out += opt_minimize ? ";" : "; ";
-  } else if (!cl.heredocs.empty()) {
-    out += cl.parallel ? "&\n" : "\n";
-    context.put_bodies(out, cl.early_heredocs);
-  } else if (cl.parallel) {
-    out += opt_minimize ? "&" : "&\n";
-  } else {
-    out += '\n';
+    return;
   }
+  if (cl.parallel) out += '&';
+  // A minimized "&" ends the list without a newline, unless a body must follow.
+  if (!cl.parallel || !opt_minimize || !cl.heredocs.empty() || pending.size() > 0) end_line(out);
+}
+
+// Whether the last command of `cl` is the words of a "for" or "select", which
+// the smaller grammar reads as a simple command.
+bool ends_with_loop_words(const condlist& cl) {
+  if (cl.pls.empty() || cl.pls.back().cmds.empty()) return false;
+  const block& last = cl.pls.back().cmds.back();
+  if (last.type != block::cmd || last.args.args.empty()) return false;
+  const std::string& name = last.args.args[0].raw;
+  return name == "for" || name == "select";
 }
 
 // Writes the lists of one body in order; each is given with the one after it
@@ -438,6 +552,9 @@ class list_writer {
     // The last list, when only "< f", stays after the ';' that ended the one before.
     bool joined = next != nullptr && next_is_last && cl.semicolon && cl.heredocs.empty() &&
                   !cl.parallel && only_input(*next);
+    // As after the words of a "for" compound, bodies wait for the line of "do".
+    joined = joined || (next != nullptr && !cl.parallel && ends_with_loop_words(cl) &&
+                        (!cl.heredocs.empty() || pending.size() > 0));
     size_t start = out_.size();
     put_list(out_, cl, depth_, indent_, joined);
     if (opt_inline_source) source_list_written(cl);
@@ -469,6 +586,7 @@ void put_piece(std::string& out, const subarg& piece, int depth) {
   }
   if (piece.type == subarg::process) {
     out += piece.val;
+    pending_bodies::level level(pending);
     return put_block(out, piece.sbsh, depth, true);
   }
   const block* sc = piece.sbsh.single_cmd();
@@ -480,6 +598,7 @@ void put_piece(std::string& out, const subarg& piece, int depth) {
     return put_block(out, *sc, depth, true, &context);
   }
   out += '$';
+  pending_bodies::level level(pending);
   put_block(out, piece.sbsh, depth, true);
 }
 
@@ -673,7 +792,11 @@ class text_writer {
     } else if (single_ && one_command(tree)) {
       put_lists(out_, tree.cls, depth_, false);
     } else {
-      if (!grouped_) out_ += "{\n";
+      if (!grouped_) {
+        out_ += '{';
+        end_line(out_);
+        body_ = out_.size();
+      }
       grouped_ = true;
       put_lists(out_, tree.cls, depth_ + 1);
     }
@@ -682,7 +805,7 @@ class text_writer {
 
   std::string finish() {
     if (grouped_) {
-      fill_empty(out_, 2, depth_ + 1, ":\n");
+      fill_empty(out_, body_, depth_ + 1, ":\n");
       put_indent(out_, depth_);
       out_ += '}';
       return std::move(out_);
@@ -699,6 +822,7 @@ class text_writer {
   bool alone_, single_;
   int depth_;
   bool first_ = true, grouped_ = false;
+  size_t body_ = 0;  // where the group's lists begin, after the bodies due at "{"
   std::string out_;
 };
 

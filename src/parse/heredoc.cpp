@@ -118,7 +118,6 @@ heredoc_table::held::held(heredoc_table& table, const char* in, uint32_t size)
               lv.first_unowned);
   unowned_ = std::move(lv.unowned);
   lv.unowned.clear();
-  lv.early = 0;
 }
 
 heredoc_table::held::~held() {
@@ -126,11 +125,9 @@ heredoc_table::held::~held() {
   level& lv = table_.level_;
   lv.unowned.insert(lv.unowned.begin(), unowned_.begin(), unowned_.end());
   lv.first_unowned = first_unowned_;
-  lv.early = static_cast<uint32_t>(unowned_.size());
 }
 
 void heredoc_table::claim(condlist& cl) {
-  cl.early_heredocs = std::exchange(level_.early, 0);
   if (level_.pending.empty()) {
     cl.heredocs.reserve(level_.unowned.size());
     for (uint32_t seq : level_.unowned) cl.heredocs.push_back(std::move(bodies_[seq]));

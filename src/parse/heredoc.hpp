@@ -22,13 +22,11 @@ class heredoc_table {
     std::vector<doc> pending;       ///< bodies not read yet, in operator order
     std::vector<uint32_t> unowned;  ///< `seq` of the operators not yet claimed by a list
     uint32_t first_unowned = 0;     ///< index of the first of those
-    uint32_t early = 0;             ///< how many of those, the first, stand before a compound
   };
 
   /// Sets the operators read since the last list ended aside while a compound
   /// command that follows them in their list is read, and gives them back to
-  /// that list, marked early: each body then follows the first output line
-  /// after its operator. Raises instead where only bash reads this.
+  /// that list. Raises instead where only bash reads this.
   class held {
    public:
     held(heredoc_table& table, const char* in, uint32_t size);

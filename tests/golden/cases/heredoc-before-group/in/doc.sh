@@ -1,0 +1,5 @@
+cat <<F
+from doc
+F
+read -r line
+echo "doc $line"
