@@ -136,6 +136,10 @@ uint32_t read_command(block& out, const char* in, uint32_t size, uint32_t i) {
   if (auto reserved = parse_reserved(in, size, i)) return take(*std::move(reserved));
   bool brace = opens_brace(in, size, i);
   if (!brace && in[i] != '(' && !opens_case(in, size, i)) return read_cmd(out, in, size, i);
+  // In a case that the shell opened and this grammar did not, a '(' where a
+  // command would start opens a pattern.
+  if (in[i] == '(' && parser_state::current().unread_case == nesting_level::open())
+    fail_bash("Unexpected token: '('", in, size, i);
   heredoc_table::held held(parser_state::current().docs, in, size);
   nesting_level level = open_level(in, size, i);
   if (brace || in[i] == '(') {

@@ -304,6 +304,9 @@ TEST(Parse, Errors) {
       {"x=$(echo $(if a; then case b in b) c;; esac; fi))", "Unexpected token: ')'", 33},
       {"x=$( (if a; then case b in b) c;; esac; fi) )", "Unexpected token: ')'", 28},
       {"f() { if a; then case b in b) c;; esac; fi; }", "Unexpected token: ')'", 28},
+      // A '(' there opens a pattern, not a subshell.
+      {"! case a in\n(a)\necho yes\nesac", "Unexpected token: '('", 12},
+      {"if a; then case b in\n(b) c;; esac; fi", "Unexpected token: '('", 21},
       // The shell joins continued lines before it looks for reserved words.
       {"x=$(ca\\\nse b in b) c;; esac)", "Unexpected token: ')'", 17},
       {"x=$(if a; th\\\nen case b in b) c;; esac; fi)", "Unexpected token: ')'", 28},
