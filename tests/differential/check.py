@@ -12,7 +12,7 @@ lines), its status and the files it leaves in its folder; the linked script
 must match the original. The default grammar may refuse a script with a
 located error; --bash must link every script, since `bash -n` accepts them.
 
-The first N failures (default 3) are shrunk by dropping lines and then words
+The first N failures (default 3) are shrunk by dropping lines, commands and words
 while the script stays valid and fails the same way, and printed. A script
 that the shell itself refuses when it runs it is skipped and counted.
 """
@@ -31,6 +31,11 @@ SCRIPT = "script.sh"
 LOCATED = re.compile(r"^[^:\n]+:\d+:\d+: error: ", re.M)
 # Where the shells' messages name a line of the script.
 LINE_NUMBER = re.compile(r"((?:script\.sh|command substitution): )(?:line )?\d+: ")
+# The pieces a failing script is shrunk by, each with what ends it: lines,
+# then commands of a list, then words.
+LINES = re.compile(r"(?<=\n)")
+COMMANDS = re.compile(r"(?<=; )|(?<=&& )|(?<=\|\| )|(?<=\| )|(?<=\n)")
+WORDS = re.compile(r"(?<= )|(?<=\n)")
 
 
 class Runner:
@@ -108,7 +113,9 @@ def describe(want, got, linked):
     for what, a, b in zip(("stdout", "stderr", "status", "files"), want, got):
         if a != b:
             lines.append(f"  {what}: wanted {a!r}\n  {' ' * len(what)}  got    {b!r}")
-    return "\n".join(lines) + "\n  linked script:\n" + indent(linked)
+    shown = linked.splitlines(keepends=True)
+    more = f"    ({len(shown) - 40} more lines)\n" if len(shown) > 40 else ""
+    return "\n".join(lines) + "\n  linked script:\n" + indent("".join(shown[:40])) + more
 
 
 def indent(text):
@@ -120,7 +127,7 @@ def diagnostics(runs):
 
 
 def reduce(runner, text, bash, failure):
-    """Drops lines, then words, while text stays valid and fails as before.
+    """Drops lines, then commands, then words, while text stays valid and fails as before.
 
     A candidate whose original run has shell diagnostics that the whole
     script had not (a command not found, a bad number) is not kept: such
@@ -141,19 +148,19 @@ def reduce(runner, text, bash, failure):
         return any(f[0] == kind and f[2] == flags
                    for f in runner.failures(candidate, bash, only, want))
 
-    for split, join in ((lambda t: t.split("\n"), "\n"), (lambda t: t.split(" "), " ")):
-        pieces = split(text)
+    for split in (LINES, COMMANDS, WORDS):
+        pieces = split.split(text)
         size = max(1, len(pieces) // 2)
         while size >= 1:
             i = 0
             while i < len(pieces):
                 candidate = pieces[:i] + pieces[i + size:]
-                if still_fails(join.join(candidate)):
+                if still_fails("".join(candidate)):
                     pieces = candidate
                 else:
                     i += size
             size //= 2
-        text = join.join(pieces)
+        text = "".join(pieces)
     return text
 
 
