@@ -42,6 +42,16 @@ class Gen:
         # a subshell or substitution (exit is allowed).
         self.in_func = self.in_loop = self.in_pipe = False
         self.in_bq = self.in_sub = self.in_dq = self.in_array = False
+        # The next command is compound: after a reserved word and at the
+        # start of a substitution, where a grammar may lose its place.
+        self.compound_next = False
+        # The next command is simple: the default grammar refuses a compound
+        # after a reserved word, and must do so inside a substitution too.
+        self.simple_next = False
+        self.in_cmdsub = self.compound_next_subst = False
+        # The list after the next reserved word starts with a case command,
+        # whose patterns end with ')'.
+        self.case_after_word = self.case_next = False
 
     # Helpers.
     def chance(self, p):
@@ -104,20 +114,35 @@ class Gen:
         out += 'echo "end $v1|$v2|$v3|$n1|$n2"' + self.nl()
         return out
 
-    def compound_list(self):
+    def compound_list(self, simple_first=False, compound_first=False, case_first=False):
         """A list inside a compound: commands each ended by a separator."""
+        self.simple_next = simple_first
+        self.case_next = case_first
+        self.compound_next = compound_first or not simple_first and self.chance(
+            0.5 if self.in_cmdsub else 0.25)
         out = ""
         for _ in range(self.r.randint(1, 2)):
             out += self.and_or() + self.sep()
         return out
 
+    def reserved_list(self, condition=False, **flags):
+        """A list after a reserved word such as 'then' or 'do'."""
+        if self.case_after_word and not condition:
+            self.case_after_word = False
+            return self.nested(lambda: self.compound_list(case_first=True), **flags)
+        if self.plain and not self.in_cmdsub:
+            return self.nested(lambda: self.compound_list(simple_first=True), **flags)
+        return self.nested(self.compound_list, **flags)
+
     def and_or(self):
         if not (self.in_pipe or self.in_bq) and self.chance(0.05):
             return self.background()
         out = self.pipeline()
-        while self.chance(0.3):
-            out += self.pick(" && ", " || ", " &&", " ||")
-            out += self.blank() + self.pipeline()
+        # bash reads a substitution again when it runs it, and then refuses
+        # `$(a && b <<E || c` + newline + body: no '&&' or '||' after a
+        # here-document there.
+        while self.chance(0.3) and not (self.in_cmdsub and self.pending):
+            out += self.pick(" &&", " ||") + self.blank() + self.pipeline()
         return out
 
     def background(self):
@@ -135,10 +160,15 @@ class Gen:
 
     # Commands.
     def command(self):
-        kinds = [self.simple_command] * 6
-        if self.deeper():
-            kinds += [self.subshell, self.brace_group, self.case_clause, self.if_clause,
-                      self.while_clause, self.for_clause]
+        compound = self.compound_next and self.depth < 4 and not self.in_bq
+        simple, case = self.simple_next, self.case_next
+        self.compound_next = self.simple_next = self.case_next = False
+        kinds = [] if compound else [self.simple_command] * 6
+        if case:
+            kinds = [lambda: self.case_clause(least=1)]
+        elif compound or not simple and self.deeper():
+            kinds += [self.case_clause, self.if_clause] * (3 if compound else 1)
+            kinds += [self.subshell, self.brace_group, self.while_clause, self.for_clause]
             if self.bash:
                 kinds += [self.bash_test, self.arith_command, self.bash_for_arith]
         cmd = self.r.choice(kinds)()
@@ -154,7 +184,11 @@ class Gen:
         if self.bash and self.chance(0.1):
             return out + self.bash_array_command()
         name = self.pick("echo", "echo", "printf", "true", "false", ":", "test", "read",
-                         "cat", "return", "break", "exit", "call")
+                         "cat", "return", "break", "exit", "call", "show")
+        if name == "show":
+            if self.depth < 3 and not self.in_bq:
+                return out + 'echo "[' + self.nested(self.compound_subst, in_dq=True) + ']"'
+            name = "echo"
         if name == "call":
             if not self.functions:
                 name = "echo"
@@ -269,9 +303,9 @@ class Gen:
     def brace_group(self):
         return "{ " + self.nested(self.compound_list) + "}"
 
-    def case_clause(self):
+    def case_clause(self, least=0):
         out = "case " + self.word() + " in" + self.blank()
-        items = self.r.randint(0, 3)
+        items = self.r.randint(least, 3)
         for i in range(items):
             if self.plain:
                 out += self.pattern()
@@ -297,11 +331,11 @@ class Gen:
         return self.r.choice(pats)
 
     def if_clause(self):
-        out = "if " + self.nested(self.compound_list) + "then " + self.nested(self.compound_list)
+        out = "if " + self.reserved_list(condition=True) + "then " + self.reserved_list()
         while self.chance(0.3):
-            out += "elif " + self.nested(self.compound_list) + "then " + self.nested(self.compound_list)
+            out += "elif " + self.reserved_list(condition=True) + "then " + self.reserved_list()
         if self.chance(0.5):
-            out += "else " + self.nested(self.compound_list)
+            out += "else " + self.reserved_list()
         return out + "fi"
 
     def while_clause(self):
@@ -309,7 +343,7 @@ class Gen:
         word, test = self.pick(("while", "-lt"), ("until", "-ge"))
         out = f"{{ {k}=0; {word} [ ${k} {test} {self.r.randint(1, 3)} ]; do {k}=$(({k} + 1))"
         out += self.sep()
-        return out + self.nested(self.compound_list, in_loop=True) + "done; }"
+        return out + self.reserved_list(in_loop=True) + "done; }"
 
     def for_clause(self):
         var = self.fresh("i")
@@ -317,7 +351,7 @@ class Gen:
         # dash reads no here-document body at the newline that ends the words.
         out += "; " if self.pending and not self.bash else self.sep()
         out += f'do echo "{var}=${var}"' + self.sep()
-        return out + self.nested(self.compound_list, in_loop=True) + "done"
+        return out + self.reserved_list(in_loop=True) + "done"
 
     def function_def(self):
         name = self.pick("f", "g_1", "h") + str(len(self.functions))
@@ -360,8 +394,8 @@ class Gen:
     def word(self):
         parts = [self.word_part() for _ in range(self.r.randint(1, 3))]
         word = "".join(parts)
-        # A word may not start with '#' or look like an assignment or a reserved word.
-        if word[0] in "#=~" or word in ("{", "}", "!"):
+        # A word may not start with '#', look like an assignment or be empty.
+        if word[0] in "#=~" or not word.replace("\\\n", ""):
             word = "w" + word
         return word
 
@@ -425,7 +459,9 @@ class Gen:
         if self.in_bq or self.chance(0.25) and not self.in_dq:
             return self.backquote()
         saved, self.pending = self.pending, []
-        inner = self.nested(self.compound_list, in_sub=True, in_loop=False, in_func=False)
+        compound, self.compound_next_subst = self.compound_next_subst, False
+        inner = self.nested(lambda: self.compound_list(compound_first=compound), in_sub=True,
+                            in_cmdsub=True, in_loop=False, in_func=False)
         # The bodies of here-documents in the substitution end before its ')'.
         if self.pending:
             inner += self.nl()
@@ -434,6 +470,15 @@ class Gen:
         if inner.startswith("("):
             start = "$( "  # '$((' would be arithmetic
         return start + inner + ")"
+
+    def compound_subst(self):
+        """A substitution that starts with a compound command."""
+        self.compound_next_subst = True
+        self.case_after_word = self.chance(0.5)
+        try:
+            return self.command_subst()
+        finally:
+            self.case_after_word = False
 
     def backquote(self):
         if self.in_bq:
@@ -448,7 +493,7 @@ class Gen:
 
     def process_subst(self):
         saved, self.pending = self.pending, []
-        inner = self.nested(self.compound_list, in_sub=True, in_pipe=True)
+        inner = self.nested(self.compound_list, in_sub=True, in_cmdsub=True, in_pipe=True)
         if self.pending:
             inner += self.nl()
         self.pending = saved
