@@ -190,7 +190,9 @@ class Gen:
                 return out + 'echo "[' + self.nested(self.compound_subst, in_dq=True) + ']"'
             name = "echo"
         if name == "call":
-            if not self.functions:
+            # A function writes files and standard error, which a pipeline
+            # may kill it before or after.
+            if not self.functions or self.in_pipe:
                 name = "echo"
             else:
                 return out + self.r.choice(self.functions) + self.args(2) + self.redirects()
