@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Differential check: generated scripts run before and after linking.
+
+    check.py SHLINK FIRST LAST [-j JOBS] [--reduce N]
+
+For each seed from FIRST to LAST, gen.py writes a POSIX script and a bash
+script. Each runs as it is under its shells (dash and bash, or bash), then
+is linked in both grammars (default, --bash) and both modes (normal, -m) and
+each linked script runs under the same shells. A run is judged by its
+standard output, its standard error (line numbers dropped, since linking moves
+lines), its status and the files it leaves in its folder; the linked script
+must match the original. The default grammar may refuse a script with a
+located error; --bash must link every script, since `bash -n` accepts them.
+
+The first N failures (default 3) are shrunk by dropping lines, commands and words
+while the script stays valid and fails the same way, and printed. A script
+that the shell itself refuses when it runs it is skipped and counted.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen  # noqa: E402
+
+SCRIPT = "script.sh"
+LOCATED = re.compile(r"^[^:\n]+:\d+:\d+: error: ", re.M)
+# Where the shells' messages name a line of the script.
+LINE_NUMBER = re.compile(r"((?:script\.sh|command substitution): )(?:line )?\d+: ")
+# The pieces a failing script is shrunk by, each with what ends it: lines,
+# then commands of a list, then words.
+LINES = re.compile(r"(?<=\n)")
+COMMANDS = re.compile(r"(?<=; )|(?<=&& )|(?<=\|\| )|(?<=\| )|(?<=\n)")
+WORDS = re.compile(r"(?<= )|(?<=\n)")
+
+
+class Runner:
+    def __init__(self, shlink, tmp):
+        self.shlink = shlink
+        self.tmp = tmp
+
+    def run(self, shell, text):
+        """Runs text as a script under shell in a fresh folder; returns what it did."""
+        with tempfile.TemporaryDirectory(dir=self.tmp) as d:
+            path = os.path.join(d, SCRIPT)
+            work = os.path.join(d, "w")
+            os.mkdir(work)
+            with open(path, "w") as f:
+                f.write(text)
+            try:
+                p = subprocess.run([shell, path], cwd=work, stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=5)
+                status = p.returncode
+                out, err = p.stdout, p.stderr.decode(errors="replace")
+            except subprocess.TimeoutExpired:
+                status, out, err = "timeout", b"", ""
+            err = LINE_NUMBER.sub(r"\1", err.replace(path, SCRIPT))
+            files = {}
+            for name in sorted(os.listdir(work)):
+                with open(os.path.join(work, name), "rb") as f:
+                    files[name] = f.read()
+            return (out, err, status, files)
+
+    def link(self, text, flags):
+        with tempfile.TemporaryDirectory(dir=self.tmp) as d:
+            path = os.path.join(d, SCRIPT)
+            with open(path, "w") as f:
+                f.write(text)
+            p = subprocess.run([self.shlink, "-C", *flags, path], cwd=d, stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=30)
+            return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+
+    def valid(self, text, bash):
+        """Whether the shells that are to run text accept its syntax."""
+        checks = [["bash", "-O", "extglob", "-n"]] + ([] if bash else [["dash", "-n"]])
+        for cmd in checks:
+            if subprocess.run(cmd, input=text.encode(), capture_output=True).returncode != 0:
+                return False
+        return True
+
+    def originals(self, text, bash, only=None):
+        """What text does under each of its shells."""
+        shells = [only[1]] if only else ["bash"] if bash else ["dash", "bash"]
+        return {sh: self.run(sh, text) for sh in shells}
+
+    def failures(self, text, bash, only=None, want=None):
+        """The ways the links of text fail: (kind, shell, flags, detail) each."""
+        want = want or self.originals(text, bash, only)
+        if any(w[2] == "timeout" for w in want.values()):
+            return [("timeout", None, (), "the original script runs too long")]
+        found = []
+        for flags in ([], ["-m"], ["--bash"], ["--bash", "-m"]):
+            if only and tuple(flags) != only[2]:
+                continue
+            status, linked, err = self.link(text, flags)
+            if status != 0:
+                if "--bash" in flags or status != 1 or not LOCATED.search(err):
+                    found.append(("refused", None, tuple(flags), err))
+                continue
+            for sh in want:
+                got = self.run(sh, linked)
+                if got != want[sh]:
+                    found.append(("differs", sh, tuple(flags), describe(want[sh], got, linked)))
+        return found
+
+
+def describe(want, got, linked):
+    lines = []
+    for what, a, b in zip(("stdout", "stderr", "status", "files"), want, got):
+        if a != b:
+            lines.append(f"  {what}: wanted {a!r}\n  {' ' * len(what)}  got    {b!r}")
+    shown = linked.splitlines(keepends=True)
+    more = f"    ({len(shown) - 40} more lines)\n" if len(shown) > 40 else ""
+    return "\n".join(lines) + "\n  linked script:\n" + indent("".join(shown[:40])) + more
+
+
+def indent(text):
+    return "".join("    | " + line + "\n" for line in text.splitlines())
+
+
+def diagnostics(runs):
+    return {line for run in runs.values() for line in run[1].splitlines() if SCRIPT + ":" in line}
+
+
+def reduce(runner, text, bash, failure):
+    """Drops lines, then commands, then words, while text stays valid and fails as before.
+
+    A candidate whose original run has shell diagnostics that the whole
+    script had not (a command not found, a bad number) is not kept: such
+    noise may come out in another order from the parts of a pipeline."""
+    kind, shell, flags, _ = failure
+    only = (kind, shell or "bash", flags) if kind == "differs" else None
+    allowed = diagnostics(runner.originals(text, bash, only))
+
+    budget = [400]  # candidates to try at most
+
+    def still_fails(candidate):
+        budget[0] -= 1
+        if budget[0] < 0 or not candidate.strip() or not runner.valid(candidate, bash):
+            return False
+        want = runner.originals(candidate, bash, only)
+        if not diagnostics(want) <= allowed:
+            return False
+        return any(f[0] == kind and f[2] == flags
+                   for f in runner.failures(candidate, bash, only, want))
+
+    for split in (LINES, COMMANDS, WORDS):
+        pieces = split.split(text)
+        size = max(1, len(pieces) // 2)
+        while size >= 1:
+            i = 0
+            while i < len(pieces):
+                candidate = pieces[:i] + pieces[i + size:]
+                if still_fails("".join(candidate)):
+                    pieces = candidate
+                else:
+                    i += size
+            size //= 2
+        text = "".join(pieces)
+    return text
+
+
+def check_seed(runner, seed, bash):
+    text = gen.generate(seed, bash)
+    if not runner.valid(text, bash):
+        return text, [("invalid", None, (), "gen.py wrote a script that the shells refuse")]
+    want = runner.originals(text, bash)
+    # bash reads a command substitution again when it runs it, and may then
+    # refuse what it accepted before; such a script proves nothing.
+    if any("syntax error" in w[1] for w in want.values()):
+        return text, None
+    return text, runner.failures(text, bash, None, want)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("shlink")
+    ap.add_argument("first", type=int)
+    ap.add_argument("last", type=int)
+    ap.add_argument("-j", type=int, default=2)
+    ap.add_argument("--reduce", type=int, default=3)
+    args = ap.parse_args()
+    shlink = os.path.abspath(args.shlink)
+    failed = reduced = checked = skipped = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        runner = Runner(shlink, tmp)
+        jobs = [(seed, bash) for seed in range(args.first, args.last + 1) for bash in (False, True)]
+        with concurrent.futures.ThreadPoolExecutor(args.j) as pool:
+            results = pool.map(lambda job: (job, check_seed(runner, *job)), jobs)
+            for (seed, bash), (text, found) in results:
+                checked += 1
+                if found is None:
+                    skipped += 1
+                    print(f"skipped seed {seed}{' --bash' if bash else ''}: the shell refuses it when run")
+                    continue
+                what = f"seed {seed}{' --bash' if bash else ''} (gen.py {seed}{' --bash' if bash else ''})"
+                for failure in found:
+                    failed += 1
+                    kind, shell, flags, detail = failure
+                    print(f"FAIL {what}: {kind}" + (f" under {shell}" if shell else "")
+                          + (f" when linked with {' '.join(flags) or 'no flags'}" if flags or kind != "invalid" else ""))
+                    print(detail.rstrip("\n"))
+                    if reduced < args.reduce and kind in ("differs", "refused"):
+                        reduced += 1
+                        print("  reduced script:")
+                        print(indent(reduce(runner, text, bash, failure)), end="")
+    print(f"differential: {checked} scripts, {skipped} skipped, {failed} failures")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
