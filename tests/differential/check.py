@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Differential check: generated scripts run before and after linking.
 
-    check.py SHLINK FIRST LAST [-j JOBS] [--reduce N]
+    check.py SHLINK FIRST LAST [-j JOBS] [--reduce N] [--known FILE]
 
 For each seed from FIRST to LAST, gen.py writes a POSIX script and a bash
 script. Each runs as it is under its shells (dash and bash, or bash), then
@@ -15,6 +15,11 @@ located error; --bash must link every script, since `bash -n` accepts them.
 The first N failures (default 3) are shrunk by dropping lines, commands and words
 while the script stays valid and fails the same way, and printed. A script
 that the shell itself refuses when it runs it is skipped and counted.
+
+With --known, FILE lists the scripts of faults found and not yet mended, one
+"SEED" or "SEED --bash" per line, then a comment on the cause. Their failures
+are printed but do not fail the check; a listed script that passes does, so
+that the list is kept to what still fails.
 """
 import argparse
 import concurrent.futures
@@ -183,9 +188,17 @@ def main():
     ap.add_argument("last", type=int)
     ap.add_argument("-j", type=int, default=2)
     ap.add_argument("--reduce", type=int, default=3)
+    ap.add_argument("--known")
     args = ap.parse_args()
+    known = set()
+    if args.known:
+        with open(args.known) as f:
+            for line in f:
+                entry = line.split("#", 1)[0].split()
+                if entry:
+                    known.add((int(entry[0]), entry[1:] == ["--bash"]))
     shlink = os.path.abspath(args.shlink)
-    failed = reduced = checked = skipped = 0
+    failed = reduced = checked = skipped = known_failed = 0
     with tempfile.TemporaryDirectory() as tmp:
         runner = Runner(shlink, tmp)
         jobs = [(seed, bash) for seed in range(args.first, args.last + 1) for bash in (False, True)]
@@ -198,6 +211,14 @@ def main():
                     print(f"skipped seed {seed}{' --bash' if bash else ''}: the shell refuses it when run")
                     continue
                 what = f"seed {seed}{' --bash' if bash else ''} (gen.py {seed}{' --bash' if bash else ''})"
+                if (seed, bash) in known:
+                    if found:
+                        known_failed += 1
+                        print(f"known fault {what}: {len(found)} failing links")
+                    else:
+                        failed += 1
+                        print(f"FAIL {what}: listed as a known fault, but passes: take it off the list")
+                    continue
                 for failure in found:
                     failed += 1
                     kind, shell, flags, detail = failure
@@ -208,7 +229,8 @@ def main():
                         reduced += 1
                         print("  reduced script:")
                         print(indent(reduce(runner, text, bash, failure)), end="")
-    print(f"differential: {checked} scripts, {skipped} skipped, {failed} failures")
+    print(f"differential: {checked} scripts, {skipped} skipped, {known_failed} known faults, "
+          f"{failed} failures")
     return 1 if failed else 0
 
 

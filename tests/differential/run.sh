@@ -8,4 +8,5 @@
 #   run.sh SHLINK [FIRST LAST]
 set -u
 (($# == 1 || $# == 3)) || { echo "usage: $0 SHLINK [FIRST LAST]" >&2; exit 2; }
-exec python3 "$(dirname "$0")/check.py" --reduce 1 "$1" "${2:-0}" "${3:-99}"
+here=$(dirname "$0")
+exec python3 "$here/check.py" --reduce 1 --known "$here/known" "$1" "${2:-0}" "${3:-99}"
