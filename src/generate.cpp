@@ -67,6 +67,8 @@ class pending_bodies {
  public:
   void add(const std::string& body) { levels_.back().push_back(body); }
   size_t size() const { return levels_.back().size(); }
+  // Whether a command or process substitution is being written.
+  bool in_substitution() const { return levels_.size() > 1; }
   // One list being written. Once the outermost is written, no buffer
   // written so far may lose a newline any more; should an error end it, the
   // bodies added meanwhile go with their tree.
@@ -552,6 +554,12 @@ class list_writer {
     // The last list, when only "< f", stays after the ';' that ended the one before.
     bool joined = next != nullptr && next_is_last && cl.semicolon && cl.heredocs.empty() &&
                   !cl.parallel && only_input(*next);
+    // Bash writes a substitution's text again before it runs it, and there
+    // puts the bodies of a list run in the background before its '&' unless a
+    // ';' joins that list to the one before: such a ';' stays.
+    joined = joined || (next != nullptr && pending.in_substitution() && cl.semicolon &&
+                        !cl.parallel && cl.heredocs.empty() && pending.size() == 0 &&
+                        next->parallel && !next->heredocs.empty());
     // As after the words of a "for" compound, bodies wait for the line of "do".
     joined = joined || (next != nullptr && !cl.parallel && ends_with_loop_words(cl) &&
                         (!cl.heredocs.empty() || pending.size() > 0));

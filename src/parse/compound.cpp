@@ -58,6 +58,8 @@ uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::str
         return k + n;
       }
       if (reserved_at("esac", in, size, k)) return k;
+      // The skip has read the bodies of the here-documents waiting there.
+      j = k;
     }
     auto [cl, e] = parse_condlist(in, size, j);
     open_lists.push(std::move(cl));

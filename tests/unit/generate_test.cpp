@@ -53,6 +53,10 @@ const std::vector<Case>& cases() {
       {"case a in a) cat <<E\nx\nE\nesac", "case a in\n\ta)\n\t\tcat <<E\nx\nE\n\t\t;;\nesac\n",
        "case a in\na)cat <<E\nx\nE\n;;\nesac\n"},
       {"cat <<E &\nx\nE", "cat <<E&\nx\nE\n", "cat <<E&\nx\nE\n"},
+      // In a substitution such a list stays after the ';' before it.
+      {"x=$(a; cat <<E &\nb\nE\nwait)", "x=$(\n\ta; cat <<E&\nb\nE\n\twait\n)\n",
+       "x=$(a;cat <<E&\nb\nE\nwait)\n"},
+      {"a; cat <<E &\nb\nE", "a\ncat <<E&\nb\nE\n", "a\ncat <<E&\nb\nE\n"},
       {"echo $((1+2)) $( (a) )", "echo $((1+2)) $(\n\t(\n\t\ta\n\t)\n)\n",
        "echo $((1+2)) $( (a))\n"},
       {"( (a) )", "(\n\t(\n\t\ta\n\t)\n)\n", "( (a))\n"},

@@ -368,6 +368,8 @@ TEST(Parse, BashTrees) {
       {"diff <(a) >(b)", "main{[diff][<(a)][>(b)]}"},
       {"ls !(x|y) @(a) x{1,2}", "main{[ls][!(x|y)][@(a)][x{1,2}]}"},
       {"case x in a|b) c;; (d) e;& f) ;;& esac", "main{case x in a|b)[c];; d)[e];; f)[];; esac}"},
+      // The newline after a pattern ends the line of a waiting here-document.
+      {"cat <<E; case x in a)\nE\nb\nesac", "main{[cat][<<E]; case x in a)[b];; esac}"},
       {"do_it; done_x", "main{[do_it]; [done_x]}"},
       {"{a,b}", "main{[{a,b}]}"},
       {"f() ( a )", "main{f(){}}"},
