@@ -106,6 +106,7 @@ const std::vector<Case>& bash_cases() {
       {"echo $[(5%3)+1]", "echo $[(5%3)+1]\n", "echo $[(5%3)+1]\n"},
       {"x=\\\n(a b) a[5 # 1]=", "x=\\\n(a b) a[5 # 1]=\n", "x=\\\n(a b) a[5 # 1]=\n"},
       {"A=(!(zz) x) a[((1+1))]=v", "A=(!(zz) x) a[((1+1))]=v\n", "A=(!(zz) x) a[((1+1))]=v\n"},
+      {"a=(<(b; c) x>(d)) e", "a=(<(\n\tb\n\tc\n) x>(\n\td\n)) e\n", "a=(<(b\nc) x>(d)) e\n"},
       {"(a)# c", "(\n\ta\n)\n", "(a)\n"},
       {"if a; then b; fi\\\n >f", "if a\nthen b\nfi\\\n >f\n", "if a\nthen b\nfi\\\n >f\n"},
       {"if [[ a ]] then b; fi", "if [[ a ]]\nthen b\nfi\n", "if [[ a ]]\nthen b\nfi\n"},

@@ -383,6 +383,7 @@ TEST(Parse, BashTrees) {
       {"x=\\\n(a b)", "main{[x=\\\n(a b)]}"},
       {"A=(!(zz) x [k 1]=v)", "main{[A=(!(zz) x [k 1]=v)]}"},
       {"a[((1+1))]=v", "main{[a[((1+1))]=v]}"},
+      {"a=(<(b) x>(c) \"<(d)\") e", "main{[a=(<(b) x>(c) \"<(d)\")][e]}"},
       // A subscript is read whole only where an assignment may stand.
       {"a[5 # 1]= b[1 2]=x c [d e]", "main{[a[5 # 1]=][b[1 2]=x][c][[d][e]]}"},
       {"(a)# c\nb", "main{([a]); [b]}"},
