@@ -58,6 +58,7 @@ uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::str
         return k + n;
       }
       if (reserved_at("esac", in, size, k)) return k;
+      j = k;  // past the bodies of here-documents read at a newline
     }
     auto [cl, e] = parse_condlist(in, size, j);
     open_lists.push(std::move(cl));

@@ -387,6 +387,9 @@ TEST(Parse, BashTrees) {
       // A subscript is read whole only where an assignment may stand.
       {"a[5 # 1]= b[1 2]=x c [d e]", "main{[a[5 # 1]=][b[1 2]=x][c][[d][e]]}"},
       {"(a)# c\nb", "main{([a]); [b]}"},
+      // A body waiting at a pattern's ')' is read at the newline after it.
+      {"cat <<E; case x in (y) ;; x)\nb'\nE\nc;; esac",
+       "main{[cat][<<E]; case x in y)[];; x)[c];; esac}"},
       {"if [[ a ]] then b; fi", "main{if{[[[ a ]]]}then{[b]}fi{}}"},
       {"while ((a)) do b; done", "main{while{[((a))]}do{[b]}done{}}"},
       {"x | coproc { cat; } | y", "main{[x] | coproc {[cat]}[] | [y]}"},
