@@ -201,8 +201,9 @@ uint32_t read_glob_group(const char* in, uint32_t size, uint32_t open, word_read
 }
 
 // The elements of an array assignment "NAME=(...)" from its '(' at `open`, kept
-// as written; a comment among them runs to the end of its line. Returns the
-// index past the ')'.
+// as written but for the substitutions inside, process substitutions among
+// them; a comment among them runs to the end of its line. Returns the index
+// past the ')'.
 uint32_t read_array(const char* in, uint32_t size, uint32_t open, word_reader& w) {
   nesting_level level = open_level(in, size, open);
   uint32_t k = open + 1;
@@ -214,6 +215,8 @@ uint32_t read_array(const char* in, uint32_t size, uint32_t open, word_reader& w
       k = read_brackets(in, size, k, w, false);  // "[KEY]=VALUE"
     else if (in[k] == '(' && k > open + 1 && glob_marks.has(in[k - 1]))
       k = read_glob_group(in, size, k, w);
+    else if ((in[k] == '<' || in[k] == '>') && in[k + 1] == '(')
+      k = read_substitution(in, size, k, w, subarg::process);
     else
       k = read_quoted(in, size, k, w, false);
   }

@@ -388,9 +388,13 @@ TEST(Parse, BashTrees) {
       {"x=\\\n(a b)", "main{[x=\\\n(a b)]}"},
       {"A=(!(zz) x [k 1]=v)", "main{[A=(!(zz) x [k 1]=v)]}"},
       {"a[((1+1))]=v", "main{[a[((1+1))]=v]}"},
+      {"a=(<(b) x>(c) \"<(d)\") e", "main{[a=(<(b) x>(c) \"<(d)\")][e]}"},
       // A subscript is read whole only where an assignment may stand.
       {"a[5 # 1]= b[1 2]=x c [d e]", "main{[a[5 # 1]=][b[1 2]=x][c][[d][e]]}"},
       {"(a)# c\nb", "main{([a]); [b]}"},
+      // A body waiting at a pattern's ')' is read at the newline after it.
+      {"cat <<E; case x in (y) ;; x)\nb'\nE\nc;; esac",
+       "main{[cat][<<E]; case x in y)[];; x)[c];; esac}"},
       {"if [[ a ]] then b; fi", "main{if{[[[ a ]]]}then{[b]}fi{}}"},
       {"while ((a)) do b; done", "main{while{[((a))]}do{[b]}done{}}"},
       {"x | coproc { cat; } | y", "main{[x] | coproc {[cat]}[] | [y]}"},

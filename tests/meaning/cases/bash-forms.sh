@@ -27,6 +27,7 @@ A=(!(zz) x)
 echo "${A[@]}"
 a[((1+1))]=v
 echo "${a[2]}"
+p=(<(echo x) x>(cat) "<(q)"); echo "${p[0]%/*} ${p[1]%%/*} ${p[2]}"
 (a[5 # 1]=w) 2>/dev/null; echo "subscript status $?"
 declare -A m; m[k 1]=spaced-key; echo "${m[k 1]}"
 (echo subshell)# a comment

@@ -8,3 +8,7 @@ E
 	read -r a
 	echo "a=$a"
 }
+cat <<E; case x in (y) ;; x)
+body of a quote ' before the pattern's line
+E
+echo after-pattern;; esac
