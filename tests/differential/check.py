@@ -14,7 +14,8 @@ located error; --bash must link every script, since `bash -n` accepts them.
 
 The first N failures (default 3) are shrunk by dropping lines, commands and words
 while the script stays valid and fails the same way, and printed. A script
-that the shell itself refuses when it runs it is skipped and counted.
+that the shell itself refuses when it runs it, or that does not do the same in
+each of three runs, is skipped and counted.
 
 With --known, FILE lists the scripts of faults found and not yet mended, one
 "SEED" or "SEED --bash" per line, then a comment on the cause. Their failures
@@ -36,6 +37,7 @@ SCRIPT = "script.sh"
 LOCATED = re.compile(r"^[^:\n]+:\d+:\d+: error: ", re.M)
 # Where the shells' messages name a line of the script.
 LINE_NUMBER = re.compile(r"((?:script\.sh|command substitution): )(?:line )?\d+: ")
+LINE_NUMBER_BYTES = re.compile(LINE_NUMBER.pattern.encode())
 # The pieces a failing script is shrunk by, each with what ends it: lines,
 # then commands of a list, then words.
 LINES = re.compile(r"(?<=\n)")
@@ -66,8 +68,9 @@ class Runner:
             err = LINE_NUMBER.sub(r"\1", err.replace(path, SCRIPT))
             files = {}
             for name in sorted(os.listdir(work)):
+                # A shell's message that a script sends to a file names a line too.
                 with open(os.path.join(work, name), "rb") as f:
-                    files[name] = f.read()
+                    files[name] = LINE_NUMBER_BYTES.sub(rb"\1", f.read().replace(path.encode(), SCRIPT.encode()))
             return (out, err, status, files)
 
     def link(self, text, flags):
@@ -177,7 +180,12 @@ def check_seed(runner, seed, bash):
     # bash reads a command substitution again when it runs it, and may then
     # refuse what it accepted before; such a script proves nothing.
     if any("syntax error" in w[1] for w in want.values()):
-        return text, None
+        return text, "the shell refuses it when run"
+    # A script whose background jobs or pipes race may do one thing or
+    # another; only one that does the same each time can judge a link.
+    for _ in range(2):
+        if runner.originals(text, bash) != want:
+            return text, "its own runs differ"
     return text, runner.failures(text, bash, None, want)
 
 
@@ -206,9 +214,9 @@ def main():
             results = pool.map(lambda job: (job, check_seed(runner, *job)), jobs)
             for (seed, bash), (text, found) in results:
                 checked += 1
-                if found is None:
+                if isinstance(found, str):
                     skipped += 1
-                    print(f"skipped seed {seed}{' --bash' if bash else ''}: the shell refuses it when run")
+                    print(f"skipped seed {seed}{' --bash' if bash else ''}: {found}")
                     continue
                 what = f"seed {seed}{' --bash' if bash else ''} (gen.py {seed}{' --bash' if bash else ''})"
                 if (seed, bash) in known:

@@ -49,6 +49,10 @@ class Gen:
         # after a reserved word, and must do so inside a substitution too.
         self.simple_next = False
         self.in_cmdsub = self.compound_next_subst = False
+        # A here-document was written in the substitution being written: bash
+        # 5.2 reads a substitution again when it runs it, and drops a ';'
+        # that follows such a command there, so only newlines end commands.
+        self.heredoc_in_cmdsub = False
         # The list after the next reserved word starts with a case command,
         # whose patterns end with ')'.
         self.case_after_word = self.case_next = False
@@ -93,7 +97,7 @@ class Gen:
 
     def sep(self):
         """What ends a command in a list: ';' or a newline, maybe a comment."""
-        if self.chance(0.45):
+        if self.chance(0.45) and not self.heredoc_in_cmdsub:
             return "; "
         comment = " # " + self.text(QUOTED_TEXT.replace("\\", ""), 6) if self.chance(0.2) else ""
         return comment + self.nl()
@@ -273,6 +277,7 @@ class Gen:
         tab = "\t" if strip else ""
         body = "".join(tab + self.heredoc_line(quote != "") + "\n" for _ in range(self.r.randint(0, 3)))
         self.pending.append(body + tab + delim + "\n")
+        self.heredoc_in_cmdsub = self.heredoc_in_cmdsub or self.in_cmdsub
         return ("<<-" if strip else "<<") + self.pick("", " ") + spelled
 
     def heredoc_line(self, quoted):
@@ -463,7 +468,8 @@ class Gen:
         saved, self.pending = self.pending, []
         compound, self.compound_next_subst = self.compound_next_subst, False
         inner = self.nested(lambda: self.compound_list(compound_first=compound), in_sub=True,
-                            in_cmdsub=True, in_loop=False, in_func=False)
+                            in_cmdsub=True, in_loop=False, in_func=False,
+                            heredoc_in_cmdsub=False)
         # The bodies of here-documents in the substitution end before its ')'.
         if self.pending:
             inner += self.nl()
@@ -495,7 +501,8 @@ class Gen:
 
     def process_subst(self):
         saved, self.pending = self.pending, []
-        inner = self.nested(self.compound_list, in_sub=True, in_cmdsub=True, in_pipe=True)
+        inner = self.nested(self.compound_list, in_sub=True, in_cmdsub=True, in_pipe=True,
+                            heredoc_in_cmdsub=False)
         if self.pending:
             inner += self.nl()
         self.pending = saved
