@@ -86,11 +86,6 @@ std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start
 uint32_t expansion_end(const char* in, uint32_t size, uint32_t at);
 /// Words separated by blanks, up to the first list separator.
 std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start);
-/// A simple command or a function definition.
-std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start);
-/// One command of any kind (an arithmetic command `((...))` is a simple one) with
-/// its trailing words.
-std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start);
 std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint32_t start);
 /// Pipelines joined by && and ||, up to and including the list's terminator.
 std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint32_t start);

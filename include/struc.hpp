@@ -16,8 +16,6 @@ class arg {
  public:
   std::string raw;         ///< the word's source text exactly as written
   std::vector<subarg> sa;  ///< literal pieces at even positions, substitutions at odd ones
-
-  std::string generate(int depth) const;
 };
 
 /// A list of words.
@@ -27,8 +25,6 @@ class arglist {
 
   /// The raw texts of the words from index `start` on.
   std::vector<std::string> strargs(uint32_t start) const;
-  /// The words joined by single spaces.
-  std::string generate(int depth) const;
 };
 
 /// One command or compound command, or a whole script.
@@ -71,11 +67,8 @@ class block {
   block* single_cmd();
   const block* single_cmd() const;
 
+  /// The block's text at `depth`, with its linker commands expanded.
   std::string generate(int depth, bool print_shebang) const;
-  /// The text of `args`, with a linker command expanded.
-  std::string generate_cmd(int depth) const;
-  /// A case statement from "case " to "esac".
-  std::string generate_case(int depth) const;
 };
 
 /// Commands joined by '|'.
@@ -86,8 +79,6 @@ class pipeline {
   std::vector<std::string> prefix;
   /// One per junction: true for "|&", which pipes standard error as well.
   std::vector<bool> with_stderr;
-
-  std::string generate(int depth) const;
 };
 
 /// Pipelines joined by && and ||, optionally run in the background.
@@ -106,8 +97,6 @@ class condlist {
   /// Appends `pl`; `or_op` tells the junction before it, ignored for the first.
   void add(const pipeline& pl, bool or_op);
   void add(pipeline&& pl, bool or_op);
-  /// One list with its indentation and terminator.
-  std::string generate(int depth) const;
 };
 
 /// One piece of a word: literal text or a command substitution.
@@ -118,8 +107,6 @@ class subarg {
   int32_t type = string;
   std::string val;  ///< a literal piece's source text; "<" or ">" for a process substitution
   block sbsh;       ///< a substitution's body
-
-  std::string generate(int depth) const;
 };
 
 template <class T, class Node>

@@ -614,14 +614,6 @@ void put_word(std::string& out, const arg& word, int depth) {
   for (const subarg& piece : word.sa) put_piece(out, piece, depth);
 }
 
-// The text that one of the put functions appends, as a string of its own.
-template <class Put, class... Args>
-std::string text_of(Put put, const Args&... args) {
-  std::string out;
-  put(out, args...);
-  return out;
-}
-
 }  // namespace
 
 std::string block::generate(int depth, bool print_shebang) const {
@@ -698,32 +690,6 @@ std::string link_main(const std::string& name, bool from_stdin,
   if (opt_inline_source) scan_script(scope);
   return link(scope);
 }
-
-std::string block::generate_case(int depth) const { return text_of(put_case, *this, depth); }
-
-std::string block::generate_cmd(int depth) const {
-  std::string out;
-  put_cmd(out, *this, depth);
-  return out;
-}
-
-std::string pipeline::generate(int depth) const {
-  std::string out;
-  put_pipeline(out, *this, depth);
-  return out;
-}
-
-std::string condlist::generate(int depth) const {
-  std::string out;
-  put_list(out, *this, depth);
-  return out;
-}
-
-std::string subarg::generate(int depth) const { return text_of(put_piece, *this, depth); }
-
-std::string arg::generate(int depth) const { return text_of(put_word, *this, depth); }
-
-std::string arglist::generate(int depth) const { return text_of(put_words, *this, depth); }
 
 // How many texts of linker commands may be expanded one inside the other: far
 // more than real includes nest, few enough that a command whose output resolves

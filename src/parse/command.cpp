@@ -153,12 +153,6 @@ uint32_t read_command(block& out, const char* in, uint32_t size, uint32_t i) {
   return take(parse_case(in, size, skip_unread(in, size, subject)));
 }
 
-std::pair<block, uint32_t> parse_cmd(const char* in, uint32_t size, uint32_t start) {
-  std::pair<block, uint32_t> result;
-  result.second = read_cmd(result.first, in, size, start);
-  return result;
-}
-
 namespace {
 
 // The length of the redirection operator that `word` starts with, its number
@@ -232,12 +226,6 @@ uint32_t read_piped(block& blk, const char* in, uint32_t size, uint32_t start) {
 }
 
 }  // namespace
-
-std::pair<block, uint32_t> parse_block(const char* in, uint32_t size, uint32_t start) {
-  std::pair<block, uint32_t> result;
-  result.second = read_block(result.first, in, size, start);
-  return result;
-}
 
 std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint32_t start) {
   pipeline pl;
