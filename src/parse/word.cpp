@@ -143,19 +143,25 @@ uint32_t read_ansi_c(const char* in, uint32_t size, uint32_t i) {
   return quote_end(in, size, i, k);
 }
 
-// The text from the '[' at `open` up to its matching ']', with the
-// substitutions inside added to the word: bash's "$[...]" and an array
-// subscript. Returns the index past the ']'.
-uint32_t read_brackets(const char* in, uint32_t size, uint32_t open, word_reader& w,
+// The text from the opening character at `open` up to its match `close`, the
+// pairs between counted, with the substitutions inside added to the word.
+// Returns the index past the match.
+uint32_t read_balanced(const char* in, uint32_t size, uint32_t open, char close, word_reader& w,
                        bool in_dquote) {
   nesting_level level = open_level(in, size, open);
   uint32_t depth = 0, k = open + 1;
   while (k < size) {
-    if (in[k] == ']' && depth-- == 0) return k + 1;
-    if (in[k] == '[') depth++;
-    k = in[k] == '[' || in[k] == ']' ? k + 1 : read_quoted(in, size, k, w, in_dquote);
+    if (in[k] == close && depth-- == 0) return k + 1;
+    if (in[k] == in[open]) depth++;
+    k = in[k] == in[open] || in[k] == close ? k + 1 : read_quoted(in, size, k, w, in_dquote);
   }
-  fail("Expecting ']'", in, size, open);
+  fail(strf("Expecting %s", close == ']' ? "']'" : ")"), in, size, open);
+}
+
+// Bash's "$[...]" and an array subscript, from the '[' at `open`.
+uint32_t read_brackets(const char* in, uint32_t size, uint32_t open, word_reader& w,
+                       bool in_dquote) {
+  return read_balanced(in, size, open, ']', w, in_dquote);
 }
 
 // What starts with the '$' at `i`: an arithmetic expansion, a command
@@ -190,14 +196,7 @@ uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, 
 // An extended glob "@(...)", "!(...)", "+(...)", "*(...)" or "?(...)" from its
 // '(' at `open`, kept as written; returns the index past its ')'.
 uint32_t read_glob_group(const char* in, uint32_t size, uint32_t open, word_reader& w) {
-  nesting_level level = open_level(in, size, open);
-  uint32_t depth = 0, k = open + 1;
-  while (k < size) {
-    if (in[k] == ')' && depth-- == 0) return k + 1;
-    if (in[k] == '(') depth++;
-    k = in[k] == '(' || in[k] == ')' ? k + 1 : read_quoted(in, size, k, w, false);
-  }
-  fail("Expecting )", in, size, open);
+  return read_balanced(in, size, open, ')', w, false);
 }
 
 // The elements of an array assignment "NAME=(...)" from its '(' at `open`, kept
