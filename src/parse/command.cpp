@@ -42,7 +42,7 @@ bool opens_brace(const char* in, uint32_t size, uint32_t i) {
 // Whether a case statement opens at `i`: only as a word of its own, which
 // "casefile" and 'case"x"' are not.
 bool opens_case(const char* in, uint32_t size, uint32_t i) {
-  return opt_bash ? reserved_at("case", in, size, i) : word_eq("case", in, size, i, " \t\n");
+  return opt_bash ? reserved_at("case", in, size, i) : word_eq("case", in, size, i, " \t\n;&|()<>");
 }
 
 // Where the command after the operator of `length` characters at `op` starts.

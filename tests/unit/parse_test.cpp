@@ -277,6 +277,7 @@ TEST(Parse, Errors) {
       {"f()", "Expecting { after ()", 3},
       {"arr=\n()\n{ a; }", "Unexpected token: '('", 5},
       {"case x of y", "Unexpected word: 'of', expecting 'in' after case", 7},
+      {"case|x", "Unexpected word: '', expecting 'in' after case", 4},
       {"case x", "Unexpected word: '', expecting 'in' after case", 6},
       {"case x in", "Expecting 'esac'", 9},
       // The list ends on the last character, before "esac" could be looked for.
