@@ -10,6 +10,10 @@ extern std::string indenting_string;
 std::string indent(int depth);
 /// Appends `indent(depth)` to `out`.
 void append_indent(std::string& out, int depth);
+/// Whether `c` may start a shell name: a letter or '_'.
+bool name_start(char c);
+/// Whether `c` may stand in a shell name: a letter, a digit or '_'.
+bool name_char(char c);
 /// The fewest insertions, deletions and substitutions of bytes that turn `a` into `b`.
 size_t edit_distance(const std::string& a, const std::string& b);
 /// `text` cut at each `separator`; a separator at the very end starts no empty piece.

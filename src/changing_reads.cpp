@@ -12,12 +12,9 @@
 
 #include "inline_source.hpp"
 #include "struc.hpp"
+#include "util.hpp"
 
 namespace {
-
-bool name_start(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
 
 // `name` as a static string when it is a variable whose value changes once the
 // file is inlined; else nullptr.

@@ -22,6 +22,7 @@
 #include "paths.hpp"
 #include "quote.hpp"
 #include "struc.hpp"
+#include "util.hpp"
 
 bool opt_inline_source = false;
 
@@ -172,10 +173,6 @@ bool reserved_before_command(const std::string& word) {
   return false;
 }
 
-bool identifier_char(char c) {
-  return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // Warns, once for each file and variable, at the first place where `tree`,
 // parsed from `text`, reads a variable whose value changes when the file is
 // inlined.
@@ -238,7 +235,7 @@ bool only_redirections(const std::vector<arg>& words, size_t k) {
 // Whether `word` assigns a variable: NAME=, NAME+= or NAME[...]=.
 bool assignment(const std::string& word) {
   size_t i = 0;
-  while (i < word.size() && identifier_char(word[i])) i++;
+  while (i < word.size() && name_char(word[i])) i++;
   if (i == 0 || (word[0] >= '0' && word[0] <= '9')) return false;
   if (i < word.size() && word[i] == '[') {
     i = word.find(']', i);

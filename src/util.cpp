@@ -15,6 +15,10 @@ void append_indent(std::string& out, int depth) {
   for (int i = 0; i < depth; i++) out += indenting_string;
 }
 
+bool name_start(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
+
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> pieces;
   size_t start = 0;

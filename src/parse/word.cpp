@@ -7,6 +7,7 @@
 #include "parse.hpp"
 #include "scan.hpp"
 #include "state.hpp"
+#include "util.hpp"
 
 namespace {
 
@@ -302,11 +303,9 @@ bool leads_command(const std::string& word) {
 
 bool is_name(std::string_view word) {
   if (word.empty()) return false;
-  for (size_t i = 0; i < word.size(); i++) {
-    char c = word[i];
-    bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    if (!alpha && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
+  if (!name_start(word[0])) return false;
+  for (char c : word.substr(1))
+    if (!name_char(c)) return false;
   return true;
 }
 
