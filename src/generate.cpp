@@ -282,7 +282,7 @@ void put_group(std::string& out, const block& blk, int depth) {
 
 // Whether `word` opens a loop over words, "for" or "select", whose words end at
 // a newline where bash reads here-document bodies and dash does not.
-bool loop_words(const std::string& word) { return word == "for" || word == "select"; }
+bool is_loop_word(const std::string& word) { return word == "for" || word == "select"; }
 
 // A compound of reserved words as the smaller grammar writes those words: each
 // part's word before its first list, its later lists on lines of their own at
@@ -302,7 +302,7 @@ void put_compound(std::string& out, const block& blk, int depth) {
     // The newline after the words of a "for" is no place for a body: bash
     // reads one there, dash does not. With bodies waiting, "do" follows on
     // the line, and they follow the line of its first list.
-    if (k == 0 && loop_words(word) && lists.size() == 1 && pending.size() > 0) {
+    if (k == 0 && is_loop_word(word) && lists.size() == 1 && pending.size() > 0) {
       put_list(out, lists[0], depth, false, true);
       joined = true;
       continue;
@@ -543,7 +543,7 @@ bool ends_with_loop_words(const condlist& cl) {
   if (cl.pls.empty() || cl.pls.back().cmds.empty()) return false;
   const block& last = cl.pls.back().cmds.back();
   if (last.type != block::cmd || last.args.args.empty()) return false;
-  return loop_words(last.args.args[0].raw);
+  return is_loop_word(last.args.args[0].raw);
 }
 
 // Writes the lists of one body in order; each is given with the one after it
