@@ -141,8 +141,10 @@ links "%resolve printing 30 MB" r-big.out "$bin" r-big.sh
 echo 'x=$(%resolve printf abc)' >r-nonl.sh
 echo 'x=abc' >r-nonl.out
 links "%resolve printing no final newline" r-nonl.out "$bin" r-nonl.sh
-echo "%resolve sh -c 'ls /proc/\$\$/fd | tr \"\\n\" \" \"'" >r-fds.sh
-{ sh -c 'ls /proc/$$/fd | tr "\n" " "'; echo; } >r-fds.out  # what this test passes on, and the shell's own
+# The shell lists its own descriptors with a builtin: a pipe to another
+# command would race with the shell's closing of the pipe's ends.
+echo "%resolve sh -c 'cd /proc/\$\$/fd && echo *'" >r-fds.sh
+sh -c 'cd /proc/$$/fd && echo *' >r-fds.out  # what this test passes on, and the shell's own
 links "%resolve child gets no descriptor of shlink's" r-fds.out "$bin" r-fds.sh
 echo "%resolve sh -c 'yes | head -n 1'" >r-sigpipe.sh
 echo y >r-sigpipe.out
