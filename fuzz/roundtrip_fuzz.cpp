@@ -67,7 +67,8 @@ bool shell_valid(const block& tree) {
 // gets its newline.
 std::string regenerate(std::string text, bool* valid = nullptr) {
   if (!text.empty() && text.back() != '\n') text += '\n';
-  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()));
+  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()),
+                     {opt_bash ? grammar::bash : grammar::posix, "", 0});
   if (valid != nullptr) *valid = shell_valid(tree);
   return tree.generate(0, true);
 }

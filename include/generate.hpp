@@ -10,6 +10,11 @@ class source_scope;
 
 /// Write as little white space as the syntax allows.
 extern bool opt_minimize;
+/// Read the whole bash language; else the smaller grammar, which refuses what
+/// it does not know.
+extern bool opt_bash;
+/// The main script's name, as the link names it.
+extern std::string g_origin;
 /// Canonical paths (as `readlink -f` prints them, without the newline) of the
 /// files included so far.
 extern std::vector<std::string> included;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "parse.hpp"
 #include "struc.hpp"
 #include "vesk/error.hpp"
 
@@ -39,6 +40,8 @@ class source_scope {
 
   /// The text parsed; a parse error is raised as a link_error under the scope's name.
   block parse() const;
+  /// How the text is parsed: in the link's grammar, at the nesting open now.
+  parse_setting setting() const;
   /// The text, and the name errors give it.
   const std::string& text() const;
   const std::string& name() const;

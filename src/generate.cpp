@@ -23,6 +23,8 @@
 #include "vesk/process.hpp"
 
 bool opt_minimize = false;
+bool opt_bash = false;
+std::string g_origin;
 std::vector<std::string> included;
 std::vector<std::string> files_read;
 
@@ -642,11 +644,12 @@ std::string link_script(const source_scope& scope) {
   if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos ||
       opt_inline_source)
     scope.located([&] {
-      list_reader check(text.c_str(), size);
+      list_reader check(text.c_str(), size, scope.setting());
       while (!check.next().empty()) {
       }
     });
-  list_reader reader = scope.located([&] { return list_reader(text.c_str(), size); });
+  list_reader reader = scope.located(
+      [&] { return list_reader(text.c_str(), size, scope.setting()); });
   std::string out;
   out.reserve(text.size());
   command_mark first(out, 0);

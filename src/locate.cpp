@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "generate.hpp"
 #include "linemap.hpp"
 #include "lookup.hpp"
 #include "parse.hpp"
@@ -94,12 +95,16 @@ block source_scope::parse() const {
   const source& s = sources.back();
   check_text_size("Cannot link", s.name, s.text.size());
   block tree = located(
-      [&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size())); });
+      [&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()), setting()); });
   // Every shell ends a script there; a text that stands in another does not end.
   if (s.how != main)
     if (int32_t at = continuation_at(tree, s.text); at >= 0)
       fail(static_cast<uint32_t>(at), "Unexpected end of file after '\\'");
   return tree;
+}
+
+parse_setting source_scope::setting() const {
+  return {opt_bash ? grammar::bash : grammar::posix, sources.back().name, nesting_level::open()};
 }
 
 const std::string& source_scope::text() const { return sources.back().text; }

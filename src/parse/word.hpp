@@ -1,23 +1,12 @@
 #pragma once
-// What the command parser needs of the word reader beyond parse_arg.
+// Tests of words and operators that the parser's files share.
 #include <cstdint>
-#include <optional>
+#include <string>
 #include <string_view>
-#include <utility>
-
-#include "struc.hpp"
 
 /// A redirection operator that holds a character that otherwise ends a word:
 /// "<&", ">&", ">|", "&>".
 bool is_joined_operator(const char* in, uint32_t i);
-/// The word "((...))" at `start` when it is arithmetic; nothing when the "(("
-/// opens a subshell inside a subshell.
-std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_t size,
-                                                         uint32_t start);
-/// The word "[[ ... ]]" at `start`, kept as written up to its "]]"; nothing
-/// when no "[[" followed by a blank stands there.
-std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t size,
-                                                        uint32_t start);
 /// Whether a command may follow `word` in its word list: a reserved word such as
 /// "if" or "then", which the smaller grammar reads as an ordinary word.
 bool leads_command(const std::string& word);
@@ -28,8 +17,3 @@ bool is_name(std::string_view word);
 bool is_assignment(const std::string& word);
 /// Whether `word` assigns a variable or an element: "NAME=", "NAME+=", "NAME[...]=".
 bool assigns_variable(std::string_view word);
-/// The first word of a simple command, which may be an assignment.
-std::pair<arg, uint32_t> parse_command_word(const char* in, uint32_t size, uint32_t start);
-/// The word list that starts with `first`, which ended at `i`.
-std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg&& first,
-                                              uint32_t i);

@@ -6,9 +6,9 @@
 
 namespace {
 
-std::string link_text(const std::string& text, bool minimize) {
+std::string link_text(const std::string& text, bool minimize, grammar language = grammar::posix) {
   opt_minimize = minimize;
-  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()));
+  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {language, "", 0});
   std::string out = tree.generate(0, true);
   opt_minimize = false;
   return out;
@@ -86,12 +86,6 @@ TEST(Generate, RelinkIsStable) {
   }
 }
 
-// Reads in the bash language for as long as it lives.
-struct bash_grammar {
-  bash_grammar() { opt_bash = true; }
-  ~bash_grammar() { opt_bash = false; }
-};
-
 // With --bash: the word "function" stays, and the forms that bash alone reads
 // are written so that bash reads them as before.
 const std::vector<Case>& bash_cases() {
@@ -126,14 +120,14 @@ const std::vector<Case>& bash_cases() {
 }
 
 TEST(Generate, BashForms) {
-  bash_grammar bash;
+  const grammar bash = grammar::bash;
   for (const Case& c : bash_cases()) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(link_text(c.text, false), c.normal);
-    EXPECT_EQ(link_text(c.text, true), c.minimized);
+    EXPECT_EQ(link_text(c.text, false, bash), c.normal);
+    EXPECT_EQ(link_text(c.text, true, bash), c.minimized);
     // What is written reads back to the same text.
-    EXPECT_EQ(link_text(c.normal, false), c.normal);
-    EXPECT_EQ(link_text(c.minimized, true), c.minimized);
+    EXPECT_EQ(link_text(c.normal, false, bash), c.normal);
+    EXPECT_EQ(link_text(c.minimized, true, bash), c.minimized);
   }
 }
 

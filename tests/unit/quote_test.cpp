@@ -20,7 +20,7 @@ void expect_value(const std::string& word, const std::string& value) {
 
 // The word parses as one word that runs to the end of the text.
 void expect_one_word(const std::string& word) {
-  auto [parsed, end] = parse_arg(word.c_str(), static_cast<uint32_t>(word.size()), 0);
+  auto [parsed, end] = parse_arg(word.c_str(), static_cast<uint32_t>(word.size()), 0, {});
   EXPECT_EQ(end, word.size());
   EXPECT_EQ(parsed.raw, word);
 }
