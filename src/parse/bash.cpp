@@ -2,9 +2,7 @@
 // words, read by --bash.
 #include "bash.hpp"
 
-#include <cstring>
 #include <initializer_list>
-#include <iterator>
 #include <string_view>
 #include <tuple>
 
@@ -13,6 +11,7 @@
 #include "scan.hpp"
 #include "state.hpp"
 #include "word.hpp"
+#include "words.hpp"
 
 uint32_t reserved_after(const char* word, const char* in, uint32_t size, uint32_t at) {
   for (const char* c = word; *c != '\0'; c++) at = skip_continuations(in, size, at) + 1;
@@ -27,24 +26,11 @@ constexpr char_set name_end_set(" \t\n;&|()<>\"'`$\\");
 
 using clause = std::pair<std::string, std::vector<condlist>>;
 
-// Every word that bash reads as reserved where a command may start, by length.
-constexpr std::string_view reserved_words[][7] = {
-    {},
-    {"!", "{", "}"},
-    {"if", "fi", "do", "in"},
-    {"for"},
-    {"then", "elif", "else", "done", "case", "esac", "time"},
-    {"while", "until"},
-    {"select", "coproc"},
-    {},
-    {"function"},
-};
-
 // The reserved word that stands at `at` as a whole word; nullptr if none.
 // Found once for a place, rather than once for each word it might be.
 // Line continuations inside and after the word are passed, as bash reads them.
-const char* reserved_word_at(const char* in, uint32_t size, uint32_t at) {
-  constexpr uint32_t longest = std::size(reserved_words) - 1;
+const reserved_word* reserved_word_at(const char* in, uint32_t size, uint32_t at) {
+  constexpr uint32_t longest = words_detail::longest;
   char text[longest];
   uint32_t n = 0;
   for (uint32_t k = at;; k++) {
@@ -53,31 +39,21 @@ const char* reserved_word_at(const char* in, uint32_t size, uint32_t at) {
     if (n == longest) return nullptr;
     text[n++] = in[k];
   }
-  if (n == 0) return nullptr;
-  for (std::string_view word : reserved_words[n])
-    if (!word.empty() && word[0] == text[0] && std::memcmp(word.data(), text, n) == 0)
-      return word.data();
-  return nullptr;
+  return find_reserved(std::string_view(text, n));
 }
 
-// The one of `words` that `found` (a reserved word, or nullptr) is; nullptr if none.
-const char* one_of(std::initializer_list<const char*> words, const char* found) {
+// Whether one of `words` stands at `at` as a reserved word.
+bool any_reserved_at(std::initializer_list<const char*> words, const char* in, uint32_t size,
+                     uint32_t at) {
+  const reserved_word* found = reserved_word_at(in, size, at);
   if (found != nullptr)
     for (const char* word : words)
-      if (std::strcmp(word, found) == 0) return word;
-  return nullptr;
+      if (word == found->text) return true;
+  return false;
 }
 
-// The first of `words` that stands at `at` as a reserved word; nullptr if none.
-const char* any_reserved_at(std::initializer_list<const char*> words, const char* in, uint32_t size,
-                            uint32_t at) {
-  return one_of(words, reserved_word_at(in, size, at));
-}
-
-// Whether the reserved word `found` ends a part of a compound command.
-bool is_closer(const char* found) {
-  return one_of({"then", "elif", "else", "fi", "do", "done", "esac", "}"}, found) != nullptr;
-}
+// Whether the reserved word `found` (or nullptr) ends a part of a compound command.
+bool is_closer(const reserved_word* found) { return found != nullptr && found->closes; }
 
 // Reads lists from `start` until one of `closers` stands where a list may
 // start; `clause` gets them. Returns the index of that word; raises at the
@@ -85,7 +61,7 @@ bool is_closer(const char* found) {
 uint32_t read_part(const char* in, uint32_t size, uint32_t start,
                    std::initializer_list<const char*> closers, clause& part, uint32_t open,
                    const char* expected) {
-  auto closes = [&](uint32_t p) { return any_reserved_at(closers, in, size, p) != nullptr; };
+  auto closes = [&](uint32_t p) { return any_reserved_at(closers, in, size, p); };
   uint32_t p = read_body(in, size, start, closes, ')', part.second);
   if (p >= size) fail(strf("Expecting '%s'", expected), in, size, open);
   if (part.second.empty())
@@ -247,32 +223,37 @@ bool closer_at(const char* in, uint32_t size, uint32_t at) {
 std::optional<std::pair<block, uint32_t>> parse_reserved(const char* in, uint32_t size,
                                                          uint32_t at) {
   if (!opt_bash) return std::nullopt;
-  const char* found = reserved_word_at(in, size, at);
+  const reserved_word* found = reserved_word_at(in, size, at);
   if (found == nullptr) return std::nullopt;
-  if (is_closer(found) || std::strcmp(found, "in") == 0)
-    fail(strf("Unexpected word: '%s'", found), in, size, at);
-  const char* word = one_of({"if", "while", "until", "for", "select", "function"}, found);
-  if (word == nullptr) return std::nullopt;
+  // The reserved words are literals, which end in a NUL.
+  const char* word = found->text.data();
+  if (is_closer(found) || found->text == "in")
+    fail(strf("Unexpected word: '%s'", word), in, size, at);
+  // A case and a brace group are the commands of both grammars.
+  const compound_kind kind = found->opens;
+  if (kind == compound_kind::none || kind == compound_kind::case_clause ||
+      kind == compound_kind::group)
+    return std::nullopt;
   heredoc_table::held held(parser_state::current().docs, in, size);
   nesting_level level = open_level(in, size, at);
-  std::string w = word;
-  if (w == "if") return parse_if(in, size, at);
-  if (w == "while" || w == "until") return parse_while(word, in, size, at);
-  if (w == "for" || w == "select") return parse_for(word, in, size, at);
+  if (kind == compound_kind::if_clause) return parse_if(in, size, at);
+  if (kind == compound_kind::loop) return parse_while(word, in, size, at);
+  if (kind == compound_kind::word_loop) return parse_for(word, in, size, at);
   return parse_function_word(in, size, at);
 }
 
 bool compound_at(const char* in, uint32_t size, uint32_t at) {
   if (at >= size || in[at] == '(' || starts_with(in, size, at, "[[")) return at < size;
-  return any_reserved_at({"{", "if", "while", "until", "for", "select", "case"}, in, size, at) !=
-         nullptr;
+  const reserved_word* found = reserved_word_at(in, size, at);
+  return found != nullptr && found->opens != compound_kind::none &&
+         found->opens != compound_kind::function;
 }
 
 uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std::string>& prefix) {
   for (;;) {
-    const char* found = one_of({"coproc", "!", "time"}, reserved_word_at(in, size, at));
-    if (found == nullptr) return at;
-    if (std::strcmp(found, "coproc") == 0) {
+    const reserved_word* found = reserved_word_at(in, size, at);
+    if (found == nullptr || !found->prefix) return at;
+    if (found->text == "coproc") {
       // A word before a compound command names the coprocess; else the
       // command starts there.
       uint32_t p = skip_blanks(in, size, reserved_after("coproc", in, size, at));
@@ -284,7 +265,7 @@ uint32_t read_prefix(const char* in, uint32_t size, uint32_t at, std::vector<std
       prefix.back() += ' ' + std::string(in + p, name_end - p);
       return q;
     }
-    if (std::strcmp(found, "!") == 0) {
+    if (found->text == "!") {
       prefix.push_back("!");
       at = skip_blanks(in, size, at + 1);
     } else {

@@ -6,6 +6,7 @@
 #include "parse.hpp"
 #include "scan.hpp"
 #include "state.hpp"
+#include "words.hpp"
 
 namespace {
 
@@ -33,11 +34,10 @@ condlist empty_list() {
   return cl;
 }
 
-// The length of the item terminator at `k` that bash knows: ";;&", ";;" or
-// ";&"; 0 for none.
+// The length of the item terminator at `k` that bash knows; 0 for none.
 uint32_t case_end_at(const char* in, uint32_t size, uint32_t k) {
-  if (starts_with(in, size, k, ";;&")) return 3;
-  if (starts_with(in, size, k, ";;") || starts_with(in, size, k, ";&")) return 2;
+  for (std::string_view end : bash_case_terminators)
+    if (starts_with(in, size, k, end.data())) return static_cast<uint32_t>(end.size());
   return 0;
 }
 
@@ -46,7 +46,7 @@ uint32_t case_end_at(const char* in, uint32_t size, uint32_t k) {
 // it. `end` gets the terminator.
 uint32_t read_case_lists(const char* in, uint32_t size, uint32_t start, std::string& end) {
   item_stack<condlist>& open_lists = parser_state::current().lists;
-  end = ";;";
+  end = case_terminator;
   uint32_t j = start;
   for (;;) {
     if (opt_bash) {

@@ -8,6 +8,7 @@
 #include "scan.hpp"
 #include "state.hpp"
 #include "util.hpp"
+#include "words.hpp"
 
 namespace {
 
@@ -292,15 +293,6 @@ std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t
   fail("Expecting ']]'", in, size, start);
 }
 
-bool leads_command(const std::string& word) {
-  static const char* const words[] = {"if", "elif", "while", "until", "then",
-                                      "do", "else", "!",     "time"};
-  if (word.empty() || word.size() > 5) return false;  // as for nearly every word
-  for (const char* w : words)
-    if (word[0] == w[0] && word == w) return true;
-  return false;
-}
-
 bool is_name(std::string_view word) {
   if (word.empty()) return false;
   if (!name_start(word[0])) return false;
@@ -400,7 +392,8 @@ std::string joined(const std::string& raw) {
 // where it reads reserved words.
 bool leads_reserved(const std::string& raw) {
   const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
-  return leads_command(word) || word == "{";
+  const reserved_word* reserved = find_reserved(word);
+  return reserved != nullptr && (reserved->leads || reserved->opens == compound_kind::group);
 }
 
 // Notes the word `raw` of a word list in the smaller grammar, whose words

@@ -18,9 +18,6 @@ std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_
 /// when no "[[" followed by a blank stands there.
 std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t size,
                                                         uint32_t start);
-/// Whether a command may follow `word` in its word list: a reserved word such as
-/// "if" or "then", which the smaller grammar reads as an ordinary word.
-bool leads_command(const std::string& word);
 /// Whether `word` is a shell name: a letter or '_', then letters, digits, '_'.
 bool is_name(std::string_view word);
 /// Whether `word` is "NAME=" or "NAME+=", the start of an assignment that a
