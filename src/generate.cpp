@@ -21,6 +21,7 @@
 #include "util.hpp"
 #include "vesk/error.hpp"
 #include "vesk/process.hpp"
+#include "words.hpp"
 
 bool opt_minimize = false;
 bool opt_bash = false;
@@ -284,7 +285,9 @@ void put_group(std::string& out, const block& blk, int depth) {
 
 // Whether `word` opens a loop over words, "for" or "select", whose words end at
 // a newline where bash reads here-document bodies and dash does not.
-bool is_loop_word(const std::string& word) { return word == "for" || word == "select"; }
+bool is_loop_word(const std::string& word) {
+  return opens_compound(word) == compound_kind::word_loop;
+}
 
 // A compound of reserved words as the smaller grammar writes those words: each
 // part's word before its first list, its later lists on lines of their own at
@@ -328,7 +331,7 @@ void put_case(std::string& out, const block& blk, int depth) {
     put_lists(out, body, depth + 2);
     if (opt_minimize) end_body(out, body);
     put_indent(out, depth + 2);
-    out += item < blk.case_ends.size() ? blk.case_ends[item] : ";;";
+    out += item < blk.case_ends.size() ? blk.case_ends[item] : case_terminator;
     end_line(out);
   }
   put_indent(out, depth);
@@ -342,8 +345,8 @@ void put_words(std::string& out, const arglist& words, int depth) {
 // Whether a list may start after `word`, which the smaller grammar reads as the
 // first word of a command: "then", "do", "else".
 bool starts_list(const std::string& word) {
-  if (word.size() < 2 || word.size() > 4 || std::strchr("tde", word[0]) == nullptr) return false;
-  return word == "then" || word == "do" || word == "else";
+  const reserved_word* reserved = find_reserved(word);
+  return reserved != nullptr && reserved->body;
 }
 
 // Warns of a command named like a linker command but for a slip of one or two

@@ -23,6 +23,7 @@
 #include "quote.hpp"
 #include "struc.hpp"
 #include "util.hpp"
+#include "words.hpp"
 
 bool opt_inline_source = false;
 
@@ -165,14 +166,6 @@ void for_each_command(const block& blk, command_walk walk, Visit& visit) {
   });
 }
 
-// Whether a command word may stand before the name of a command in the smaller
-// grammar, which reads reserved words as words.
-bool reserved_before_command(const std::string& word) {
-  for (const char* reserved : {"then", "do", "else", "if", "elif", "while", "until", "!"})
-    if (word == reserved) return true;
-  return false;
-}
-
 // Warns, once for each file and variable, at the first place where `tree`,
 // parsed from `text`, reads a variable whose value changes when the file is
 // inlined.
@@ -215,10 +208,8 @@ size_t redirection_operator(const std::string& word) {
   if (op == std::string::npos) return 0;
   // "<(" and ">(" start a process substitution, a word of its own.
   if (word.compare(op, 2, "<(") == 0 || word.compare(op, 2, ">(") == 0) return 0;
-  // Longer operators first, so that ">" does not take the start of ">>".
-  for (const char* name : {"<<<", "<<-", "&>>", "<<", ">>", ">&", ">|", "<&", "<>", "&>", ">", "<"})
-    if (word.compare(op, std::strlen(name), name) == 0) return op + std::strlen(name);
-  return 0;
+  size_t length = redirection_operator_length(std::string_view(word).substr(op));
+  return length == 0 ? 0 : op + length;
 }
 
 // Whether the words from `k` on are all redirections, each an operator with
@@ -274,15 +265,18 @@ size_t command_name(const std::vector<arg>& words) {
       k += op == word.size() ? 2 : 1;
       continue;
     }
-    if (assignment(word) || reserved_before_command(word)) {
+    if (assignment(word)) {
       k++;
       continue;
     }
     std::string name;
-    if (!known_word(words[k], name) || (name != "builtin" && name != "command" && name != "time"))
-      return k;
-    for (k++; k < words.size() && !words[k].raw.empty() && words[k].raw[0] == '-'; k++) {
+    if (known_word(words[k], name) && (name == "builtin" || name == "command" || name == "time")) {
+      for (k++; k < words.size() && !words[k].raw.empty() && words[k].raw[0] == '-'; k++) {
+      }
+      continue;
     }
+    if (!leads_command(word)) return k;
+    k++;
   }
   return words.size();
 }
@@ -688,15 +682,13 @@ void source_list_written(const condlist& cl) {
       if (cmd.type != block::cmd) continue;
       // "then if", "else while": the words before one that opens a compound.
       size_t k = 0;
-      while (k < words.size() && (words[k].raw == "then" || words[k].raw == "do" ||
-                                  words[k].raw == "else" || words[k].raw == "!"))
-        k++;
+      for (; k < words.size(); k++) {
+        const reserved_word* before = find_reserved(words[k].raw);
+        if (before == nullptr || !(before->body || before->text == "!")) break;
+      }
       if (k == words.size()) continue;
-      const std::string& word = words[k].raw;
-      if (word == "if" || word == "while" || word == "until" || word == "for" || word == "select")
-        tops.back().open++;
-      else if (word == "fi" || word == "done")
-        tops.back().open--;
+      const reserved_word* word = find_reserved(words[k].raw);
+      if (word != nullptr && word->word_compound) tops.back().open += word->closes ? -1 : 1;
     }
 }
 
