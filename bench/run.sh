@@ -15,7 +15,7 @@
 # BENCH_TREE, when set, is a package tree unpacked as tests/corpus/unpack.sh
 # does, taken instead of downloading the packages. Needs dash, shfmt, m4, GNU
 # time, valgrind, apt-get and dpkg-deb; as root it installs what is missing.
-# Takes about fifteen minutes and up to 5 GB of memory.
+# Takes five to fifteen minutes and up to 5 GB of memory.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
