@@ -840,7 +840,7 @@ void expand_file(text_writer& out, const std::string& path, const std::string& k
 std::vector<std::string> command_words(vesk::option_set& opts, const char* command,
                                        std::vector<std::string> words) {
   try {
-    return opts.process(std::move(words), false, true, false);
+    return opts.process(std::move(words), {.stop_at_operand = true});
   } catch (const vesk::option_error& e) {
     throw std::runtime_error(std::string(command) + ": " + e.what());
   }
