@@ -50,6 +50,25 @@ command_line read_command_line(std::vector<std::string> words, bool stdin_termin
 vesk::option_set create_include_opts();
 vesk::option_set create_resolve_opts();
 
+/// The words of a %include command.
+struct include_command {
+  bool single_quoted = false;  ///< -s: the text as one single-quoted word
+  bool double_quoted = false;  ///< -d: as one double-quoted word
+  bool raw = false;            ///< -r: the text as it is, not parsed
+  bool force = false;          ///< -f: even if included already, and not recorded
+  std::vector<std::string> files;
+};
+/// The words of a %resolve command.
+struct resolve_command {
+  bool parse = false;          ///< -p: the output parsed as shell code
+  bool ignore_status = false;  ///< -f: a status other than 0 is no error
+  std::vector<std::string> command;
+};
+/// Reads the words after `%include`; raises vesk::option_error for an unknown option.
+include_command read_include_command(std::vector<std::string> words);
+/// Reads the words after `%resolve`, as `read_include_command` does.
+resolve_command read_resolve_command(std::vector<std::string> words);
+
 // The help and version texts go to standard output like a linked script, so
 // a failed write is reported alike.
 

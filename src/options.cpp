@@ -117,6 +117,26 @@ vesk::option_set create_resolve_opts() {
   return set;
 }
 
+include_command read_include_command(std::vector<std::string> words) {
+  vesk::option_set set = create_include_opts();
+  include_command c;
+  c.files = set.process(std::move(words), {.stop_at_operand = true});
+  c.single_quoted = set.find('s')->activated;
+  c.double_quoted = set.find('d')->activated;
+  c.raw = set.find('r')->activated;
+  c.force = set.find('f')->activated;
+  return c;
+}
+
+resolve_command read_resolve_command(std::vector<std::string> words) {
+  vesk::option_set set = create_resolve_opts();
+  resolve_command c;
+  c.command = set.process(std::move(words), {.stop_at_operand = true});
+  c.parse = set.find('p')->activated;
+  c.ignore_status = set.find('f')->activated;
+  return c;
+}
+
 namespace {
 
 std::string help_page(const char* arg0) {
