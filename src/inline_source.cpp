@@ -223,20 +223,6 @@ bool only_redirections(const std::vector<arg>& words, size_t k) {
   return true;
 }
 
-// Whether `word` assigns a variable: NAME=, NAME+= or NAME[...]=.
-bool assignment(const std::string& word) {
-  size_t i = 0;
-  while (i < word.size() && name_char(word[i])) i++;
-  if (i == 0 || (word[0] >= '0' && word[0] <= '9')) return false;
-  if (i < word.size() && word[i] == '[') {
-    i = word.find(']', i);
-    if (i == std::string::npos) return false;
-    i++;
-  }
-  if (i < word.size() && word[i] == '+') i++;
-  return i < word.size() && word[i] == '=';
-}
-
 // The text of `word` after quote removal into `text`; false when the shell
 // would expand something in it, so that it is not known at link time.
 bool known_word(const arg& word, std::string& text) {
@@ -265,7 +251,7 @@ size_t command_name(const std::vector<arg>& words) {
       k += op == word.size() ? 2 : 1;
       continue;
     }
-    if (assignment(word)) {
+    if (assigns_variable(word)) {
       k++;
       continue;
     }

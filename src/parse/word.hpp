@@ -23,8 +23,6 @@ bool is_name(std::string_view word);
 /// Whether `word` is "NAME=" or "NAME+=", the start of an assignment that a
 /// parenthesis directly after it makes an array.
 bool is_assignment(const std::string& word);
-/// Whether `word` assigns a variable or an element: "NAME=", "NAME+=", "NAME[...]=".
-bool assigns_variable(std::string_view word);
 /// The first word of a simple command, which may be an assignment.
 std::pair<arg, uint32_t> parse_command_word(const char* in, uint32_t size, uint32_t start);
 /// The word list that starts with `first`, which ended at `i`.
