@@ -389,6 +389,25 @@ std::string check_kind(const std::string& path) {
   return "";
 }
 
+// `check_kind` of the last path asked, so that the operand of one command is
+// looked at once.
+class kind_check {
+ public:
+  const std::string& of(const std::string& path) {
+    if (!asked_ || path != path_) {
+      path_ = path;
+      why_ = check_kind(path);
+      asked_ = true;
+    }
+    return why_;
+  }
+
+ private:
+  bool asked_ = false;
+  std::string path_;
+  std::string why_;
+};
+
 std::string check_words(const std::vector<arg>& words, size_t first, std::string& path);
 void scan_tree(const block& tree, size_t nested);
 
@@ -539,8 +558,9 @@ std::string canonical_or_nearest(const std::string& path) {
 // Why the file that the command at `first` names is one for the machine that
 // runs the script, not a part of the project: a name without '/', which the
 // shell looks up in PATH, or an absolute path outside the main script's folder
-// and the -I folders. Empty when it is not such a file.
-std::string read_at_run_time(const std::vector<arg>& words, size_t first) {
+// and the -I folders. Empty when it is not such a file. `kind` looks at an
+// absolute path.
+std::string read_at_run_time(const std::vector<arg>& words, size_t first, kind_check& kind) {
   if (words.size() <= first + 1) return "";
   const std::string& operand = words[first + 1].raw;
   source_operand op = read_source_operand(operand);
@@ -550,7 +570,7 @@ std::string read_at_run_time(const std::vector<arg>& words, size_t first) {
   if (op.path[0] != '/') return "";
   // A device, a FIFO or a file of the running process gets the warning of
   // what is no regular file, wherever it lies.
-  if (!check_kind(op.path).empty()) return "";
+  if (!kind.of(op.path).empty()) return "";
   std::string file = canonical_or_nearest(op.path);
   std::vector<std::string> folders = places.search_folders();
   // Standard input lies in no folder; the link takes its paths from the working directory.
@@ -632,13 +652,14 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
 bool inline_source(std::string& out, const block& cmd, size_t first, int depth, bool alone) {
   bool inlined = false;
   std::string text = expand_at(cmd.pos, [&] {
-    if (std::string why = read_at_run_time(cmd.args.args, first); !why.empty()) {
+    kind_check kind;
+    if (std::string why = read_at_run_time(cmd.args.args, first, kind); !why.empty()) {
       note_at(cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
       return std::string();
     }
     std::string path;
     std::string why = check_words(cmd.args.args, first, path);
-    if (why.empty()) why = check_kind(path);
+    if (why.empty()) why = kind.of(path);
     if (why.empty()) why = check_script(cmd.args.args[first]);
     std::string inlined_text;
     if (!why.empty())
