@@ -17,12 +17,14 @@
 #include "generate.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
+#include "options.hpp"
 #include "parse.hpp"
 #include "path_memo.hpp"
 #include "paths.hpp"
 #include "quote.hpp"
 #include "struc.hpp"
 #include "util.hpp"
+#include "vesk/options.hpp"
 #include "words.hpp"
 
 bool opt_inline_source = false;
@@ -426,6 +428,27 @@ void scan_file(const std::string& path, size_t nested) {
   }
 }
 
+// Scans the files that a %include command with the words `words` after its
+// name includes as commands, as the link reads its options.
+void scan_included(std::vector<std::string> words, size_t nested) {
+  vesk::option_set opts = create_include_opts();
+  try {
+    words = opts.process(std::move(words), false, true, false);
+  } catch (const vesk::option_error&) {
+    return;  // the link reports the command
+  }
+  // Files included as text hold no commands.
+  for (char letter : {'s', 'd', 'r'})
+    if (opts.find(letter)->activated) return;
+  for (const std::string& word : words)
+    if (plain_word(word)) try {
+        for (const std::string& found : places.find(word, source_scope::innermost_file()))
+          scan_file(found, nested);
+      } catch (const std::exception&) {
+        // A file that is not there is reported by the link.
+      }
+}
+
 // Notes the facts of the commands of `tree` and scans the files they read.
 void scan_tree(const block& tree, size_t nested) {
   auto visit = [&](const block& cmd) {
@@ -452,19 +475,7 @@ void scan_tree(const block& tree, size_t nested) {
         // The link reports a path it cannot work out at the command.
       }
     } else if (name == "%include" || name == "%include_s") {
-      // Files included as text (-s, -d, -r) hold no commands.
-      for (size_t w = k + 1; w < words.size(); w++)
-        if (words[w].raw.compare(0, 1, "-") == 0 &&
-            words[w].raw.find_first_of("sdr") != std::string::npos)
-          return;
-      for (size_t w = k + 1; w < words.size(); w++)
-        if (words[w].raw.compare(0, 1, "-") != 0 && plain_word(words[w].raw)) try {
-            for (const std::string& found :
-                 places.find(words[w].raw, source_scope::innermost_file()))
-              scan_file(found, nested);
-          } catch (const std::exception&) {
-            // A file that is not there is reported by the link.
-          }
+      scan_included(cmd.args.strargs(static_cast<uint32_t>(k + 1)), nested);
     }
   };
   for_each_command(tree, {true, true}, visit);
