@@ -2,6 +2,7 @@
 // The syntax tree: plain value classes that own their whole subtree.
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -106,7 +107,15 @@ class subarg {
 
   int32_t type = string;
   std::string val;  ///< a literal piece's source text; "<" or ">" for a process substitution
-  block sbsh;       ///< a substitution's body
+  std::unique_ptr<block> sbsh;  ///< a substitution's body; none for a literal piece
+
+  subarg() = default;
+  /// A copy holds a copy of the body.
+  subarg(const subarg& other);
+  subarg(subarg&&) noexcept = default;
+  subarg& operator=(const subarg& other);
+  subarg& operator=(subarg&&) noexcept = default;
+  ~subarg() = default;
 };
 
 template <class T, class Node>
@@ -141,5 +150,5 @@ void for_each_child(List& cl, Visit&& visit) {
 template <node_of<arg> Word, class Visit>
 void for_each_child(Word& word, Visit&& visit) {
   for (auto& piece : word.sa)
-    if (piece.type != subarg::string) visit(piece.sbsh);
+    if (piece.type != subarg::string) visit(*piece.sbsh);
 }

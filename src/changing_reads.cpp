@@ -322,7 +322,7 @@ class read_finder {
       // "$(", "<(" or ">(" at `p`; the literal after it starts past its ')'.
       cursor_ = p + 2;
       size_t docs_before = doc_reach_;
-      visit(piece.sbsh, nullptr);
+      visit(*piece.sbsh, nullptr);
       size_t after = std::max(cursor_, doc_reach_ > docs_before ? doc_reach_ : 0);
       p = literal_after(after, end, word.sa, k + 1);
     }

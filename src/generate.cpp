@@ -600,19 +600,19 @@ void put_piece(std::string& out, const subarg& piece, int depth) {
   if (piece.type == subarg::process) {
     out += piece.val;
     pending_bodies::level level(pending);
-    return put_block(out, piece.sbsh, depth, true);
+    return put_block(out, *piece.sbsh, depth, true);
   }
-  const block* sc = piece.sbsh.single_cmd();
+  const block* sc = piece.sbsh->single_cmd();
   const linker_command* command = sc == nullptr || sc->args.args.empty()
                                       ? nullptr
                                       : find_linker_command(sc->args.args[0].raw);
   if (command != nullptr && !command->keeps_substitution) {
-    list_context context(piece.sbsh.cls[0], true);
+    list_context context(piece.sbsh->cls[0], true);
     return put_block(out, *sc, depth, true, &context);
   }
   out += '$';
   pending_bodies::level level(pending);
-  put_block(out, piece.sbsh, depth, true);
+  put_block(out, *piece.sbsh, depth, true);
 }
 
 void put_word(std::string& out, const arg& word, int depth) {

@@ -8,6 +8,16 @@ block& block::operator=(const block&) = default;
 block& block::operator=(block&&) noexcept = default;
 block::~block() = default;
 
+subarg::subarg(const subarg& other)
+    : type(other.type),
+      val(other.val),
+      sbsh(other.sbsh ? std::make_unique<block>(*other.sbsh) : nullptr) {}
+
+subarg& subarg::operator=(const subarg& other) {
+  if (this != &other) *this = subarg(other);
+  return *this;
+}
+
 block* block::single_cmd() {
   if (type != subshell || cls.size() != 1) return nullptr;
   condlist& list = cls[0];

@@ -155,8 +155,8 @@ TEST(Parse, SubstitutionBody) {
   const arg& word = b.cls[0].pls[0].cmds[0].args.args[0];
   ASSERT_EQ(word.sa.size(), 3u);
   EXPECT_EQ(word.sa[1].type, subarg::subshell);
-  EXPECT_EQ(word.sa[1].sbsh.type, block::subshell);
-  EXPECT_EQ(shape(word.sa[1].sbsh.cls), "[b]; [c]");
+  EXPECT_EQ(word.sa[1].sbsh->type, block::subshell);
+  EXPECT_EQ(shape(word.sa[1].sbsh->cls), "[b]; [c]");
 }
 
 // Each body goes to the list that holds its operator, whatever line it is read after.
@@ -170,7 +170,7 @@ TEST(Parse, HereDocumentBodies) {
   EXPECT_TRUE(b.cls[2].heredocs.empty());
 
   b = parse_text("x=$(cat <<A\na\nA\n) <<-B\n\tb\n\tB");
-  const block& sub = b.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
+  const block& sub = *b.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
   EXPECT_EQ(sub.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
   EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"\tb\n\tB\n"});
 
@@ -178,7 +178,7 @@ TEST(Parse, HereDocumentBodies) {
   b = parse_text("{ cat <<A; } | x=$(cat <<B\nb\nB\n)\na\nA\n");
   const pipeline& pl = b.cls[0].pls[0];
   EXPECT_EQ(pl.cmds[0].cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
-  const block& later = pl.cmds[1].args.args[0].sa[1].sbsh;
+  const block& later = *pl.cmds[1].args.args[0].sa[1].sbsh;
   EXPECT_EQ(later.cls[0].heredocs, std::vector<std::string>{"b\nB\n"});
 
   // Read after a line that a junction or a pipe continues.
@@ -193,7 +193,7 @@ TEST(Parse, HereDocumentBodies) {
   ASSERT_EQ(b.cls.size(), 7u);
   EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
   EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"b\nB\n"});
-  const block& sub_c = b.cls[2].pls[0].cmds[0].args.args[0].sa[1].sbsh;
+  const block& sub_c = *b.cls[2].pls[0].cmds[0].args.args[0].sa[1].sbsh;
   EXPECT_EQ(sub_c.cls[0].heredocs, std::vector<std::string>{"c\nC\n"});
   EXPECT_TRUE(b.cls[2].heredocs.empty());
   EXPECT_EQ(b.cls[3].heredocs, (std::vector<std::string>{"d\nD\n", "e\nE\n"}));
