@@ -216,7 +216,7 @@ void put_word(std::string& out, const arg& word, int depth);
 
 // The lists of a body; `indent_first` false leaves out the indentation of the
 // first, for text that stands where a command's line has been begun.
-void put_lists(std::string& out, const std::vector<condlist>& lists, int depth,
+void put_lists(std::string& out, const tree_vector<condlist>& lists, int depth,
                bool indent_first = true);
 // One list: its indentation when `indented`, its pipelines and its terminator,
 // "; " instead of the newline when `joined` to the next on its line.
@@ -225,7 +225,7 @@ void put_list(std::string& out, const condlist& cl, int depth, bool indented = t
 
 // Minimize mode ends a body directly before its closing token, except after a
 // here-document, whose delimiter line must keep its newline.
-void end_body(std::string& out, const std::vector<condlist>& lists) {
+void end_body(std::string& out, const tree_vector<condlist>& lists) {
   if (lists.empty() || lists.back().heredocs.empty()) drop_final_newline(out);
 }
 
@@ -254,7 +254,7 @@ void fill_empty(std::string& out, size_t start, int depth, const char* filler) {
 }
 
 // The lists of a body one level deeper than `depth`; ':' where they write nothing.
-void put_body(std::string& out, const std::vector<condlist>& lists, int depth) {
+void put_body(std::string& out, const tree_vector<condlist>& lists, int depth) {
   size_t start = out.size();
   put_lists(out, lists, depth + 1);
   if (!lists.empty()) fill_empty(out, start, depth + 1, ":\n");
@@ -291,8 +291,8 @@ bool is_loop_word(const std::string& word) { return word == "for" || word == "se
 // the same depth, the closing word on a line of its own.
 void put_compound(std::string& out, const block& blk, int depth) {
   bool joined = false;  // the last part's list ended with "; "
-  for (size_t k = 0; k < blk.clauses.size(); k++) {
-    const auto& [word, lists] = blk.clauses[k];
+  for (size_t k = 0; k < blk.parts().clauses.size(); k++) {
+    const auto& [word, lists] = blk.parts().clauses[k];
     if (k > 0 && !joined) put_indent(out, depth);
     joined = false;
     bool alone = word.back() == '\n';  // the word stood alone on its line
@@ -316,11 +316,11 @@ void put_compound(std::string& out, const block& blk, int depth) {
 
 void put_case(std::string& out, const block& blk, int depth) {
   out += "case ";
-  put_word(out, blk.carg, depth);
+  put_word(out, blk.parts().carg, depth);
   out += " in";
   end_line(out);
-  for (size_t item = 0; item < blk.cases.size(); item++) {
-    const auto& [pattern, body] = blk.cases[item];
+  for (size_t item = 0; item < blk.parts().cases.size(); item++) {
+    const auto& [pattern, body] = blk.parts().cases[item];
     put_indent(out, depth + 1);
     put_word(out, pattern, depth + 1);
     out += ')';
@@ -328,7 +328,7 @@ void put_case(std::string& out, const block& blk, int depth) {
     put_lists(out, body, depth + 2);
     if (opt_minimize) end_body(out, body);
     put_indent(out, depth + 2);
-    out += item < blk.case_ends.size() ? blk.case_ends[item] : ";;";
+    out += item < blk.parts().case_ends.size() ? blk.parts().case_ends[item] : ";;";
     end_line(out);
   }
   put_indent(out, depth);
@@ -360,7 +360,7 @@ void check_linker_name(const block& blk) {
 
 // The index of the word of `args` that names a linker command: the first, or
 // the second after a word that starts a list; `args.size()` when none does.
-size_t linker_word(const std::vector<arg>& args) {
+size_t linker_word(const tree_vector<arg>& args) {
   if (args.empty()) return 0;
   if (args.size() > 1 && starts_list(args[0].raw) && find_linker_command(args[1].raw)) return 1;
   return find_linker_command(args[0].raw) ? 0 : args.size();
@@ -369,7 +369,7 @@ size_t linker_word(const std::vector<arg>& args) {
 // The index of the word of `args` that names a `source` command that
 // --inline-source expands, placed as `linker_word` places a linker command;
 // `args.size()` when none does.
-size_t source_word(const std::vector<arg>& args) {
+size_t source_word(const tree_vector<arg>& args) {
   if (!opt_inline_source || args.empty()) return args.size();
   if (args.size() > 1 && starts_list(args[0].raw) && is_source_word(args[1].raw)) return 1;
   return is_source_word(args[0].raw) ? 0 : args.size();
@@ -378,7 +378,7 @@ size_t source_word(const std::vector<arg>& args) {
 // A `source` command that --inline-source expands: true when the file's text
 // is in its place.
 bool put_source(std::string& out, const block& blk, int depth, bool alone) {
-  const std::vector<arg>& args = blk.args.args;
+  const tree_vector<arg>& args = blk.args.args;
   size_t first = source_word(args);
   if (blk.type != block::cmd || first == args.size()) return false;
   size_t begin = out.size();
@@ -396,7 +396,7 @@ bool put_source(std::string& out, const block& blk, int depth, bool alone) {
 }
 
 void put_cmd(std::string& out, const block& blk, int depth, list_context* list = nullptr) {
-  const std::vector<arg>& args = blk.args.args;
+  const tree_vector<arg>& args = blk.args.args;
   size_t first = linker_word(args);
   if (first == args.size()) {
     if (list != nullptr) list->pass(blk.heredocs);
@@ -438,16 +438,16 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
       {
         command_mark body(out, blk.pos);  // the body's line is the name's
         put_indent(out, depth);
-        if (blk.body.empty())
+        if (blk.parts().body.empty())
           put_group(out, blk, depth);
         else
-          put_block(out, blk.body[0], depth, true);
+          put_block(out, blk.parts().body[0], depth, true);
       }
       break;
     case block::compound: put_compound(out, blk, depth); break;
     case block::coproc:
       out += blk.shebang + ' ';
-      return put_block(out, blk.body[0], depth, true, list);
+      return put_block(out, blk.parts().body[0], depth, true, list);
     case block::main:
       if (print_shebang && !blk.shebang.empty()) out += blk.shebang + "\n";
       put_lists(out, blk.cls, depth);
@@ -458,7 +458,7 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
   // The trailing words, after a space in normal mode when they write any text.
   // After a closing reserved word they are written as the smaller grammar
   // writes the words of that command, which has no empty word at the start.
-  const std::vector<arg>& trailing = blk.args.args;
+  const tree_vector<arg>& trailing = blk.args.args;
   if (blk.type == block::compound && !trailing.empty()) {
     arglist rest;
     rest.args.assign(trailing.begin() + (trailing[0].raw.empty() ? 1 : 0), trailing.end());
@@ -477,7 +477,7 @@ void put_block(std::string& out, const block& blk, int depth, bool print_shebang
 // Whether the text of `blk` ends with "esac", which a '|' right after it would
 // turn into a case pattern when the text is read again.
 bool ends_with_esac(const block& blk) {
-  const std::vector<arg>& words = blk.args.args;  // trailing words, or one empty word
+  const tree_vector<arg>& words = blk.args.args;  // trailing words, or one empty word
   return blk.type == block::case_ && (words.empty() || (words.size() == 1 && words[0].raw.empty()));
 }
 
@@ -585,7 +585,7 @@ class list_writer {
 
 // Each body written is a level of nesting, also for the texts that linker
 // commands in it parse.
-void put_lists(std::string& out, const std::vector<condlist>& lists, int depth, bool indent_first) {
+void put_lists(std::string& out, const tree_vector<condlist>& lists, int depth, bool indent_first) {
   nesting_level level;
   list_writer writer(out, depth, indent_first);
   for (size_t k = 0; k < lists.size(); k++)
@@ -744,7 +744,7 @@ bool one_command(const block& tree) {
   if (cl.pls.size() != 1 || cl.parallel || !cl.heredocs.empty()) return false;
   const pipeline& pl = cl.pls[0];
   if (pl.cmds.size() != 1 || !pl.prefix.empty()) return false;
-  const std::vector<arg>& args = pl.cmds[0].args.args;
+  const tree_vector<arg>& args = pl.cmds[0].args.args;
   return pl.cmds[0].type != block::cmd ||
          (linker_word(args) == args.size() && source_word(args) == args.size());
 }

@@ -9,7 +9,7 @@ namespace {
 
 std::string shape(const block& b);
 
-std::string shape(const std::vector<condlist>& lists) {
+std::string shape(const tree_vector<condlist>& lists) {
   std::string out;
   for (const condlist& cl : lists) {
     if (!out.empty()) out += "; ";
@@ -39,15 +39,15 @@ std::string shape(const block& b) {
     case block::function:
       return (b.keyword ? "function " : "") + b.shebang + "(){" + shape(b.cls) + "}" +
              words(b.args);
-    case block::coproc: return b.shebang + " " + shape(b.body[0]) + words(b.args);
+    case block::coproc: return b.shebang + " " + shape(b.parts().body[0]) + words(b.args);
     case block::compound: {
       std::string out;
-      for (const auto& [word, lists] : b.clauses) out += word + "{" + shape(lists) + "}";
+      for (const auto& [word, lists] : b.parts().clauses) out += word + "{" + shape(lists) + "}";
       return out + words(b.args);
     }
     case block::case_: {
-      std::string out = "case " + b.carg.raw + " in";
-      for (const auto& [pattern, body] : b.cases)
+      std::string out = "case " + b.parts().carg.raw + " in";
+      for (const auto& [pattern, body] : b.parts().cases)
         out += " " + pattern.raw + ")" + shape(body) + ";;";
       return out + " esac" + words(b.args);
     }

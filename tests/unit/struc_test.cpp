@@ -47,7 +47,7 @@ TEST(Tree, StrargsAndAdd) {
   cl.add(pipeline(), true);
   cl.add(pipeline(), true);
   EXPECT_EQ(cl.pls.size(), 3u);
-  EXPECT_EQ(cl.or_ops, (std::vector<bool>{true, true}));
+  EXPECT_EQ(cl.or_ops, (tree_vector<bool>{true, true}));
 }
 
 TEST(Tree, CopiesAreDeep) {
