@@ -123,9 +123,10 @@ class list_reader::arena final : public std::pmr::memory_resource {
     return this == &other;
   }
 
-  // Starts a block that holds `bytes` and more; the blocks double in size.
+  // Starts a block that holds `bytes` and more; the blocks double in size up
+  // to 64 MiB.
   void* grow(size_t bytes, size_t alignment) {
-    size_t size = std::max(first_size << std::min<size_t>(blocks_.size(), 16), bytes + alignment);
+    size_t size = std::max(first_size << std::min<size_t>(blocks_.size(), 10), bytes + alignment);
     next_ = blocks_.emplace_back(std::make_unique_for_overwrite<std::byte[]>(size)).get();
     end_ = next_ + size;
     return do_allocate(bytes, alignment);
