@@ -40,7 +40,7 @@ class shell_checker {
       if (n > 0 && (last[n - 1] == '<' || last[n - 1] == '>') && (n == 1 || last[n - 2] != '\\'))
         valid = false;
     }
-    for (const auto& [pattern, body] : blk.cases)
+    for (const auto& [pattern, body] : blk.parts().cases)
       if (pattern.raw.find("<<") != std::string::npos) valid = false;
     if (valid) for_each_child(blk, *this);
   }

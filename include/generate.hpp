@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
-class arg;
-class arglist;
-class block;
-class condlist;
+#include "struc.hpp"
+
 class line_map;
-class pipeline;
 class printer;
-class subarg;
 
 /// How a printer writes.
 struct print_settings {
@@ -74,7 +70,7 @@ class printer {
   void tree(const block& tree, int depth, bool shebang = true);
   /// The lists of a body; `indent_first` false leaves out the indentation of
   /// the first, for text that stands where a command's line has been begun.
-  void lists(const std::vector<condlist>& lists, int depth, bool indent_first = true);
+  void lists(const tree_vector<condlist>& lists, int depth, bool indent_first = true);
   /// Writes the lists of one body in order, each given with the one after it
   /// (nullptr for the last) and whether that one is the last.
   class list_writer {
@@ -114,9 +110,9 @@ class printer {
   using list_context = command_site::list_context;
 
   void insert_text(size_t at, const std::string& text);
-  void end_body(const std::vector<condlist>& lists);
+  void end_body(const tree_vector<condlist>& lists);
   void put_block(const block& blk, int depth, bool print_shebang, list_context* list = nullptr);
-  void put_body(const std::vector<condlist>& lists, int depth);
+  void put_body(const tree_vector<condlist>& lists, int depth);
   void put_subshell(const block& blk, int depth);
   void put_group(const block& blk, int depth);
   void put_compound(const block& blk, int depth);
@@ -127,7 +123,7 @@ class printer {
   void put_piece(const subarg& piece, int depth);
   void put_pipeline(const pipeline& pl, int depth, list_context* list = nullptr);
   void put_list(const condlist& cl, int depth, bool indented = true, bool joined = false);
-  void put_lists(const std::vector<condlist>& lists, int depth, bool indent_first = true);
+  void put_lists(const tree_vector<condlist>& lists, int depth, bool indent_first = true);
 
   print_settings settings_;
   command_linker* linker_;

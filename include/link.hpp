@@ -42,16 +42,16 @@ class linker final : public command_linker {
   /// The linker commands by the names a script calls them.
   static const command commands[4];
   static const command* find_command(const std::string& word);
-  size_t linker_word(const std::vector<arg>& args) const;
+  size_t linker_word(const tree_vector<arg>& args) const;
 
   void expand(const block& cmd, size_t first, const command& what, command_site& where,
               printer& out);
   bool put_source(const block& cmd, const command_site& where, printer& out);
   void check_linker_name(const block& cmd);
-  size_t source_word(const std::vector<arg>& args) const;
+  size_t source_word(const tree_vector<arg>& args) const;
   bool one_command(const block& tree) const;
   /// Writes `lists`, the top level of a text, noting each for --inline-source.
-  void put_text_lists(printer& out, const std::vector<condlist>& lists, int depth,
+  void put_text_lists(printer& out, const tree_vector<condlist>& lists, int depth,
                       bool indent_first);
   std::string include(std::vector<std::string> words, int depth, const site& where, printer& out);
   std::string resolve(std::vector<std::string> words, int depth, const site& where, printer& out);

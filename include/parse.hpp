@@ -1,6 +1,8 @@
 #pragma once
 // The parser: recursive descent over a whole text held in memory, by a parser
 // object that each call below makes for its text.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -79,7 +81,9 @@ block parse(const char* in, uint32_t size, const parse_setting& how);
 
 /// Reads a whole text as `parse` does, one top-level list at a time, so that a
 /// caller can write and free each before the next is read. The text must
-/// outlive the reader.
+/// outlive the reader. The trees of the lists that one call of `next` gives
+/// live in memory of the reader's that the third call after it reuses: the
+/// caller drops them before.
 class list_reader {
  public:
   list_reader(const char* in, uint32_t size, const parse_setting& how);
@@ -94,7 +98,12 @@ class list_reader {
   std::vector<condlist> next();
 
  private:
+  struct arena;
+
   parse_setting how_;
+  // Before the parser, which may hold items of a list that an error cut short.
+  std::array<std::unique_ptr<arena>, 3> arenas_;
+  size_t calls_ = 0;
   std::unique_ptr<parser> parser_;
 };
 

@@ -2,6 +2,8 @@
 // The syntax tree: plain value classes that own their whole subtree.
 #include <concepts>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -10,18 +12,25 @@
 class block;
 class condlist;
 class subarg;
+struct compound_parts;
+
+/// The vectors of a tree take their memory from the resource that is the
+/// default when they are made: the parser makes that an arena per top-level
+/// list read (`list_reader`), which is dropped whole.
+template <class T>
+using tree_vector = std::pmr::vector<T>;
 
 /// One shell word, as written and cut into literal and substitution pieces.
 class arg {
  public:
   std::string raw;         ///< the word's source text exactly as written
-  std::vector<subarg> sa;  ///< literal pieces at even positions, substitutions at odd ones
+  tree_vector<subarg> sa;  ///< literal pieces at even positions, substitutions at odd ones
 };
 
 /// A list of words.
 class arglist {
  public:
-  std::vector<arg> args;
+  tree_vector<arg> args;
 
   /// The raw texts of the words from index `start` on.
   std::vector<std::string> strargs(uint32_t start) const;
@@ -33,26 +42,23 @@ class block {
   enum : int32_t { none = 0, subshell, brace, main, cmd, function, case_, compound, coproc };
 
   int32_t type = none;
-  std::vector<condlist> cls;  ///< body lists (main, subshell, brace, function)
-  arglist args;               ///< a command's words, or the words after a compound command
-  arg carg;                   ///< the word after `case`
-  std::vector<std::pair<arg, std::vector<condlist>>> cases;  ///< case items: pattern, body
-  std::string shebang;  ///< a main block's #! line, a function's name, "coproc [NAME]"
   /// A function defined with the word "function" before its name.
   bool keyword = false;
-  /// For a compound of reserved words (`if`, `while`, `for`, ...): each word
-  /// that opens a part with the lists of that part, the closing word last with
-  /// none. A word that stood alone on its line holds that line's newline.
-  std::vector<std::pair<std::string, std::vector<condlist>>> clauses;
-  /// For a case block, the terminator of each item (";;", ";&" or ";;&").
-  std::vector<std::string> case_ends;
-  /// For a function whose body is not a brace group, that body; for a
-  /// coprocess after a '|', its compound command.
-  std::vector<block> body;
   uint32_t pos = 0;  ///< byte index in its text where the command starts
   /// How many here-document operators stand among its own words; their bodies
   /// are those of the list that holds it, in operator order.
   uint32_t heredocs = 0;
+  tree_vector<condlist> cls;  ///< body lists (main, subshell, brace, function)
+  arglist args;               ///< a command's words, or the words after a compound command
+  std::string shebang;        ///< a main block's #! line, a function's name, "coproc [NAME]"
+  /// The parts of a case statement, a compound of reserved words, a coprocess
+  /// of a compound or a function whose body is no group; none for the others.
+  std::unique_ptr<compound_parts> more;
+
+  /// Those parts; empty ones for a block that has none.
+  const compound_parts& parts() const;
+  /// Those parts, made when the block has none yet.
+  compound_parts& add_parts();
 
   // Defined where all the tree's classes are complete, which clang needs for
   // the vector of case items.
@@ -71,19 +77,19 @@ class block {
 /// Commands joined by '|'.
 class pipeline {
  public:
-  std::vector<block> cmds;
+  tree_vector<block> cmds;
   /// The words before the commands that qualify them: "!", "time", "time -p".
   std::vector<std::string> prefix;
   /// One per junction: true for "|&", which pipes standard error as well.
-  std::vector<bool> with_stderr;
+  tree_vector<bool> with_stderr;
 };
 
 /// Pipelines joined by && and ||, optionally run in the background.
 class condlist {
  public:
   bool parallel = false;
-  std::vector<bool> or_ops;  ///< one per junction: true for ||, false for &&
-  std::vector<pipeline> pls;
+  tree_vector<bool> or_ops;  ///< one per junction: true for ||, false for &&
+  tree_vector<pipeline> pls;
   /// The list was ended by ';' in its source.
   bool semicolon = false;
   /// The here-documents whose operators stand in this list, each its body with
@@ -103,7 +109,30 @@ class subarg {
 
   int32_t type = string;
   std::string val;  ///< a literal piece's source text; "<" or ">" for a process substitution
-  block sbsh;       ///< a substitution's body
+  std::unique_ptr<block> sbsh;  ///< a substitution's body; none for a literal piece
+
+  subarg() = default;
+  /// A copy holds a copy of the body.
+  subarg(const subarg& other);
+  subarg(subarg&&) noexcept = default;
+  subarg& operator=(const subarg& other);
+  subarg& operator=(subarg&&) noexcept = default;
+  ~subarg() = default;
+};
+
+/// What only some blocks hold.
+struct compound_parts {
+  arg carg;                                                  ///< the word after `case`
+  tree_vector<std::pair<arg, tree_vector<condlist>>> cases;  ///< case items: pattern, body
+  /// For a case block, the terminator of each item (";;", ";&" or ";;&").
+  std::vector<std::string> case_ends;
+  /// For a compound of reserved words (`if`, `while`, `for`, ...): each word
+  /// that opens a part with the lists of that part, the closing word last with
+  /// none. A word that stood alone on its line holds that line's newline.
+  tree_vector<std::pair<std::string, tree_vector<condlist>>> clauses;
+  /// For a function whose body is not a brace group, that body; for a
+  /// coprocess after a '|', its compound command.
+  tree_vector<block> body;
 };
 
 template <class T, class Node>
@@ -115,15 +144,23 @@ concept node_of = std::same_as<std::remove_const_t<T>, Node>;
 /// for a mutable one.
 template <node_of<block> Block, class Visit>
 void for_each_child(Block& blk, Visit&& visit) {
-  visit(blk.carg);
-  for (auto& [pattern, body] : blk.cases) {
-    visit(pattern);
-    for (auto& cl : body) visit(cl);
+  using parts_type =
+      std::conditional_t<std::is_const_v<Block>, const compound_parts, compound_parts>;
+  if (blk.more) {
+    parts_type& parts = *blk.more;
+    visit(parts.carg);
+    for (auto& [pattern, body] : parts.cases) {
+      visit(pattern);
+      for (auto& cl : body) visit(cl);
+    }
   }
   for (auto& cl : blk.cls) visit(cl);
-  for (auto& [word, lists] : blk.clauses)
-    for (auto& cl : lists) visit(cl);
-  for (auto& inner : blk.body) visit(inner);
+  if (blk.more) {
+    parts_type& parts = *blk.more;
+    for (auto& [word, lists] : parts.clauses)
+      for (auto& cl : lists) visit(cl);
+    for (auto& inner : parts.body) visit(inner);
+  }
   for (auto& word : blk.args.args) visit(word);
 }
 
@@ -138,5 +175,5 @@ void for_each_child(List& cl, Visit&& visit) {
 template <node_of<arg> Word, class Visit>
 void for_each_child(Word& word, Visit&& visit) {
   for (auto& piece : word.sa)
-    if (piece.type != subarg::string) visit(piece.sbsh);
+    if (piece.type != subarg::string) visit(*piece.sbsh);
 }

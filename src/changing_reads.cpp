@@ -250,7 +250,7 @@ class read_finder {
   void visit(const block& blk, std::vector<bool>* docs) {
     cursor_ = std::max<size_t>(cursor_, blk.pos);
     if (blk.type == block::cmd) {
-      const std::vector<arg>& words = blk.args.args;
+      const tree_vector<arg>& words = blk.args.args;
       for (size_t k = 0; k < words.size(); k++) {
         if (k == 1 && is_source_word(words[0].raw) &&
             read_source_operand(words[1].raw).how != source_operand::unknown)
@@ -322,7 +322,7 @@ class read_finder {
       // "$(", "<(" or ">(" at `p`; the literal after it starts past its ')'.
       cursor_ = p + 2;
       size_t docs_before = doc_reach_;
-      visit(piece.sbsh, nullptr);
+      visit(*piece.sbsh, nullptr);
       size_t after = std::max(cursor_, doc_reach_ > docs_before ? doc_reach_ : 0);
       p = literal_after(after, end, word.sa, k + 1);
     }
@@ -331,7 +331,7 @@ class read_finder {
 
   // Where the literal piece `next` of a word that ends at `end` begins, the
   // substitution before it having been read up to `after`.
-  size_t literal_after(size_t after, size_t end, const std::vector<subarg>& pieces, size_t next) {
+  size_t literal_after(size_t after, size_t end, const tree_vector<subarg>& pieces, size_t next) {
     if (next >= pieces.size()) return after;
     const std::string& val = pieces[next].val;
     if (next + 1 == pieces.size() && end >= val.size()) return end - val.size();

@@ -32,7 +32,7 @@ bool is_loop_word(const std::string& word) {
 // Whether the text of `blk` ends with "esac", which a '|' right after it would
 // turn into a case pattern when the text is read again.
 bool ends_with_esac(const block& blk) {
-  const std::vector<arg>& words = blk.args.args;  // trailing words, or one empty word
+  const tree_vector<arg>& words = blk.args.args;  // trailing words, or one empty word
   return blk.type == block::case_ && (words.empty() || (words.size() == 1 && words[0].raw.empty()));
 }
 
@@ -214,7 +214,7 @@ printer printer::nested() const {
 
 void printer::tree(const block& tree, int depth, bool shebang) { put_block(tree, depth, shebang); }
 
-void printer::lists(const std::vector<condlist>& lists, int depth, bool indent_first) {
+void printer::lists(const tree_vector<condlist>& lists, int depth, bool indent_first) {
   put_lists(lists, depth, indent_first);
 }
 
@@ -242,7 +242,7 @@ void printer::drop_final_newline() {
 
 // Minimize mode ends a body directly before its closing token, except after a
 // here-document, whose delimiter line must keep its newline.
-void printer::end_body(const std::vector<condlist>& lists) {
+void printer::end_body(const tree_vector<condlist>& lists) {
   if (lists.empty() || lists.back().heredocs.empty()) drop_final_newline();
 }
 
@@ -266,7 +266,7 @@ void printer::fill_empty(size_t start, int depth, const char* filler) {
 }
 
 // The lists of a body one level deeper than `depth`; ':' where they write nothing.
-void printer::put_body(const std::vector<condlist>& lists, int depth) {
+void printer::put_body(const tree_vector<condlist>& lists, int depth) {
   size_t start = out_.size();
   put_lists(lists, depth + 1);
   if (!lists.empty()) fill_empty(start, depth + 1, ":\n");
@@ -299,8 +299,8 @@ void printer::put_group(const block& blk, int depth) {
 // the same depth, the closing word on a line of its own.
 void printer::put_compound(const block& blk, int depth) {
   bool joined = false;  // the last part's list ended with "; "
-  for (size_t k = 0; k < blk.clauses.size(); k++) {
-    const auto& [word, lists] = blk.clauses[k];
+  for (size_t k = 0; k < blk.parts().clauses.size(); k++) {
+    const auto& [word, lists] = blk.parts().clauses[k];
     if (k > 0 && !joined) indent(depth);
     joined = false;
     bool alone = word.back() == '\n';  // the word stood alone on its line
@@ -324,11 +324,11 @@ void printer::put_compound(const block& blk, int depth) {
 
 void printer::put_case(const block& blk, int depth) {
   out_ += "case ";
-  put_word(blk.carg, depth);
+  put_word(blk.parts().carg, depth);
   out_ += " in";
   end_line();
-  for (size_t item = 0; item < blk.cases.size(); item++) {
-    const auto& [pattern, body] = blk.cases[item];
+  for (size_t item = 0; item < blk.parts().cases.size(); item++) {
+    const auto& [pattern, body] = blk.parts().cases[item];
     indent(depth + 1);
     put_word(pattern, depth + 1);
     out_ += ')';
@@ -336,7 +336,7 @@ void printer::put_case(const block& blk, int depth) {
     put_lists(body, depth + 2);
     if (settings_.minimize) end_body(body);
     indent(depth + 2);
-    out_ += item < blk.case_ends.size() ? blk.case_ends[item] : case_terminator;
+    out_ += item < blk.parts().case_ends.size() ? blk.parts().case_ends[item] : case_terminator;
     end_line();
   }
   indent(depth);
@@ -373,14 +373,16 @@ void printer::put_block(const block& blk, int depth, bool print_shebang, list_co
       {
         command_mark body(map_, out_, blk.pos);  // the body's line is the name's
         indent(depth);
-        if (blk.body.empty())
+        if (blk.parts().body.empty())
           put_group(blk, depth);
         else
-          put_block(blk.body[0], depth, true);
+          put_block(blk.parts().body[0], depth, true);
       }
       break;
     case block::compound: put_compound(blk, depth); break;
-    case block::coproc: out_ += blk.shebang + ' '; return put_block(blk.body[0], depth, true, list);
+    case block::coproc:
+      out_ += blk.shebang + ' ';
+      return put_block(blk.parts().body[0], depth, true, list);
     case block::main:
       if (print_shebang && !blk.shebang.empty()) out_ += blk.shebang + "\n";
       put_lists(blk.cls, depth);
@@ -391,7 +393,7 @@ void printer::put_block(const block& blk, int depth, bool print_shebang, list_co
   // The trailing words, after a space in normal mode when they write any text.
   // After a closing reserved word they are written as the smaller grammar
   // writes the words of that command, which has no empty word at the start.
-  const std::vector<arg>& trailing = blk.args.args;
+  const tree_vector<arg>& trailing = blk.args.args;
   if (blk.type == block::compound && !trailing.empty()) {
     arglist rest;
     rest.args.assign(trailing.begin() + (trailing[0].raw.empty() ? 1 : 0), trailing.end());
@@ -481,7 +483,7 @@ void printer::list_writer::put(const condlist& cl, const condlist* next, bool ne
 
 // Each body written is a level of nesting, also for the texts that linker
 // commands in it parse.
-void printer::put_lists(const std::vector<condlist>& lists, int depth, bool indent_first) {
+void printer::put_lists(const tree_vector<condlist>& lists, int depth, bool indent_first) {
   nesting_level level;
   list_writer writer(*this, depth, indent_first);
   for (size_t k = 0; k < lists.size(); k++)
@@ -496,18 +498,18 @@ void printer::put_piece(const subarg& piece, int depth) {
   if (piece.type == subarg::process) {
     out_ += piece.val;
     pending_bodies::level level(*pending_);
-    return put_block(piece.sbsh, depth, true);
+    return put_block(*piece.sbsh, depth, true);
   }
   // A linker command that makes up the whole substitution may replace it.
-  const block* sc = piece.sbsh.single_cmd();
+  const block* sc = piece.sbsh->single_cmd();
   if (sc != nullptr && !sc->args.args.empty() && linker_ != nullptr) {
-    list_context context(piece.sbsh.cls[0], true, *pending_);
+    list_context context(piece.sbsh->cls[0], true, *pending_);
     command_site site(depth, true, sc->heredocs, true, &context);
     if (linker_->link(*sc, site, *this)) return;
   }
   out_ += '$';
   pending_bodies::level level(*pending_);
-  put_block(piece.sbsh, depth, true);
+  put_block(*piece.sbsh, depth, true);
 }
 
 void printer::put_word(const arg& word, int depth) {

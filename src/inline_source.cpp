@@ -146,8 +146,9 @@ struct command_walk {
 // Whether `blk` defines a function: "NAME()" or, kept as a compound of its
 // words, "function NAME { ... }".
 bool function_definition(const block& blk) {
-  return blk.type == block::function || (blk.type == block::compound && !blk.clauses.empty() &&
-                                         blk.clauses[0].first.compare(0, 9, "function ") == 0);
+  return blk.type == block::function ||
+         (blk.type == block::compound && !blk.parts().clauses.empty() &&
+          blk.parts().clauses[0].first.compare(0, 9, "function ") == 0);
 }
 
 // Calls `visit` on `blk` and each command nested in it, as `walk` allows.
@@ -214,7 +215,7 @@ size_t redirection_operator(const std::string& word) {
 
 // Whether the words from `k` on are all redirections, each an operator with
 // its target in the same word or the next.
-bool only_redirections(const std::vector<arg>& words, size_t k) {
+bool only_redirections(const tree_vector<arg>& words, size_t k) {
   for (; k < words.size(); k++) {
     size_t op = redirection_operator(words[k].raw);
     if (op == 0) return false;
@@ -242,7 +243,7 @@ bool known_word(const arg& word, std::string& text) {
 // assignments, the redirections, and the words that run the next word as the
 // command (`builtin`, `command` and `time` with their options, and the reserved
 // words that the smaller grammar reads as words); `words.size()` when there is none.
-size_t command_name(const std::vector<arg>& words) {
+size_t command_name(const tree_vector<arg>& words) {
   size_t k = 0;
   while (k < words.size()) {
     const std::string& word = words[k].raw;
@@ -269,7 +270,7 @@ size_t command_name(const std::vector<arg>& words) {
 
 // Whether one of the words of `words` after `k` holds `text`, in lower case,
 // in any case: "return" of a trap or an alias that may run it, or a trap of RETURN.
-bool mentions(const std::vector<arg>& words, size_t k, const char* text) {
+bool mentions(const tree_vector<arg>& words, size_t k, const char* text) {
   for (k++; k < words.size(); k++) {
     std::string lower = words[k].raw;
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -286,7 +287,7 @@ std::string may_return(const block& tree) {
   bool returns = false;
   std::string through;
   auto visit = [&](const block& cmd) {
-    const std::vector<arg>& words = cmd.args.args;
+    const tree_vector<arg>& words = cmd.args.args;
     if (returns || cmd.type != block::cmd) return;
     size_t k = command_name(words);
     if (k == words.size()) return;
@@ -308,7 +309,7 @@ std::string may_return(const block& tree) {
 // Whether one of the words of `words` after `k` may name an option of shopt or
 // set that changes how bash reads a text: one not known at link time, or one
 // of those options.
-bool names_reading_option(const std::vector<arg>& words, size_t k) {
+bool names_reading_option(const tree_vector<arg>& words, size_t k) {
   for (k++; k < words.size(); k++) {
     std::string option;
     if (!known_word(words[k], option)) return true;
@@ -326,7 +327,7 @@ bool names_reading_option(const std::vector<arg>& words, size_t k) {
 std::string changes_reading(const block& tree) {
   std::string what;
   auto visit = [&](const block& cmd) {
-    const std::vector<arg>& words = cmd.args.args;
+    const tree_vector<arg>& words = cmd.args.args;
     if (!what.empty() || cmd.type != block::cmd) return;
     size_t k = command_name(words);
     std::string name;
@@ -399,7 +400,7 @@ class kind_check {
   std::string why_;
 };
 
-std::string check_words(link_session& s, const std::vector<arg>& words, size_t first,
+std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
                         std::string& path);
 void scan_tree(link_session& s, const block& tree, size_t nested);
 
@@ -443,8 +444,9 @@ void scan_included(link_session& s, std::vector<std::string> words, size_t neste
 void scan_tree(link_session& s, const block& tree, size_t nested) {
   auto visit = [&](const block& cmd) {
     if (cmd.type == block::function) note_name(s, cmd.shebang);
-    if (cmd.type == block::compound && function_definition(cmd)) note_name(s, cmd.clauses[0].first);
-    const std::vector<arg>& words = cmd.args.args;
+    if (cmd.type == block::compound && function_definition(cmd))
+      note_name(s, cmd.parts().clauses[0].first);
+    const tree_vector<arg>& words = cmd.args.args;
     if (cmd.type != block::cmd) return;
     size_t k = command_name(words);
     std::string name;
@@ -510,7 +512,7 @@ class inlined_level {
 
 // Why the command that starts at `first` cannot be inlined as it is, from its
 // words; empty when it can be. `path` gets the file's path.
-std::string check_words(link_session& s, const std::vector<arg>& words, size_t first,
+std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
                         std::string& path) {
   if (words.size() <= first + 1) return "no file is named";
   const std::string& operand = words[first + 1].raw;
@@ -550,7 +552,7 @@ std::string canonical_or_nearest(link_session& s, const std::string& path) {
 // shell looks up in PATH, or an absolute path outside the main script's folder
 // and the -I folders. Empty when it is not such a file. `kind` looks at an
 // absolute path.
-std::string read_at_run_time(link_session& s, const std::vector<arg>& words, size_t first,
+std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, size_t first,
                              kind_check& kind) {
   if (words.size() <= first + 1) return "";
   const std::string& operand = words[first + 1].raw;
@@ -585,7 +587,7 @@ void leave_as_written(link_session& s, const block& cmd, size_t first, const std
 bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, size_t first,
                  const std::string& path, int depth, bool alone) {
   link_session& s = lk.session();
-  const std::vector<arg>& words = cmd.args.args;
+  const tree_vector<arg>& words = cmd.args.args;
   bool redirected = words.size() > first + 2;
   std::string key = s.places.canonical(path);
   check_cycle(s, "source", path, key);
@@ -677,7 +679,7 @@ void source_list_written(link_session& s, const condlist& cl) {
   if (s.inliner.tops.empty() || s.inliner.tops.back().level != nesting_level::open()) return;
   for (const pipeline& pl : cl.pls)
     for (const block& cmd : pl.cmds) {
-      const std::vector<arg>& words = cmd.args.args;
+      const tree_vector<arg>& words = cmd.args.args;
       if (cmd.type != block::cmd) continue;
       // "then if", "else while": the words before one that opens a compound.
       size_t k = 0;

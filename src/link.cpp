@@ -73,7 +73,7 @@ std::string concatargs(const std::vector<std::string>& words) {
 
 // The index of the word of `args` that names a linker command: the first, or
 // the second after a word that starts a list; `args.size()` when none does.
-size_t linker::linker_word(const std::vector<arg>& args) const {
+size_t linker::linker_word(const tree_vector<arg>& args) const {
   if (args.empty()) return 0;
   if (args.size() > 1 && starts_list(args[0].raw) && find_command(args[1].raw)) return 1;
   return find_command(args[0].raw) ? 0 : args.size();
@@ -82,14 +82,14 @@ size_t linker::linker_word(const std::vector<arg>& args) const {
 // The index of the word of `args` that names a `source` command that
 // --inline-source expands, placed as `linker_word` places a linker command;
 // `args.size()` when none does.
-size_t linker::source_word(const std::vector<arg>& args) const {
+size_t linker::source_word(const tree_vector<arg>& args) const {
   if (!session_.options.inline_source || args.empty()) return args.size();
   if (args.size() > 1 && starts_list(args[0].raw) && is_source_word(args[1].raw)) return 1;
   return is_source_word(args[0].raw) ? 0 : args.size();
 }
 
 bool linker::link(const block& cmd, command_site& where, printer& out) {
-  const std::vector<arg>& args = cmd.args.args;
+  const tree_vector<arg>& args = cmd.args.args;
   if (where.substitution) {
     const command* what = find_command(args[0].raw);
     if (what == nullptr || what->keeps_substitution) return false;
@@ -108,7 +108,7 @@ bool linker::link(const block& cmd, command_site& where, printer& out) {
 
 void linker::expand(const block& cmd, size_t first, const command& what, command_site& where,
                     printer& out) {
-  const std::vector<arg>& args = cmd.args.args;
+  const tree_vector<arg>& args = cmd.args.args;
   std::string& text = out.text();
   if (first > 0) {
     text += args[0].raw;
@@ -128,7 +128,7 @@ void linker::expand(const block& cmd, size_t first, const command& what, command
 // A `source` command that --inline-source expands: true when the file's text
 // is in its place.
 bool linker::put_source(const block& cmd, const command_site& where, printer& out) {
-  const std::vector<arg>& args = cmd.args.args;
+  const tree_vector<arg>& args = cmd.args.args;
   size_t first = source_word(args);
   if (cmd.type != block::cmd || first == args.size()) return false;
   std::string& text = out.text();
@@ -158,7 +158,7 @@ void linker::check_linker_name(const block& cmd) {
     }
 }
 
-void linker::put_text_lists(printer& out, const std::vector<condlist>& lists, int depth,
+void linker::put_text_lists(printer& out, const tree_vector<condlist>& lists, int depth,
                             bool indent_first) {
   if (!session_.options.inline_source) return out.lists(lists, depth, indent_first);
   nesting_level level;
@@ -273,7 +273,7 @@ bool linker::one_command(const block& tree) const {
   if (cl.pls.size() != 1 || cl.parallel || !cl.heredocs.empty()) return false;
   const pipeline& pl = cl.pls[0];
   if (pl.cmds.size() != 1 || !pl.prefix.empty()) return false;
-  const std::vector<arg>& args = pl.cmds[0].args.args;
+  const tree_vector<arg>& args = pl.cmds[0].args.args;
   return pl.cmds[0].type != block::cmd ||
          (linker_word(args) == args.size() && source_word(args) == args.size());
 }

@@ -58,7 +58,7 @@ int32_t continuation_at(const block& tree, const std::string& text) {
   if (end == 0 || backslashes % 2 == 0 || tree.cls.empty()) return -1;
   const condlist& last = tree.cls.back();
   if (last.parallel || !last.heredocs.empty() || last.pls.empty()) return -1;
-  const std::vector<arg>& words = last.pls.back().cmds.back().args.args;
+  const tree_vector<arg>& words = last.pls.back().cmds.back().args.args;
   if (words.empty()) return -1;
   const std::string& raw = words.back().raw;
   bool ends_so = raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\\\n") == 0;

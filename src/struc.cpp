@@ -2,11 +2,42 @@
 #include "struc.hpp"
 
 block::block() = default;
-block::block(const block&) = default;
+block::block(const block& other)
+    : type(other.type),
+      keyword(other.keyword),
+      pos(other.pos),
+      heredocs(other.heredocs),
+      cls(other.cls),
+      args(other.args),
+      shebang(other.shebang),
+      more(other.more ? std::make_unique<compound_parts>(*other.more) : nullptr) {}
 block::block(block&&) noexcept = default;
-block& block::operator=(const block&) = default;
+block& block::operator=(const block& other) {
+  if (this != &other) *this = block(other);
+  return *this;
+}
 block& block::operator=(block&&) noexcept = default;
 block::~block() = default;
+
+const compound_parts& block::parts() const {
+  static const compound_parts none;
+  return more ? *more : none;
+}
+
+compound_parts& block::add_parts() {
+  if (!more) more = std::make_unique<compound_parts>();
+  return *more;
+}
+
+subarg::subarg(const subarg& other)
+    : type(other.type),
+      val(other.val),
+      sbsh(other.sbsh ? std::make_unique<block>(*other.sbsh) : nullptr) {}
+
+subarg& subarg::operator=(const subarg& other) {
+  if (this != &other) *this = subarg(other);
+  return *this;
+}
 
 block* block::single_cmd() {
   if (type != subshell || cls.size() != 1) return nullptr;

@@ -71,7 +71,7 @@ uint32_t parser::read_part(uint32_t start, std::initializer_list<const char*> cl
 uint32_t parser::part_after(block& blk, const char* word, uint32_t after,
                             std::initializer_list<const char*> closers, uint32_t open,
                             const char* expected) {
-  clause& part = blk.clauses.emplace_back(word, std::vector<condlist>());
+  clause& part = blk.add_parts().clauses.emplace_back(word, tree_vector<condlist>());
   uint32_t next = skip_set(after, blanks);
   if (next < size && (in[next] == '\n' || in[next] == '#')) part.first += '\n';
   return read_part(after, closers, part, open, expected);
@@ -97,7 +97,7 @@ std::pair<block, uint32_t> parser::parse_if(uint32_t at) {
     if (reserved_at("else", p)) p = add_part(blk, "else", p, {"fi"}, at, "fi");
     break;
   }
-  blk.clauses.emplace_back("fi", std::vector<condlist>());
+  blk.add_parts().clauses.emplace_back("fi", tree_vector<condlist>());
   return {std::move(blk), reserved_after("fi", p)};
 }
 
@@ -105,7 +105,7 @@ std::pair<block, uint32_t> parser::parse_if(uint32_t at) {
 uint32_t parser::parse_do(block& blk, uint32_t p, uint32_t at) {
   if (!reserved_at("do", p)) fail("Expecting 'do'", p);
   p = add_part(blk, "do", p, {"done"}, at, "done");
-  blk.clauses.emplace_back("done", std::vector<condlist>());
+  blk.add_parts().clauses.emplace_back("done", tree_vector<condlist>());
   return reserved_after("done", p);
 }
 
@@ -152,13 +152,13 @@ std::pair<block, uint32_t> parser::parse_for(const char* word, uint32_t at) {
   }
   condlist list;
   list.pls.emplace_back().cmds.push_back(std::move(header));
-  clause& head = blk.clauses.emplace_back(word, std::vector<condlist>());
+  clause& head = blk.add_parts().clauses.emplace_back(word, tree_vector<condlist>());
   head.second.push_back(std::move(list));
   p = skip_unread(end);
   if (p >= size) fail("Expecting 'do'", at);
   if (reserved_at("{", p)) {
     p = add_part(blk, "{", p, {"}"}, at, "}");
-    blk.clauses.emplace_back("}", std::vector<condlist>());
+    blk.add_parts().clauses.emplace_back("}", tree_vector<condlist>());
     return {std::move(blk), p + 1};
   }
   p = parse_do(blk, p, at);
@@ -179,7 +179,7 @@ std::pair<block, uint32_t> parser::parse_function_word(uint32_t at) {
     block blk = compound();
     std::string word = "function " + name.raw + " {";
     uint32_t p = part_after(blk, word.c_str(), end + 1, {"}"}, at, "}");
-    blk.clauses.emplace_back("}", std::vector<condlist>());
+    blk.add_parts().clauses.emplace_back("}", tree_vector<condlist>());
     return {std::move(blk), p + 1};
   }
   auto [fn, fn_end] = parse_function(end);

@@ -207,7 +207,7 @@ uint32_t parser::read_piped(block& blk, uint32_t start) {
   blk.type = block::coproc;
   blk.pos = start;
   blk.shebang = std::move(prefix[0]);
-  return read_block(blk.body.emplace_back(), p);
+  return read_block(blk.add_parts().body.emplace_back(), p);
 }
 
 std::pair<pipeline, uint32_t> parser::parse_pipeline(uint32_t start) {

@@ -34,7 +34,7 @@ bool parser::closes_at(uint32_t p, char close) {
 // Reads the lists of a group body from `start` until `close` stands where a list
 // may start; returns the index of that closing character. `stray` is a character
 // that must not end a list inside this group.
-uint32_t parser::parse_body(uint32_t start, char close, char stray, std::vector<condlist>& lists) {
+uint32_t parser::parse_body(uint32_t start, char close, char stray, tree_vector<condlist>& lists) {
   return read_body(
       start, [&](uint32_t p) { return closes_at(p, close); }, stray, lists);
 }
@@ -88,7 +88,7 @@ uint32_t parser::read_case_lists(uint32_t start, std::string& end) {
 }
 
 // The body of one case item, like `read_case_lists`.
-uint32_t parser::parse_case_body(uint32_t start, std::vector<condlist>& body, std::string& end) {
+uint32_t parser::parse_case_body(uint32_t start, tree_vector<condlist>& body, std::string& end) {
   const size_t base = lists_.open();
   uint32_t next = read_case_lists(start, end);
   body = lists_.close(base);
@@ -124,7 +124,7 @@ std::pair<block, uint32_t> parser::parse_function(uint32_t start) {
     auto nested = open_level(p);
     block fn;
     fn.type = block::function;
-    block& body = fn.body.emplace_back();
+    block& body = fn.add_parts().body.emplace_back();
     uint32_t end = read_command(body, p);
     body.pos = p;
     return {std::move(fn), end};
@@ -143,7 +143,7 @@ std::pair<block, uint32_t> parser::parse_case(uint32_t start) {
   block cs;
   cs.type = block::case_;
   auto [subject, subject_end] = parse_arg(start);
-  cs.carg = std::move(subject);
+  cs.add_parts().carg = std::move(subject);
   uint32_t p = skip_unread(subject_end);
   if (!starts_with(p, "in")) {
     std::string word = parse_arg(p).first.raw;
@@ -169,11 +169,11 @@ std::pair<block, uint32_t> parser::parse_case(uint32_t start) {
       fail_bash("Unexpected token '" + char_name(k) + "', expecting ')'", k);
     if (k >= size || in[k] != ')')
       fail("Unexpected token '" + char_name(k) + "', expecting ')'", k);
-    std::vector<condlist> body;
+    tree_vector<condlist> body;
     std::string end;
     uint32_t next = parse_case_body(k + 1, body, end);
-    cs.cases.emplace_back(std::move(pattern), std::move(body));
-    cs.case_ends.push_back(std::move(end));
+    cs.add_parts().cases.emplace_back(std::move(pattern), std::move(body));
+    cs.add_parts().case_ends.push_back(std::move(end));
     i = skip_unread(next);
     if (i >= size) fail("Expecting 'esac'", i);
   }

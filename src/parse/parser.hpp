@@ -26,9 +26,9 @@ class item_stack {
   size_t open() const { return items_.size(); }
   void push(T&& item) { items_.push_back(std::move(item)); }
   /// The items pushed since `open()` returned `base`, taken off the stack.
-  std::vector<T> close(size_t base) {
+  tree_vector<T> close(size_t base) {
     auto first = items_.begin() + static_cast<std::ptrdiff_t>(base);
-    std::vector<T> out(std::make_move_iterator(first), std::make_move_iterator(items_.end()));
+    tree_vector<T> out(std::make_move_iterator(first), std::make_move_iterator(items_.end()));
     items_.erase(first, items_.end());
     return out;
   }
@@ -158,7 +158,7 @@ class parser {
   /// place is returned. A list that ends on `stray` (unless '\0') is an error
   /// there.
   template <class Ends>
-  uint32_t read_body(uint32_t start, Ends ends, char stray, std::vector<condlist>& lists);
+  uint32_t read_body(uint32_t start, Ends ends, char stray, tree_vector<condlist>& lists);
 
   // Subshells, groups, functions and case statements (compound.cpp).
 
@@ -199,7 +199,7 @@ class parser {
   uint32_t read_prefix(uint32_t at, std::vector<std::string>& prefix);
 
  private:
-  using clause = std::pair<std::string, std::vector<condlist>>;
+  using clause = std::pair<std::string, tree_vector<condlist>>;
 
   // word.cpp
   uint32_t read_substitution(uint32_t at, word_reader& w, int32_t type);
@@ -235,10 +235,10 @@ class parser {
 
   // compound.cpp
   bool closes_at(uint32_t p, char close);
-  uint32_t parse_body(uint32_t start, char close, char stray, std::vector<condlist>& lists);
+  uint32_t parse_body(uint32_t start, char close, char stray, tree_vector<condlist>& lists);
   uint32_t case_end_at(uint32_t k);
   uint32_t read_case_lists(uint32_t start, std::string& end);
-  uint32_t parse_case_body(uint32_t start, std::vector<condlist>& body, std::string& end);
+  uint32_t parse_case_body(uint32_t start, tree_vector<condlist>& body, std::string& end);
   [[noreturn]] void fail_empty_pattern(uint32_t at);
 
   // bash.cpp
@@ -280,7 +280,7 @@ class parser {
 };
 
 template <class Ends>
-uint32_t parser::read_body(uint32_t start, Ends ends, char stray, std::vector<condlist>& lists) {
+uint32_t parser::read_body(uint32_t start, Ends ends, char stray, tree_vector<condlist>& lists) {
   const size_t base = lists_.open();
   uint32_t p = skip_unread(start);
   while (p < size && !ends(p)) {

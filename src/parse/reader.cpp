@@ -1,6 +1,10 @@
 // A whole text: its #! line, then its top-level lists, read one at a time.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory_resource>
 
 #include "parser.hpp"
 #include "vesk/error.hpp"
@@ -74,10 +78,71 @@ void settle_note(vesk::format_error& e, const char* in, uint32_t size, parse_set
   }
 }
 
+// Makes `memory` the default resource, which the vectors of a tree take, for
+// as long as it lives.
+class default_memory {
+ public:
+  explicit default_memory(std::pmr::memory_resource* memory)
+      : outer_(std::pmr::set_default_resource(memory)) {}
+  ~default_memory() { std::pmr::set_default_resource(outer_); }
+  default_memory(const default_memory&) = delete;
+  default_memory& operator=(const default_memory&) = delete;
+
+ private:
+  std::pmr::memory_resource* outer_;
+};
+
 }  // namespace
+
+// The memory of the trees of one call's lists, handed out from one block after
+// the other and dropped at once: the first block holds the trees of most
+// lists, and stays for the next lists.
+class list_reader::arena final : public std::pmr::memory_resource {
+ public:
+  arena() { blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(first_size)); }
+
+  /// Drops what was handed out, keeping the first block.
+  void release() {
+    blocks_.resize(1);
+    next_ = blocks_[0].get();
+    end_ = next_ + first_size;
+  }
+
+ private:
+  static constexpr size_t first_size = 64 * 1024;
+
+  void* do_allocate(size_t bytes, size_t alignment) override {
+    auto at = reinterpret_cast<uintptr_t>(next_);
+    uintptr_t aligned = (at + alignment - 1) & ~(alignment - 1);
+    if (aligned + bytes > reinterpret_cast<uintptr_t>(end_)) return grow(bytes, alignment);
+    next_ = reinterpret_cast<std::byte*>(aligned + bytes);
+    return reinterpret_cast<void*>(aligned);
+  }
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+
+  // Starts a block that holds `bytes` and more; the blocks double in size up
+  // to 64 MiB.
+  void* grow(size_t bytes, size_t alignment) {
+    size_t size = std::max(first_size << std::min<size_t>(blocks_.size(), 10), bytes + alignment);
+    next_ = blocks_.emplace_back(std::make_unique_for_overwrite<std::byte[]>(size)).get();
+    end_ = next_ + size;
+    return do_allocate(bytes, alignment);
+  }
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+};
 
 list_reader::list_reader(const char* in, uint32_t size, const parse_setting& how)
     : how_(how), parser_(std::make_unique<parser>(in, size, how)) {
+  for (auto& a : arenas_) {
+    a = std::make_unique<arena>();
+    a->release();
+  }
   parser_->start();
 }
 
@@ -86,6 +151,9 @@ list_reader::~list_reader() = default;
 const std::string& list_reader::shebang() const { return parser_->shebang(); }
 
 std::vector<condlist> list_reader::next() {
+  arena& memory = *arenas_[calls_++ % arenas_.size()];
+  memory.release();
+  default_memory use(&memory);
   try {
     return parser_->next_lists();
   } catch (vesk::format_error& e) {
@@ -95,6 +163,12 @@ std::vector<condlist> list_reader::next() {
 }
 
 block parse(const char* in, uint32_t size, const parse_setting& how) {
-  list_reader reader(in, size, how);
-  return whole_text(reader.shebang(), [&] { return reader.next(); });
+  parser whole(in, size, how);
+  try {
+    whole.start();
+    return whole_text(whole.shebang(), [&] { return whole.next_lists(); });
+  } catch (vesk::format_error& e) {
+    settle_note(e, in, size, how);
+    throw;
+  }
 }

@@ -9,7 +9,7 @@ namespace {
 
 std::string shape(const block& b);
 
-std::string shape(const std::vector<condlist>& lists) {
+std::string shape(const tree_vector<condlist>& lists) {
   std::string out;
   for (const condlist& cl : lists) {
     if (!out.empty()) out += "; ";
@@ -39,15 +39,15 @@ std::string shape(const block& b) {
     case block::function:
       return (b.keyword ? "function " : "") + b.shebang + "(){" + shape(b.cls) + "}" +
              words(b.args);
-    case block::coproc: return b.shebang + " " + shape(b.body[0]) + words(b.args);
+    case block::coproc: return b.shebang + " " + shape(b.parts().body[0]) + words(b.args);
     case block::compound: {
       std::string out;
-      for (const auto& [word, lists] : b.clauses) out += word + "{" + shape(lists) + "}";
+      for (const auto& [word, lists] : b.parts().clauses) out += word + "{" + shape(lists) + "}";
       return out + words(b.args);
     }
     case block::case_: {
-      std::string out = "case " + b.carg.raw + " in";
-      for (const auto& [pattern, body] : b.cases)
+      std::string out = "case " + b.parts().carg.raw + " in";
+      for (const auto& [pattern, body] : b.parts().cases)
         out += " " + pattern.raw + ")" + shape(body) + ";;";
       return out + " esac" + words(b.args);
     }
@@ -155,8 +155,8 @@ TEST(Parse, SubstitutionBody) {
   const arg& word = b.cls[0].pls[0].cmds[0].args.args[0];
   ASSERT_EQ(word.sa.size(), 3u);
   EXPECT_EQ(word.sa[1].type, subarg::subshell);
-  EXPECT_EQ(word.sa[1].sbsh.type, block::subshell);
-  EXPECT_EQ(shape(word.sa[1].sbsh.cls), "[b]; [c]");
+  EXPECT_EQ(word.sa[1].sbsh->type, block::subshell);
+  EXPECT_EQ(shape(word.sa[1].sbsh->cls), "[b]; [c]");
 }
 
 // Each body goes to the list that holds its operator, whatever line it is read after.
@@ -170,7 +170,7 @@ TEST(Parse, HereDocumentBodies) {
   EXPECT_TRUE(b.cls[2].heredocs.empty());
 
   b = parse_text("x=$(cat <<A\na\nA\n) <<-B\n\tb\n\tB");
-  const block& sub = b.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
+  const block& sub = *b.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
   EXPECT_EQ(sub.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
   EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"\tb\n\tB\n"});
 
@@ -178,7 +178,7 @@ TEST(Parse, HereDocumentBodies) {
   b = parse_text("{ cat <<A; } | x=$(cat <<B\nb\nB\n)\na\nA\n");
   const pipeline& pl = b.cls[0].pls[0];
   EXPECT_EQ(pl.cmds[0].cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
-  const block& later = pl.cmds[1].args.args[0].sa[1].sbsh;
+  const block& later = *pl.cmds[1].args.args[0].sa[1].sbsh;
   EXPECT_EQ(later.cls[0].heredocs, std::vector<std::string>{"b\nB\n"});
 
   // Read after a line that a junction or a pipe continues.
@@ -193,7 +193,7 @@ TEST(Parse, HereDocumentBodies) {
   ASSERT_EQ(b.cls.size(), 7u);
   EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
   EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"b\nB\n"});
-  const block& sub_c = b.cls[2].pls[0].cmds[0].args.args[0].sa[1].sbsh;
+  const block& sub_c = *b.cls[2].pls[0].cmds[0].args.args[0].sa[1].sbsh;
   EXPECT_EQ(sub_c.cls[0].heredocs, std::vector<std::string>{"c\nC\n"});
   EXPECT_TRUE(b.cls[2].heredocs.empty());
   EXPECT_EQ(b.cls[3].heredocs, (std::vector<std::string>{"d\nD\n", "e\nE\n"}));

@@ -8,7 +8,7 @@ namespace {
 
 block substitution_of(const std::string& text) {
   block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
-  return tree.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
+  return *tree.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
 }
 
 TEST(Tree, SingleCmd) {
@@ -47,15 +47,15 @@ TEST(Tree, StrargsAndAdd) {
   cl.add(pipeline(), true);
   cl.add(pipeline(), true);
   EXPECT_EQ(cl.pls.size(), 3u);
-  EXPECT_EQ(cl.or_ops, (std::vector<bool>{true, true}));
+  EXPECT_EQ(cl.or_ops, (tree_vector<bool>{true, true}));
 }
 
 TEST(Tree, CopiesAreDeep) {
   block source = parse("echo $(a b)", 11, {});
   block copy = source;
-  copy.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh.cls[0].pls[0].cmds[0].args.args[0].raw = "z";
+  copy.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh->cls[0].pls[0].cmds[0].args.args[0].raw = "z";
   EXPECT_EQ(
-      source.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh.cls[0].pls[0].cmds[0].args.args[0].raw,
+      source.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh->cls[0].pls[0].cmds[0].args.args[0].raw,
       "a");
 }
 
