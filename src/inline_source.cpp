@@ -569,7 +569,7 @@ void leave_as_written(link_session& s, const block& cmd, size_t first, const std
 // returns outside its functions. `cmd` is the command at `first`; the
 // redirections after its operand apply to the group that holds the text.
 bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, size_t first,
-                 const std::string& path, int depth, bool alone) {
+                 const std::string& path, bool alone) {
   link_session& s = lk.session();
   const std::vector<arg>& words = cmd.args.args;
   bool redirected = words.size() > first + 2;
@@ -600,7 +600,7 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   known_word(words[first], name);
   (name == "." ? s.inliner.inlined.dot : s.inliner.inlined.source) = true;
   if (!redirected) {
-    out += lk.linked_text(tree, depth, alone, p);
+    out += lk.linked_text(tree, alone, p);
     return true;
   }
   // The redirections apply to all of the text: one group, whose own
@@ -619,14 +619,13 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
     group.args.args.emplace_back().sa.emplace_back();
   }
   group.args.args.insert(group.args.args.end(), words.begin() + first + 2, words.end());
-  out += lk.printed(group, depth, p);
+  out += lk.printed(group, p);
   return true;
 }
 
 }  // namespace
 
-bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, int depth,
-                   bool alone) {
+bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, bool alone) {
   link_session& s = lk.session();
   bool inlined = false;
   std::string text = expand_at(s.texts, cmd.pos, [&] {
@@ -642,7 +641,7 @@ bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, int
     if (!why.empty())
       leave_as_written(s, cmd, first, why);
     else
-      inlined = inline_file(lk, out, inlined_text, cmd, first, path, depth, alone);
+      inlined = inline_file(lk, out, inlined_text, cmd, first, path, alone);
     return inlined_text;
   });
   out.text() += text;
