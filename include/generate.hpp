@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "parse.hpp"
+
 class arg;
 class arglist;
 class block;
@@ -80,6 +82,22 @@ class printer {
     printer& p_;
   };
 
+  /// One level of nesting, open while it lives: each body written is one, also
+  /// for the texts that linker commands in it parse.
+  class level_scope {
+   public:
+    explicit level_scope(printer& p) : p_(p) { ++p_.level_; }
+    ~level_scope() { --p_.level_; }
+    level_scope(const level_scope&) = delete;
+    level_scope& operator=(const level_scope&) = delete;
+
+   private:
+    printer& p_;
+    nesting_level parser_level_;  // the level that the parser counts from
+  };
+  /// The levels of nesting open, those of the printers this one is nested in included.
+  int level() const { return level_; }
+
   /// `tree`: a main block with its #! line when `shebang`.
   void tree(const block& tree, bool shebang = true);
   /// The lists of a body; `indent_first` false leaves out the indentation of
@@ -143,6 +161,7 @@ class printer {
   std::shared_ptr<pending_bodies> pending_;
   std::string out_;
   int depth_ = 0;
+  int level_ = 0;
 };
 
 /// The text of `tree` written alone with `settings`, its linker commands as they are.

@@ -76,9 +76,9 @@ void scan_script(link_session& session, const source_scope& main);
 /// should have stayed.
 void source_text_added(link_session& session, const block& tree);
 
-/// Notes a list of the top level of a text being written, which may open or
+/// Notes a list of a text being written at nesting `level`, which may open or
 /// close a compound of reserved words that the smaller grammar reads as words.
-void source_list_written(link_session& session, const condlist& cl);
+void source_list_written(link_session& session, const condlist& cl, int level);
 
 /// Appends to `out` the linked text of the file that the `source` or `.`
 /// command `cmd` reads, the command named by its word `first`, at the depth of `out`;

@@ -206,6 +206,7 @@ printer printer::nested() const {
   printer inner(settings_, linker_, map_);
   inner.pending_ = pending_;
   inner.depth_ = depth_;
+  inner.level_ = level_;
   return inner;
 }
 
@@ -479,10 +480,8 @@ void printer::list_writer::put(const condlist& cl, const condlist* next, bool ne
     p_.insert_text(start, " ");
 }
 
-// Each body written is a level of nesting, also for the texts that linker
-// commands in it parse.
 void printer::put_lists(const std::vector<condlist>& lists, bool indent_first) {
-  nesting_level level;
+  level_scope level(*this);
   list_writer writer(*this, indent_first);
   for (size_t k = 0; k < lists.size(); k++)
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());

@@ -474,19 +474,20 @@ std::string check_script(link_session& s, const arg& word) {
   return "";
 }
 
-// Whether a `source` command at `first` of its words, `alone` in its list, is
-// a command of the script's top level.
-bool at_top_level(link_session& s, size_t first, bool alone) {
-  return first == 0 && alone && !s.inliner.tops.empty() &&
-         s.inliner.tops.back().level == nesting_level::open() && s.inliner.tops.back().open == 0;
+// Whether a `source` command at `first` of its words, `alone` in its list at
+// nesting `level`, is a command of the script's top level.
+bool at_top_level(link_session& s, size_t first, bool alone, int level) {
+  return first == 0 && alone && !s.inliner.tops.empty() && s.inliner.tops.back().level == level &&
+         s.inliner.tops.back().open == 0;
 }
 
 // Keeps the top level of the text inlined as long as it lives.
 class inlined_level {
  public:
-  inlined_level(std::vector<inline_state::top_level>& tops, bool top) : tops_(tops) {
+  // `level`: the nesting of the command.
+  inlined_level(std::vector<inline_state::top_level>& tops, bool top, int level) : tops_(tops) {
     // The text's lists are one level deeper than the command.
-    tops_.push_back({top ? nesting_level::open() + 1 : -1});
+    tops_.push_back({top ? level + 1 : -1});
   }
   ~inlined_level() { tops_.pop_back(); }
   inlined_level(const inlined_level&) = delete;
@@ -584,7 +585,7 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
                          "; inlined, that would leave the enclosing function or fail");
     return false;
   }
-  bool top = at_top_level(s, first, alone) && !redirected;
+  bool top = at_top_level(s, first, alone, p.level()) && !redirected;
   if (std::string what = changes_reading(tree); !what.empty() && !top) {
     leave_as_written(s, cmd, first,
                      "'" + s.places.shown(path) + "' runs '" + what +
@@ -595,7 +596,7 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   source_scope scope(s, source_scope::sourced, path, std::move(text), key);
   warn_changing_reads(s, tree, scope.text(), key);
   s.registry.add_include(key);
-  inlined_level level(s.inliner.tops, top);
+  inlined_level level(s.inliner.tops, top, p.level());
   std::string name;
   known_word(words[first], name);
   (name == "." ? s.inliner.inlined.dot : s.inliner.inlined.source) = true;
@@ -657,8 +658,8 @@ void scan_script(link_session& s, const source_scope& main) {
   scan_tree(s, main.parse(), 0);
 }
 
-void source_list_written(link_session& s, const condlist& cl) {
-  if (s.inliner.tops.empty() || s.inliner.tops.back().level != nesting_level::open()) return;
+void source_list_written(link_session& s, const condlist& cl, int level) {
+  if (s.inliner.tops.empty() || s.inliner.tops.back().level != level) return;
   for (const pipeline& pl : cl.pls)
     for (const block& cmd : pl.cmds) {
       const std::vector<arg>& words = cmd.args.args;

@@ -157,11 +157,11 @@ void linker::check_linker_name(const block& cmd) {
 
 void linker::put_text_lists(printer& out, const std::vector<condlist>& lists, bool indent_first) {
   if (!session_.options.inline_source) return out.lists(lists, indent_first);
-  nesting_level level;
+  printer::level_scope level(out);
   printer::list_writer writer(out, indent_first);
   for (size_t k = 0; k < lists.size(); k++) {
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
-    source_list_written(session_, lists[k]);
+    source_list_written(session_, lists[k], out.level());
   }
 }
 
@@ -204,9 +204,9 @@ std::string linker::link_script(const source_scope& scope) {
       more = !lists.empty();
       for (condlist& cl : lists) held.push_back(std::move(cl));
       while (held.size() > (more ? 2 : 0)) {
-        nesting_level level;
+        printer::level_scope level(out);
         writer.put(held[0], held.size() > 1 ? &held[1] : nullptr, held.size() == 2 && !more);
-        if (session_.options.inline_source) source_list_written(session_, held[0]);
+        if (session_.options.inline_source) source_list_written(session_, held[0], out.level());
         held.pop_front();
       }
     }
