@@ -26,6 +26,7 @@ struct print_settings {
 /// Where a command stands that the printer hands to the linker.
 class command_site {
  public:
+  /// The list being written that holds the command, the printer's own.
   class list_context;
   command_site(bool alone, uint32_t heredocs, bool substitution, list_context* list);
 
