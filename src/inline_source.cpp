@@ -202,7 +202,7 @@ std::string operand_path(link_session& s, const source_operand& op) {
 // command or an -I folder where the path names a file there.
 std::string locate_source(link_session& s, const std::string& path) {
   std::string word = plain_word(path) ? path : single_quoted(path);
-  std::vector<std::string> found = s.places.find(word, s.texts.innermost_file());
+  std::vector<std::string> found = s.places.find(word, s.texts.innermost_file(), s.memo);
   return found.size() == 1 ? found[0] : path;
 }
 
@@ -370,14 +370,14 @@ void note_name(link_session& s, std::string name) {
 // files stand for something of the running process (/dev/stdin, /dev/fd/0).
 bool process_file(link_session& s, std::string path) {
   for (int links = 0; links < 40; links++) {
-    std::string folder = s.places.canonical(dir_name(path));
+    std::string folder = s.places.canonical(dir_name(path), s.memo);
     std::string full = join_path(folder, base_name(path));
     for (const char* top : {"/dev", "/proc"})
       if (full.compare(0, std::strlen(top), top) == 0 &&
           (full.size() == std::strlen(top) || full[std::strlen(top)] == '/'))
         return true;
     std::string target;
-    if (link_target(full, target) != 0) return false;
+    if (link_target(s.memo, full, target) != 0) return false;
     path = !target.empty() && target[0] == '/' ? target : join_path(folder, target);
   }
   return true;  // a loop of links, which no shell opens either
@@ -389,7 +389,7 @@ bool process_file(link_session& s, std::string path) {
 std::string check_kind(link_session& s, const std::string& path) {
   struct stat st;
   // A file that cannot be looked at is reported when it is read.
-  if (stat_entry(path, st) == 0 && !S_ISREG(st.st_mode))
+  if (stat_entry(s.memo, path, st) == 0 && !S_ISREG(st.st_mode))
     return "'" + s.places.shown(path) + "' is not a regular file";
   if (process_file(s, path))
     return "'" + s.places.shown(path) + "' names a file of the running process, in /dev or /proc";
@@ -406,7 +406,7 @@ void scan_file(link_session& s, const std::string& path, size_t nested) {
   if (nested > 64) return;
   try {
     if (!check_kind(s, path).empty()) return;
-    std::string key = s.places.canonical(path);
+    std::string key = s.places.canonical(path, s.memo);
     if (key.empty() || !s.inliner.scanned.insert(key).second) return;
     source_scope scope(s, source_scope::sourced, path, import_file(path, s.places.shown(path)),
                        key);
@@ -450,7 +450,8 @@ void scan_tree(link_session& s, const block& tree, size_t nested) {
           return;
       for (size_t w = k + 1; w < words.size(); w++)
         if (words[w].raw.compare(0, 1, "-") != 0 && plain_word(words[w].raw)) try {
-            for (const std::string& found : s.places.find(words[w].raw, s.texts.innermost_file()))
+            for (const std::string& found :
+                 s.places.find(words[w].raw, s.texts.innermost_file(), s.memo))
               scan_file(s, found, nested);
           } catch (const std::exception&) {
             // A file that is not there is reported by the link.
@@ -511,7 +512,7 @@ std::string check_words(link_session& s, const std::vector<arg>& words, size_t f
   if (path.empty()) return "the file name is not known at link time";
   if (op.how == source_operand::literal) path = locate_source(s, path);
   struct stat st;
-  int err = stat_entry(path, st);
+  int err = stat_entry(s.memo, path, st);
   if (err == ENOENT || err == ENOTDIR) return "no file '" + s.places.shown(path) + "'";
   if (err == 0 && S_ISDIR(st.st_mode)) return "'" + s.places.shown(path) + "' is a folder";
   return "";
@@ -527,7 +528,7 @@ bool lies_in(const std::string& path, const std::string& folder) {
 // The canonical form of `path`, also where its last names do not exist: those
 // follow the canonical path of the folder that does.
 std::string canonical_or_nearest(link_session& s, const std::string& path) {
-  std::string canon = s.places.canonical(path);
+  std::string canon = s.places.canonical(path, s.memo);
   if (!canon.empty()) return canon;
   std::string folder = dir_name(path);
   if (folder == path) return path;
@@ -554,7 +555,7 @@ std::string read_at_run_time(link_session& s, const std::vector<arg>& words, siz
   // Standard input lies in no folder; the link takes its paths from the working directory.
   folders.push_back(s.main_script == "/dev/stdin" ? "." : dir_name(s.main_script));
   for (const std::string& folder : folders) {
-    std::string canon = s.places.canonical(folder);
+    std::string canon = s.places.canonical(folder, s.memo);
     if (!canon.empty() && lies_in(file, canon)) return "";
   }
   return "'" + op.path +
@@ -574,7 +575,7 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   link_session& s = lk.session();
   const std::vector<arg>& words = cmd.args.args;
   bool redirected = words.size() > first + 2;
-  std::string key = s.places.canonical(path);
+  std::string key = s.places.canonical(path, s.memo);
   check_cycle(s, "source", path, key);
   check_expansions(s, "source", "'" + s.places.shown(path) + "'");
   std::string text = read_file(s, path, "source");

@@ -220,7 +220,7 @@ namespace {
 // none: it has one only when it is a file that a script might include.
 std::string main_key(const link_session& session) {
   try {
-    return session.places.canonical(session.main_script);
+    return session.places.canonical(session.main_script, session.memo);
   } catch (const std::runtime_error&) {
     if (!session.from_stdin) throw;
     return "";
@@ -340,7 +340,7 @@ class linker::text_writer {
 
 std::string read_file(link_session& session, const std::string& path, const char* command) {
   std::string shown = session.places.shown(path);
-  refuse_output_as_input(session.outputs, path, shown);
+  refuse_output_as_input(session.outputs, path, shown, session.memo);
   std::string text = import_file(path, shown);
   session.budget.insert(text.size(), command, "'" + shown + "'");
   session.registry.add_read(shown);
@@ -400,13 +400,14 @@ std::string linker::include(std::vector<std::string> words, const site& where, p
   std::string raw_text;
   std::vector<std::string> paths;
   for (const std::string& word : c.files) {
-    std::vector<std::string> found = session_.places.find(word, session_.texts.innermost_file());
+    std::vector<std::string> found = session_.places.find(word, session_.texts.innermost_file(),
+                                                          session_.memo);
     paths.insert(paths.end(), found.begin(), found.end());
   }
   text_writer out(*this, outer, where.alone, paths.size() == 1);
   for (const std::string& path : paths) {
     // A forced raw text is neither recorded nor expanded: it needs no key.
-    std::string key = raw && force ? "" : session_.places.canonical(path);
+    std::string key = raw && force ? "" : session_.places.canonical(path, session_.memo);
     if (!force && !session_.registry.add_include(key)) continue;
     if (raw) {
       std::string text = read_file(session_, path);
