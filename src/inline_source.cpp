@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
@@ -79,37 +80,49 @@ bool is_source_word(const std::string& raw) {
 namespace {
 
 // The spellings of a script's folder that the shell gives the same text as
-// `dirname` would, with the folder each names.
+// `dirname` would, with the folder each names: `dirname` of each name, quoted
+// or not, as "$(dirname W)", "$(dirname -- W)" and "`dirname W`", then the
+// forms that cut the name at its last '/'.
 struct folder_form {
-  std::string text;
+  std::string_view text;
   source_operand::kind how;
 };
 
-const std::vector<folder_form>& folder_forms() {
-  static const std::vector<folder_form> forms = [] {
-    std::vector<folder_form> all;
-    const std::pair<const char*, source_operand::kind> names[] = {
-        {"${BASH_SOURCE[0]}", source_operand::file_folder},
-        {"${BASH_SOURCE}", source_operand::file_folder},
-        {"$BASH_SOURCE", source_operand::file_folder},
-        {"${0}", source_operand::main_folder},
-        {"$0", source_operand::main_folder},
-    };
-    for (const auto& [name, how] : names) {
-      std::string n = name;
-      for (const std::string& word : {"\"" + n + "\"", n}) {
-        all.push_back({"$(dirname " + word + ")", how});
-        all.push_back({"$(dirname -- " + word + ")", how});
-        all.push_back({"`dirname " + word + "`", how});
-      }
-    }
-    all.push_back({"${BASH_SOURCE%/*}", source_operand::file_folder});
-    all.push_back({"${BASH_SOURCE[0]%/*}", source_operand::file_folder});
-    all.push_back({"${0%/*}", source_operand::main_folder});
-    return all;
-  }();
-  return forms;
-}
+constexpr folder_form folder_forms[] = {
+    {"$(dirname \"${BASH_SOURCE[0]}\")", source_operand::file_folder},
+    {"$(dirname -- \"${BASH_SOURCE[0]}\")", source_operand::file_folder},
+    {"`dirname \"${BASH_SOURCE[0]}\"`", source_operand::file_folder},
+    {"$(dirname ${BASH_SOURCE[0]})", source_operand::file_folder},
+    {"$(dirname -- ${BASH_SOURCE[0]})", source_operand::file_folder},
+    {"`dirname ${BASH_SOURCE[0]}`", source_operand::file_folder},
+    {"$(dirname \"${BASH_SOURCE}\")", source_operand::file_folder},
+    {"$(dirname -- \"${BASH_SOURCE}\")", source_operand::file_folder},
+    {"`dirname \"${BASH_SOURCE}\"`", source_operand::file_folder},
+    {"$(dirname ${BASH_SOURCE})", source_operand::file_folder},
+    {"$(dirname -- ${BASH_SOURCE})", source_operand::file_folder},
+    {"`dirname ${BASH_SOURCE}`", source_operand::file_folder},
+    {"$(dirname \"$BASH_SOURCE\")", source_operand::file_folder},
+    {"$(dirname -- \"$BASH_SOURCE\")", source_operand::file_folder},
+    {"`dirname \"$BASH_SOURCE\"`", source_operand::file_folder},
+    {"$(dirname $BASH_SOURCE)", source_operand::file_folder},
+    {"$(dirname -- $BASH_SOURCE)", source_operand::file_folder},
+    {"`dirname $BASH_SOURCE`", source_operand::file_folder},
+    {"$(dirname \"${0}\")", source_operand::main_folder},
+    {"$(dirname -- \"${0}\")", source_operand::main_folder},
+    {"`dirname \"${0}\"`", source_operand::main_folder},
+    {"$(dirname ${0})", source_operand::main_folder},
+    {"$(dirname -- ${0})", source_operand::main_folder},
+    {"`dirname ${0}`", source_operand::main_folder},
+    {"$(dirname \"$0\")", source_operand::main_folder},
+    {"$(dirname -- \"$0\")", source_operand::main_folder},
+    {"`dirname \"$0\"`", source_operand::main_folder},
+    {"$(dirname $0)", source_operand::main_folder},
+    {"$(dirname -- $0)", source_operand::main_folder},
+    {"`dirname $0`", source_operand::main_folder},
+    {"${BASH_SOURCE%/*}", source_operand::file_folder},
+    {"${BASH_SOURCE[0]%/*}", source_operand::file_folder},
+    {"${0%/*}", source_operand::main_folder},
+};
 
 }  // namespace
 
@@ -121,7 +134,7 @@ source_operand read_source_operand(const std::string& raw) {
   }
   bool quoted = !raw.empty() && raw[0] == '"';
   size_t start = quoted ? 1 : 0;
-  for (const folder_form& form : folder_forms()) {
+  for (const folder_form& form : folder_forms) {
     if (raw.compare(start, form.text.size(), form.text) != 0) continue;
     std::string rest;
     if (!unquote(raw, start + form.text.size(), quoted ? quoting::dbl : quoting::none, rest) ||
