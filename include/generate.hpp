@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "parse.hpp"
 #include "struc.hpp"
 
 class line_map;
@@ -20,10 +21,10 @@ struct print_settings {
 /// Where a command stands that the printer hands to the linker.
 class command_site {
  public:
+  /// The list being written that holds the command, the printer's own.
   class list_context;
-  command_site(int depth, bool alone, uint32_t heredocs, bool substitution, list_context* list);
+  command_site(bool alone, uint32_t heredocs, bool substitution, list_context* list);
 
-  const int depth;  ///< the depth of the command's lines
   /// Its list is this command alone: the text may stand as several lists.
   /// Else it must stand as one command (in a pipeline, an and-or list, before '&').
   const bool alone;
@@ -52,7 +53,7 @@ class command_linker {
   ~command_linker() = default;
 };
 
-/// Writes trees into a buffer of its own.
+/// Writes trees into a buffer of its own, at a depth of indentation.
 class printer {
  public:
   /// Hands linker commands to `linker` (none: every command is written as it
@@ -63,25 +64,50 @@ class printer {
   printer(printer&&) noexcept;
   printer& operator=(printer&&) = delete;
   /// A printer, with a buffer of its own, for a text that will stand in this
-  /// one's: the same settings, and the here-document bodies waiting there.
+  /// one's: the same settings and depth, and the here-document bodies waiting there.
   printer nested() const;
+  /// One level of indentation deeper while it lives.
+  class deeper {
+   public:
+    explicit deeper(printer& p) : p_(p) { ++p_.depth_; }
+    ~deeper() { --p_.depth_; }
+    deeper(const deeper&) = delete;
+    deeper& operator=(const deeper&) = delete;
 
-  /// `tree` at `depth`: a main block with its #! line when `shebang`.
-  void tree(const block& tree, int depth, bool shebang = true);
+   private:
+    printer& p_;
+  };
+
+  /// One level of nesting, open while it lives: each body written is one, also
+  /// for the texts that linker commands in it parse.
+  class level_scope {
+   public:
+    explicit level_scope(printer& p) : p_(p) { ++p_.level_; }
+    ~level_scope() { --p_.level_; }
+    level_scope(const level_scope&) = delete;
+    level_scope& operator=(const level_scope&) = delete;
+
+   private:
+    printer& p_;
+    nesting_level parser_level_;  // the level that the parser counts from
+  };
+  /// The levels of nesting open, those of the printers this one is nested in included.
+  int level() const { return level_; }
+
+  /// `tree`: a main block with its #! line when `shebang`.
+  void tree(const block& tree, bool shebang = true);
   /// The lists of a body; `indent_first` false leaves out the indentation of
   /// the first, for text that stands where a command's line has been begun.
-  void lists(const tree_vector<condlist>& lists, int depth, bool indent_first = true);
+  void lists(const tree_vector<condlist>& lists, bool indent_first = true);
   /// Writes the lists of one body in order, each given with the one after it
   /// (nullptr for the last) and whether that one is the last.
   class list_writer {
    public:
-    list_writer(printer& p, int depth, bool indent_first)
-        : p_(p), depth_(depth), indent_(indent_first) {}
+    list_writer(printer& p, bool indent_first) : p_(p), indent_(indent_first) {}
     void put(const condlist& cl, const condlist* next, bool next_is_last);
 
    private:
     printer& p_;
-    int depth_;
     bool indent_;
   };
 
@@ -91,14 +117,14 @@ class printer {
   line_map* map() const { return map_; }
   /// Ends a line of commands, and writes the here-document bodies due there.
   void end_line();
-  void indent(int depth);
+  void indent();
   /// The final newline goes; the bodies put after it wait for the next line end.
   void drop_final_newline();
   /// Whether the text from `start` holds only blanks and newlines.
   bool blank_from(size_t start) const;
   /// Where linker commands wrote only blanks from `start`, that text becomes
-  /// `filler` indented to `depth`: the shell refuses an empty body or list.
-  void fill_empty(size_t start, int depth, const char* filler);
+  /// `filler`, `indented` or not: the shell refuses an empty body or list.
+  void fill_empty(size_t start, const char* filler, bool indented = true);
   /// The text is cut back to `size` bytes, which the line map follows.
   void cut(size_t size);
 
@@ -111,25 +137,27 @@ class printer {
 
   void insert_text(size_t at, const std::string& text);
   void end_body(const tree_vector<condlist>& lists);
-  void put_block(const block& blk, int depth, bool print_shebang, list_context* list = nullptr);
-  void put_body(const tree_vector<condlist>& lists, int depth);
-  void put_subshell(const block& blk, int depth);
-  void put_group(const block& blk, int depth);
-  void put_compound(const block& blk, int depth);
-  void put_case(const block& blk, int depth);
-  void put_cmd(const block& blk, int depth, list_context* list = nullptr);
-  void put_words(const arglist& words, int depth);
-  void put_word(const arg& word, int depth);
-  void put_piece(const subarg& piece, int depth);
-  void put_pipeline(const pipeline& pl, int depth, list_context* list = nullptr);
-  void put_list(const condlist& cl, int depth, bool indented = true, bool joined = false);
-  void put_lists(const tree_vector<condlist>& lists, int depth, bool indent_first = true);
+  void put_block(const block& blk, bool print_shebang, list_context* list = nullptr);
+  void put_body(const tree_vector<condlist>& lists);
+  void put_subshell(const block& blk);
+  void put_group(const block& blk);
+  void put_compound(const block& blk);
+  void put_case(const block& blk);
+  void put_cmd(const block& blk, list_context* list = nullptr);
+  void put_words(const arglist& words);
+  void put_word(const arg& word);
+  void put_piece(const subarg& piece);
+  void put_pipeline(const pipeline& pl, list_context* list = nullptr);
+  void put_list(const condlist& cl, bool indented = true, bool joined = false);
+  void put_lists(const tree_vector<condlist>& lists, bool indent_first = true);
 
   print_settings settings_;
   command_linker* linker_;
   line_map* map_;
   std::shared_ptr<pending_bodies> pending_;
   std::string out_;
+  int depth_ = 0;
+  int level_ = 0;
 };
 
 /// The text of `tree` written alone with `settings`, its linker commands as they are.

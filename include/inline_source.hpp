@@ -76,13 +76,13 @@ void scan_script(link_session& session, const source_scope& main);
 /// should have stayed.
 void source_text_added(link_session& session, const block& tree);
 
-/// Notes a list of the top level of a text being written, which may open or
+/// Notes a list of a text being written at nesting `level`, which may open or
 /// close a compound of reserved words that the smaller grammar reads as words.
-void source_list_written(link_session& session, const condlist& cl);
+void source_list_written(link_session& session, const condlist& cl, int level);
 
 /// Appends to `out` the linked text of the file that the `source` or `.`
-/// command `cmd` reads, the command named by its word `first`, at `depth`;
+/// command `cmd` reads, the command named by its word `first`, at the depth of `out`;
 /// grouped as a brace group unless the command stands `alone` (not in an and-or
 /// list, a pipeline or before '&'). False, with a warning saying why, when the
 /// command stays as written.
-bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, int depth, bool alone);
+bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, bool alone);

@@ -26,12 +26,12 @@ class linker final : public command_linker {
   std::string link_script(const source_scope& scope);
   /// The same text, from the script parsed whole first.
   std::string link_whole(const source_scope& scope);
-  /// The text of the parsed file `tree` in place of a command at `depth` that
-  /// stands `alone` in its list or not (then as one command), written by a
-  /// printer nested in `out`.
-  std::string linked_text(const block& tree, int depth, bool alone, printer& out);
-  /// `tree` at `depth`, written by a printer nested in `out`.
-  std::string printed(const block& tree, int depth, printer& out);
+  /// The text of the parsed file `tree` in place of a command that stands
+  /// `alone` in its list or not (then as one command), written by a printer
+  /// nested in `out`, the command's.
+  std::string linked_text(const block& tree, bool alone, printer& out);
+  /// `tree`, written by a printer nested in `out`.
+  std::string printed(const block& tree, printer& out);
 
   link_session& session() { return session_; }
 
@@ -51,10 +51,9 @@ class linker final : public command_linker {
   size_t source_word(const tree_vector<arg>& args) const;
   bool one_command(const block& tree) const;
   /// Writes `lists`, the top level of a text, noting each for --inline-source.
-  void put_text_lists(printer& out, const tree_vector<condlist>& lists, int depth,
-                      bool indent_first);
-  std::string include(std::vector<std::string> words, int depth, const site& where, printer& out);
-  std::string resolve(std::vector<std::string> words, int depth, const site& where, printer& out);
+  void put_text_lists(printer& out, const tree_vector<condlist>& lists, bool indent_first);
+  std::string include(std::vector<std::string> words, const site& where, printer& out);
+  std::string resolve(std::vector<std::string> words, const site& where, printer& out);
   void expand_file(text_writer& out, const std::string& path, const std::string& key,
                    const std::function<std::string(const std::string&)>& quote);
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class path_memo;
+
 /// The folders of one run: the one the driver moved into and the -I search path.
 class file_places {
  public:
@@ -18,11 +20,13 @@ class file_places {
   /// directory; when none of them exists and the word has no `$` or backquote,
   /// the folder of `holder` (the file holding the command) and then each -I
   /// folder are tried in turn, and the first with a match gives the list.
-  std::vector<std::string> find(const std::string& word, const std::string& holder);
+  /// Asks `memo`, if any, what the file system holds.
+  std::vector<std::string> find(const std::string& word, const std::string& holder,
+                                path_memo* memo);
   /// The -I folders, as the link reaches them.
   std::vector<std::string> search_folders() const;
   /// `canonical_path` of `path`, whose errors name it as `shown` does.
-  std::string canonical(const std::string& path) const;
+  std::string canonical(const std::string& path, path_memo* memo) const;
 
  private:
   struct folder {

@@ -8,6 +8,8 @@
 
 #include "vesk/fd.hpp"
 
+class path_memo;
+
 /// `path` made absolute against the working directory; empty stays empty.
 std::string absolute(const std::string& path);
 /// The permission bits of a new output file: 0666, plus the executable bits of
@@ -32,7 +34,7 @@ class output_file {
 
   /// Raises std::runtime_error when `input`, a file the link reads, is the
   /// regular file that this output replaces; the message names it `shown`.
-  void refuse_as_input(const std::string& input, const std::string& shown) const;
+  void refuse_as_input(const std::string& input, const std::string& shown, path_memo* memo) const;
   /// Raises std::runtime_error when `other` replaces the same file.
   void refuse_same(const output_file& other) const;
   /// Whether `write` writes into the target itself (a descriptor or device),
@@ -80,4 +82,4 @@ class output_file {
 /// Raises std::runtime_error when `input`, named `shown`, is a file that one
 /// of `outputs` replaces, before it is read.
 void refuse_output_as_input(const std::vector<const output_file*>& outputs,
-                            const std::string& input, const std::string& shown);
+                            const std::string& input, const std::string& shown, path_memo* memo);

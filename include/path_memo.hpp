@@ -9,13 +9,12 @@
 #include <string>
 #include <unordered_map>
 
-/// The answers of one link. While one lives, the path functions ask it; the
-/// working directory must not change meanwhile. A child process may change
-/// anything, so the answers are dropped once a child has been started since.
+/// The answers of one link, which the path functions ask when they are given
+/// it; the working directory must not change meanwhile. A child process may
+/// change anything, so the answers are dropped once a child has been started since.
 class path_memo {
  public:
   path_memo();
-  ~path_memo();
   path_memo(const path_memo&) = delete;
   path_memo& operator=(const path_memo&) = delete;
 
@@ -42,7 +41,6 @@ class path_memo {
   // Drops every answer when a child has been started since they were had.
   void refresh();
 
-  path_memo* outer_;
   size_t children_;
   bool have_cwd_ = false;
   int cwd_error_ = 0;
@@ -52,17 +50,17 @@ class path_memo {
   std::unordered_map<std::string, file_answer> files_;
 };
 
-/// The working directory into `dir`; else errno. Asks the memo in use, if any.
-int working_directory(std::string& dir);
-/// The target of the symbolic link `path` into `target`; else errno. Asks the
-/// memo in use, if any.
-int link_target(const std::string& path, std::string& target);
-/// 0 when `path` is a directory that can be searched, else errno. Asks the memo
-/// in use, if any.
-int directory_error(const std::string& path);
-/// What stat(2) gives for `path` into `st`: 0, else errno. Asks the memo in use,
-/// if any, which keeps what it found and whether lstat found a symbolic link.
-int stat_entry(const std::string& path, struct stat& st);
-/// Whether the memo in use knows the last entry of `path`, as it is written, to
-/// be no symbolic link.
-bool known_no_link(const std::string& path);
+// The questions of the memo, asked of the system where `memo` is null.
+
+/// The working directory into `dir`; else errno.
+int working_directory(path_memo* memo, std::string& dir);
+/// The target of the symbolic link `path` into `target`; else errno.
+int link_target(path_memo* memo, const std::string& path, std::string& target);
+/// 0 when `path` is a directory that can be searched, else errno.
+int directory_error(path_memo* memo, const std::string& path);
+/// What stat(2) gives for `path` into `st`: 0, else errno; the memo keeps what
+/// it found and whether lstat found a symbolic link.
+int stat_entry(path_memo* memo, const std::string& path, struct stat& st);
+/// Whether the memo knows the last entry of `path`, as it is written, to be no
+/// symbolic link.
+bool known_no_link(path_memo* memo, const std::string& path);

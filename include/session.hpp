@@ -13,6 +13,7 @@
 
 class line_map;
 class output_file;
+class path_memo;
 
 /// The state of one link, handed to whatever needs it; two sessions link
 /// apart in one process.
@@ -32,6 +33,8 @@ struct link_session {
   bool from_stdin = false;
   /// The line map being recorded; none when null.
   line_map* map = nullptr;
+  /// What the link has learnt of the file system; none when null.
+  path_memo* memo = nullptr;
   /// The outputs of this link, which no file it reads may be.
   std::vector<const output_file*> outputs;
   inline_state inliner;

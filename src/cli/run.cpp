@@ -89,7 +89,8 @@ void run_link(const command_line& line) {
   session.main_script = name;
   session.from_stdin = from_stdin;
   path_memo memo;  // the working directory stays from here on
-  refuse_output_as_input(session.outputs, name, session.places.shown(name));
+  session.memo = &memo;
+  refuse_output_as_input(session.outputs, name, session.places.shown(name), &memo);
   std::string text = doing("while linking '" + name + "'", [&] { return link_main(session); });
   std::string main = from_stdin ? "" : name;
   std::vector<std::string> deps = dependencies(session.places.shown(main),

@@ -16,9 +16,9 @@
 namespace {
 
 // Whether `path` names a file that can be included: one that exists and is no folder.
-bool existing_file(const std::string& path) {
+bool existing_file(path_memo* memo, const std::string& path) {
   struct stat st;
-  return stat_entry(path, st) == 0 && !S_ISDIR(st.st_mode);
+  return stat_entry(memo, path, st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // `dir` without the slashes that end it; the root stays.
@@ -54,11 +54,13 @@ std::string file_places::shown(const std::string& path) const {
   return inside(entered_, path);
 }
 
-std::vector<std::string> file_places::find(const std::string& word, const std::string& holder) {
+std::vector<std::string> file_places::find(const std::string& word, const std::string& holder,
+                                           path_memo* memo) {
+  auto exists = [memo](const std::string& path) { return existing_file(memo, path); };
   std::vector<std::string> here = listed_files({word});
   // An absolute word, or one the shell starts at a home folder, names the
   // same file from every folder.
-  if (std::any_of(here.begin(), here.end(), existing_file) || word.empty() ||
+  if (std::any_of(here.begin(), here.end(), exists) || word.empty() ||
       word.find_first_of("$`") != std::string::npos || word[0] == '/' || word[0] == '~')
     return here;
   std::vector<folder> folders;
@@ -70,7 +72,7 @@ std::vector<std::string> file_places::find(const std::string& word, const std::s
     struct stat st;
     if (::stat(f.open.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     std::vector<std::string> names = listed_files({word}, f.open);
-    if (!std::any_of(names.begin(), names.end(), existing_file)) continue;
+    if (!std::any_of(names.begin(), names.end(), exists)) continue;
     const std::string lead = join_path(f.open, "");
     for (const std::string& name : names)
       if (name.rfind(lead, 0) == 0) found_[name] = inside(f.shown, name.substr(lead.size()));
@@ -85,8 +87,8 @@ std::vector<std::string> file_places::search_folders() const {
   return open;
 }
 
-std::string file_places::canonical(const std::string& path) const {
-  return canonical_path_as(path, shown(path));
+std::string file_places::canonical(const std::string& path, path_memo* memo) const {
+  return canonical_path_as(path, shown(path), memo);
 }
 
 std::string enter_directory(file_places& places, const std::string& path) {

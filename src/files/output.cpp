@@ -152,9 +152,10 @@ void output_file::settle() {
 
 output_file::~output_file() { drop_temp_name(); }
 
-void output_file::refuse_as_input(const std::string& input, const std::string& shown) const {
+void output_file::refuse_as_input(const std::string& input, const std::string& shown,
+                                  path_memo* memo) const {
   struct stat st;
-  if (kind_ == replaced && existed_ && stat_entry(input, st) == 0 && st.st_dev == dev_ &&
+  if (kind_ == replaced && existed_ && stat_entry(memo, input, st) == 0 && st.st_dev == dev_ &&
       st.st_ino == ino_)
     throw std::runtime_error("input file '" + shown + "' is the same as " + what_ + " '" + name_ +
                              "'");
@@ -169,8 +170,8 @@ void output_file::refuse_same(const output_file& other) const {
 }
 
 void refuse_output_as_input(const std::vector<const output_file*>& outputs,
-                            const std::string& input, const std::string& shown) {
-  for (const output_file* output : outputs) output->refuse_as_input(input, shown);
+                            const std::string& input, const std::string& shown, path_memo* memo) {
+  for (const output_file* output : outputs) output->refuse_as_input(input, shown, memo);
 }
 
 void output_file::write(const std::string& text, mode_t mode) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-path_memo* in_use = nullptr;
-
 int ask_working_directory(std::string& dir) {
   char* cwd = ::getcwd(nullptr, 0);
   if (cwd == nullptr) return errno;
@@ -49,9 +47,7 @@ int ask_file_status(const std::string& path, struct stat& st, bool& link) {
 
 }  // namespace
 
-path_memo::path_memo() : outer_(in_use), children_(vesk::children_started()) { in_use = this; }
-
-path_memo::~path_memo() { in_use = outer_; }
+path_memo::path_memo() : children_(vesk::children_started()) {}
 
 void path_memo::refresh() {
   if (children_ == vesk::children_started()) return;
@@ -105,21 +101,23 @@ bool path_memo::no_link(const std::string& path) {
   return found != files_.end() && !found->second.link;
 }
 
-int working_directory(std::string& dir) {
-  return in_use != nullptr ? in_use->working_directory(dir) : ask_working_directory(dir);
+int working_directory(path_memo* memo, std::string& dir) {
+  return memo != nullptr ? memo->working_directory(dir) : ask_working_directory(dir);
 }
 
-int link_target(const std::string& path, std::string& target) {
-  return in_use != nullptr ? in_use->link_target(path, target) : ask_link_target(path, target);
+int link_target(path_memo* memo, const std::string& path, std::string& target) {
+  return memo != nullptr ? memo->link_target(path, target) : ask_link_target(path, target);
 }
 
-int directory_error(const std::string& path) {
-  return in_use != nullptr ? in_use->directory_error(path) : ask_directory_error(path);
+int directory_error(path_memo* memo, const std::string& path) {
+  return memo != nullptr ? memo->directory_error(path) : ask_directory_error(path);
 }
 
-int stat_entry(const std::string& path, struct stat& st) {
+int stat_entry(path_memo* memo, const std::string& path, struct stat& st) {
   bool link;
-  return in_use != nullptr ? in_use->file_status(path, st) : ask_file_status(path, st, link);
+  return memo != nullptr ? memo->file_status(path, st) : ask_file_status(path, st, link);
 }
 
-bool known_no_link(const std::string& path) { return in_use != nullptr && in_use->no_link(path); }
+bool known_no_link(path_memo* memo, const std::string& path) {
+  return memo != nullptr && memo->no_link(path);
+}

@@ -81,12 +81,12 @@ namespace {
 
 // `canonical_here`; where it gives nothing, `err` gets the reason when one is
 // known (the working directory has no name, a component cannot be read), else 0.
-std::optional<std::string> resolve(const std::string& path, int& err) {
+std::optional<std::string> resolve(const std::string& path, int& err, path_memo* memo) {
   err = 0;
   if (path.empty()) return std::string();
   std::string out = "/";
   if (path[0] != '/') {
-    err = working_directory(out);
+    err = working_directory(memo, out);
     if (err != 0) return std::nullopt;
   }
   std::string name = path;  // what is left to resolve, from `start`
@@ -110,10 +110,10 @@ std::optional<std::string> resolve(const std::string& path, int& err) {
     // The last component is the entry that `path` names, which lstat may have
     // found to be no link (a link there would have been followed to its
     // target). Then readlink would only say so, where it can reach `out` at all.
-    if (end == name.size() && reached && out.size() < PATH_MAX && known_no_link(path)) {
+    if (end == name.size() && reached && out.size() < PATH_MAX && known_no_link(memo, path)) {
       err = EINVAL;
     } else {
-      err = link_target(out, target);
+      err = link_target(memo, out, target);
       if (err == 0 || err == EINVAL) reached = true;
     }
     if (err == 0) {
@@ -127,7 +127,7 @@ std::optional<std::string> resolve(const std::string& path, int& err) {
       continue;
     }
     if (needs_directory(name, end))
-      err = directory_error(out);
+      err = directory_error(memo, out);
     else if (err == EINVAL)  // not a link
       err = 0;
     if (err == 0 || (err == ENOENT && only_slashes(name, end))) continue;
@@ -144,16 +144,18 @@ std::optional<std::string> resolve(const std::string& path, int& err) {
 
 }  // namespace
 
-std::optional<std::string> canonical_here(const std::string& path) {
+std::optional<std::string> canonical_here(const std::string& path, path_memo* memo) {
   int err;
-  return resolve(path, err);
+  return resolve(path, err, memo);
 }
 
-std::string canonical_path(const std::string& path) { return canonical_path_as(path, path); }
+std::string canonical_path(const std::string& path, path_memo* memo) {
+  return canonical_path_as(path, path, memo);
+}
 
-std::string canonical_path_as(const std::string& path, const std::string& shown) {
+std::string canonical_path_as(const std::string& path, const std::string& shown, path_memo* memo) {
   int err;
-  if (std::optional<std::string> here = resolve(path, err)) return *here;
+  if (std::optional<std::string> here = resolve(path, err, memo)) return *here;
   std::string out = vesk::exec("readlink", "-f", "--", path).output;
   if (out.empty() || out.back() != '\n') {
     // readlink says nothing of why; the file itself may tell.

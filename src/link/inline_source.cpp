@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
@@ -82,37 +83,49 @@ bool is_source_word(const std::string& raw) {
 namespace {
 
 // The spellings of a script's folder that the shell gives the same text as
-// `dirname` would, with the folder each names.
+// `dirname` would, with the folder each names: `dirname` of each name, quoted
+// or not, as "$(dirname W)", "$(dirname -- W)" and "`dirname W`", then the
+// forms that cut the name at its last '/'.
 struct folder_form {
-  std::string text;
+  std::string_view text;
   source_operand::kind how;
 };
 
-const std::vector<folder_form>& folder_forms() {
-  static const std::vector<folder_form> forms = [] {
-    std::vector<folder_form> all;
-    const std::pair<const char*, source_operand::kind> names[] = {
-        {"${BASH_SOURCE[0]}", source_operand::file_folder},
-        {"${BASH_SOURCE}", source_operand::file_folder},
-        {"$BASH_SOURCE", source_operand::file_folder},
-        {"${0}", source_operand::main_folder},
-        {"$0", source_operand::main_folder},
-    };
-    for (const auto& [name, how] : names) {
-      std::string n = name;
-      for (const std::string& word : {"\"" + n + "\"", n}) {
-        all.push_back({"$(dirname " + word + ")", how});
-        all.push_back({"$(dirname -- " + word + ")", how});
-        all.push_back({"`dirname " + word + "`", how});
-      }
-    }
-    all.push_back({"${BASH_SOURCE%/*}", source_operand::file_folder});
-    all.push_back({"${BASH_SOURCE[0]%/*}", source_operand::file_folder});
-    all.push_back({"${0%/*}", source_operand::main_folder});
-    return all;
-  }();
-  return forms;
-}
+constexpr folder_form folder_forms[] = {
+    {"$(dirname \"${BASH_SOURCE[0]}\")", source_operand::file_folder},
+    {"$(dirname -- \"${BASH_SOURCE[0]}\")", source_operand::file_folder},
+    {"`dirname \"${BASH_SOURCE[0]}\"`", source_operand::file_folder},
+    {"$(dirname ${BASH_SOURCE[0]})", source_operand::file_folder},
+    {"$(dirname -- ${BASH_SOURCE[0]})", source_operand::file_folder},
+    {"`dirname ${BASH_SOURCE[0]}`", source_operand::file_folder},
+    {"$(dirname \"${BASH_SOURCE}\")", source_operand::file_folder},
+    {"$(dirname -- \"${BASH_SOURCE}\")", source_operand::file_folder},
+    {"`dirname \"${BASH_SOURCE}\"`", source_operand::file_folder},
+    {"$(dirname ${BASH_SOURCE})", source_operand::file_folder},
+    {"$(dirname -- ${BASH_SOURCE})", source_operand::file_folder},
+    {"`dirname ${BASH_SOURCE}`", source_operand::file_folder},
+    {"$(dirname \"$BASH_SOURCE\")", source_operand::file_folder},
+    {"$(dirname -- \"$BASH_SOURCE\")", source_operand::file_folder},
+    {"`dirname \"$BASH_SOURCE\"`", source_operand::file_folder},
+    {"$(dirname $BASH_SOURCE)", source_operand::file_folder},
+    {"$(dirname -- $BASH_SOURCE)", source_operand::file_folder},
+    {"`dirname $BASH_SOURCE`", source_operand::file_folder},
+    {"$(dirname \"${0}\")", source_operand::main_folder},
+    {"$(dirname -- \"${0}\")", source_operand::main_folder},
+    {"`dirname \"${0}\"`", source_operand::main_folder},
+    {"$(dirname ${0})", source_operand::main_folder},
+    {"$(dirname -- ${0})", source_operand::main_folder},
+    {"`dirname ${0}`", source_operand::main_folder},
+    {"$(dirname \"$0\")", source_operand::main_folder},
+    {"$(dirname -- \"$0\")", source_operand::main_folder},
+    {"`dirname \"$0\"`", source_operand::main_folder},
+    {"$(dirname $0)", source_operand::main_folder},
+    {"$(dirname -- $0)", source_operand::main_folder},
+    {"`dirname $0`", source_operand::main_folder},
+    {"${BASH_SOURCE%/*}", source_operand::file_folder},
+    {"${BASH_SOURCE[0]%/*}", source_operand::file_folder},
+    {"${0%/*}", source_operand::main_folder},
+};
 
 }  // namespace
 
@@ -124,7 +137,7 @@ source_operand read_source_operand(const std::string& raw) {
   }
   bool quoted = !raw.empty() && raw[0] == '"';
   size_t start = quoted ? 1 : 0;
-  for (const folder_form& form : folder_forms()) {
+  for (const folder_form& form : folder_forms) {
     if (raw.compare(start, form.text.size(), form.text) != 0) continue;
     std::string rest;
     if (!unquote(raw, start + form.text.size(), quoted ? quoting::dbl : quoting::none, rest) ||
@@ -198,7 +211,7 @@ std::string operand_path(link_session& s, const source_operand& op) {
 // command or an -I folder where the path names a file there.
 std::string locate_source(link_session& s, const std::string& path) {
   std::string word = plain_word(path) ? path : single_quoted(path);
-  std::vector<std::string> found = s.places.find(word, s.texts.innermost_file());
+  std::vector<std::string> found = s.places.find(word, s.texts.innermost_file(), s.memo);
   return found.size() == 1 ? found[0] : path;
 }
 
@@ -353,14 +366,14 @@ void note_name(link_session& s, std::string name) {
 // files stand for something of the running process (/dev/stdin, /dev/fd/0).
 bool process_file(link_session& s, std::string path) {
   for (int links = 0; links < 40; links++) {
-    std::string folder = s.places.canonical(dir_name(path));
+    std::string folder = s.places.canonical(dir_name(path), s.memo);
     std::string full = join_path(folder, base_name(path));
     for (const char* top : {"/dev", "/proc"})
       if (full.compare(0, std::strlen(top), top) == 0 &&
           (full.size() == std::strlen(top) || full[std::strlen(top)] == '/'))
         return true;
     std::string target;
-    if (link_target(full, target) != 0) return false;
+    if (link_target(s.memo, full, target) != 0) return false;
     path = !target.empty() && target[0] == '/' ? target : join_path(folder, target);
   }
   return true;  // a loop of links, which no shell opens either
@@ -372,7 +385,7 @@ bool process_file(link_session& s, std::string path) {
 std::string check_kind(link_session& s, const std::string& path) {
   struct stat st;
   // A file that cannot be looked at is reported when it is read.
-  if (stat_entry(path, st) == 0 && !S_ISREG(st.st_mode))
+  if (stat_entry(s.memo, path, st) == 0 && !S_ISREG(st.st_mode))
     return "'" + s.places.shown(path) + "' is not a regular file";
   if (process_file(s, path))
     return "'" + s.places.shown(path) + "' names a file of the running process, in /dev or /proc";
@@ -410,7 +423,7 @@ void scan_file(link_session& s, const std::string& path, size_t nested) {
   if (nested > 64) return;
   try {
     if (!check_kind(s, path).empty()) return;
-    std::string key = s.places.canonical(path);
+    std::string key = s.places.canonical(path, s.memo);
     if (key.empty() || !s.inliner.scanned.insert(key).second) return;
     source_scope scope(s, source_scope::sourced, path, import_file(path, s.places.shown(path)),
                        key);
@@ -433,7 +446,7 @@ void scan_included(link_session& s, std::vector<std::string> words, size_t neste
   if (c.single_quoted || c.double_quoted || c.raw) return;
   for (const std::string& word : c.files)
     if (plain_word(word)) try {
-        for (const std::string& found : s.places.find(word, s.texts.innermost_file()))
+        for (const std::string& found : s.places.find(word, s.texts.innermost_file(), s.memo))
           scan_file(s, found, nested);
       } catch (const std::exception&) {
         // A file that is not there is reported by the link.
@@ -488,19 +501,20 @@ std::string check_script(link_session& s, const arg& word) {
   return "";
 }
 
-// Whether a `source` command at `first` of its words, `alone` in its list, is
-// a command of the script's top level.
-bool at_top_level(link_session& s, size_t first, bool alone) {
-  return first == 0 && alone && !s.inliner.tops.empty() &&
-         s.inliner.tops.back().level == nesting_level::open() && s.inliner.tops.back().open == 0;
+// Whether a `source` command at `first` of its words, `alone` in its list at
+// nesting `level`, is a command of the script's top level.
+bool at_top_level(link_session& s, size_t first, bool alone, int level) {
+  return first == 0 && alone && !s.inliner.tops.empty() && s.inliner.tops.back().level == level &&
+         s.inliner.tops.back().open == 0;
 }
 
 // Keeps the top level of the text inlined as long as it lives.
 class inlined_level {
  public:
-  inlined_level(std::vector<inline_state::top_level>& tops, bool top) : tops_(tops) {
+  // `level`: the nesting of the command.
+  inlined_level(std::vector<inline_state::top_level>& tops, bool top, int level) : tops_(tops) {
     // The text's lists are one level deeper than the command.
-    tops_.push_back({top ? nesting_level::open() + 1 : -1});
+    tops_.push_back({top ? level + 1 : -1});
   }
   ~inlined_level() { tops_.pop_back(); }
   inlined_level(const inlined_level&) = delete;
@@ -524,7 +538,7 @@ std::string check_words(link_session& s, const tree_vector<arg>& words, size_t f
   if (path.empty()) return "the file name is not known at link time";
   if (op.how == source_operand::literal) path = locate_source(s, path);
   struct stat st;
-  int err = stat_entry(path, st);
+  int err = stat_entry(s.memo, path, st);
   if (err == ENOENT || err == ENOTDIR) return "no file '" + s.places.shown(path) + "'";
   if (err == 0 && S_ISDIR(st.st_mode)) return "'" + s.places.shown(path) + "' is a folder";
   return "";
@@ -540,7 +554,7 @@ bool lies_in(const std::string& path, const std::string& folder) {
 // The canonical form of `path`, also where its last names do not exist: those
 // follow the canonical path of the folder that does.
 std::string canonical_or_nearest(link_session& s, const std::string& path) {
-  std::string canon = s.places.canonical(path);
+  std::string canon = s.places.canonical(path, s.memo);
   if (!canon.empty()) return canon;
   std::string folder = dir_name(path);
   if (folder == path) return path;
@@ -569,7 +583,7 @@ std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, siz
   // Standard input lies in no folder; the link takes its paths from the working directory.
   folders.push_back(s.main_script == "/dev/stdin" ? "." : dir_name(s.main_script));
   for (const std::string& folder : folders) {
-    std::string canon = s.places.canonical(folder);
+    std::string canon = s.places.canonical(folder, s.memo);
     if (!canon.empty() && lies_in(file, canon)) return "";
   }
   return "'" + op.path +
@@ -585,11 +599,11 @@ void leave_as_written(link_session& s, const block& cmd, size_t first, const std
 // returns outside its functions. `cmd` is the command at `first`; the
 // redirections after its operand apply to the group that holds the text.
 bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, size_t first,
-                 const std::string& path, int depth, bool alone) {
+                 const std::string& path, bool alone) {
   link_session& s = lk.session();
   const tree_vector<arg>& words = cmd.args.args;
   bool redirected = words.size() > first + 2;
-  std::string key = s.places.canonical(path);
+  std::string key = s.places.canonical(path, s.memo);
   check_cycle(s, "source", path, key);
   check_expansions(s, "source", "'" + s.places.shown(path) + "'");
   std::string text = read_file(s, path, "source");
@@ -600,7 +614,7 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
                          "; inlined, that would leave the enclosing function or fail");
     return false;
   }
-  bool top = at_top_level(s, first, alone) && !redirected;
+  bool top = at_top_level(s, first, alone, p.level()) && !redirected;
   if (std::string what = changes_reading(tree); !what.empty() && !top) {
     leave_as_written(s, cmd, first,
                      "'" + s.places.shown(path) + "' runs '" + what +
@@ -611,12 +625,12 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   source_scope scope(s, source_scope::sourced, path, std::move(text), key);
   warn_changing_reads(s, tree, scope.text(), key);
   s.registry.add_include(key);
-  inlined_level level(s.inliner.tops, top);
+  inlined_level level(s.inliner.tops, top, p.level());
   std::string name;
   known_word(words[first], name);
   (name == "." ? s.inliner.inlined.dot : s.inliner.inlined.source) = true;
   if (!redirected) {
-    out += lk.linked_text(tree, depth, alone, p);
+    out += lk.linked_text(tree, alone, p);
     return true;
   }
   // The redirections apply to all of the text: one group, whose own
@@ -635,14 +649,13 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
     group.args.args.emplace_back().sa.emplace_back();
   }
   group.args.args.insert(group.args.args.end(), words.begin() + first + 2, words.end());
-  out += lk.printed(group, depth, p);
+  out += lk.printed(group, p);
   return true;
 }
 
 }  // namespace
 
-bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, int depth,
-                   bool alone) {
+bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, bool alone) {
   link_session& s = lk.session();
   bool inlined = false;
   std::string text = expand_at(s.texts, cmd.pos, [&] {
@@ -659,7 +672,7 @@ bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, int
     if (!why.empty())
       leave_as_written(s, cmd, first, why);
     else
-      inlined = inline_file(lk, out, inlined_text, cmd, first, path, depth, alone);
+      inlined = inline_file(lk, out, inlined_text, cmd, first, path, alone);
     return inlined_text;
   });
   out.text() += text;
@@ -675,8 +688,8 @@ void scan_script(link_session& s, const source_scope& main) {
   scan_tree(s, main.parse(), 0);
 }
 
-void source_list_written(link_session& s, const condlist& cl) {
-  if (s.inliner.tops.empty() || s.inliner.tops.back().level != nesting_level::open()) return;
+void source_list_written(link_session& s, const condlist& cl, int level) {
+  if (s.inliner.tops.empty() || s.inliner.tops.back().level != level) return;
   for (const pipeline& pl : cl.pls)
     for (const block& cmd : pl.cmds) {
       const tree_vector<arg>& words = cmd.args.args;

@@ -32,8 +32,7 @@ struct linker::site {
 struct linker::command {
   const char* name;
   bool keeps_substitution;  // the "_s" spelling: a substitution of it stays one
-  std::string (linker::*expand)(std::vector<std::string> words, int depth, const site& where,
-                                printer& out);
+  std::string (linker::*expand)(std::vector<std::string> words, const site& where, printer& out);
 };
 
 const linker::command linker::commands[4] = {
@@ -118,11 +117,10 @@ void linker::expand(const block& cmd, size_t first, const command& what, command
   size_t start = text.size();
   expansion_mark mark(out.map(), text, cmd.pos);
   text += expand_at(session_.texts, cmd.pos, [&] {
-    return (this->*what.expand)(cmd.args.strargs(static_cast<uint32_t>(first + 1)), where.depth, at,
-                                out);
+    return (this->*what.expand)(cmd.args.strargs(static_cast<uint32_t>(first + 1)), at, out);
   });
   mark.placed();
-  if (first > 0) out.fill_empty(start, 0, ":");
+  if (first > 0) out.fill_empty(start, ":", false);
 }
 
 // A `source` command that --inline-source expands: true when the file's text
@@ -136,13 +134,13 @@ bool linker::put_source(const block& cmd, const command_site& where, printer& ou
   if (first > 0) text += args[0].raw + ' ';
   size_t start = text.size();
   expansion_mark mark(out.map(), text, cmd.pos);
-  if (!inline_source(*this, out, cmd, first, where.depth, where.alone)) {
+  if (!inline_source(*this, out, cmd, first, where.alone)) {
     text.resize(begin);
     return false;
   }
   mark.placed();
   // A file that writes nothing becomes ':', so that the status is 0 as after '.' of it.
-  out.fill_empty(start, 0, ":");
+  out.fill_empty(start, ":", false);
   return true;
 }
 
@@ -158,14 +156,13 @@ void linker::check_linker_name(const block& cmd) {
     }
 }
 
-void linker::put_text_lists(printer& out, const tree_vector<condlist>& lists, int depth,
-                            bool indent_first) {
-  if (!session_.options.inline_source) return out.lists(lists, depth, indent_first);
-  nesting_level level;
-  printer::list_writer writer(out, depth, indent_first);
+void linker::put_text_lists(printer& out, const tree_vector<condlist>& lists, bool indent_first) {
+  if (!session_.options.inline_source) return out.lists(lists, indent_first);
+  printer::level_scope level(out);
+  printer::list_writer writer(out, indent_first);
   for (size_t k = 0; k < lists.size(); k++) {
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
-    source_list_written(session_, lists[k]);
+    source_list_written(session_, lists[k], out.level());
   }
 }
 
@@ -175,7 +172,7 @@ std::string linker::link_whole(const source_scope& scope) {
   // The output is about as long as the source.
   out.text().reserve(scope.text().size());
   if (!tree.shebang.empty()) out.text() += tree.shebang + "\n";
-  put_text_lists(out, tree.cls, 0, true);
+  put_text_lists(out, tree.cls, true);
   return std::move(out.text());
 }
 
@@ -202,16 +199,16 @@ std::string linker::link_script(const source_scope& scope) {
     // Each list is written once the two after it are read, so that the writer
     // knows which is the last; then it is freed. Writing is a level of nesting
     // as for any body; reading is not.
-    printer::list_writer writer(out, 0, true);
+    printer::list_writer writer(out, true);
     std::deque<condlist> held;
     for (bool more = true; more;) {
       std::vector<condlist> lists = scope.located([&] { return reader.next(); });
       more = !lists.empty();
       for (condlist& cl : lists) held.push_back(std::move(cl));
       while (held.size() > (more ? 2 : 0)) {
-        nesting_level level;
+        printer::level_scope level(out);
         writer.put(held[0], held.size() > 1 ? &held[1] : nullptr, held.size() == 2 && !more);
-        if (session_.options.inline_source) source_list_written(session_, held[0]);
+        if (session_.options.inline_source) source_list_written(session_, held[0], out.level());
         held.pop_front();
       }
     }
@@ -225,7 +222,7 @@ namespace {
 // none: it has one only when it is a file that a script might include.
 std::string main_key(const link_session& session) {
   try {
-    return session.places.canonical(session.main_script);
+    return session.places.canonical(session.main_script, session.memo);
   } catch (const std::runtime_error&) {
     if (!session.from_stdin) throw;
     return "";
@@ -278,29 +275,30 @@ bool linker::one_command(const block& tree) const {
          (linker_word(args) == args.size() && source_word(args) == args.size());
 }
 
-// Writes the texts that a linker command stands for, at its depth. Where its
+// Writes the texts that a linker command stands for, at its depth, which the
+// printer nested in the command's starts at. Where its
 // list is the command alone they stand as lists of their own; else they stand
 // as one command: a single text of one command as it is, any other as a group,
 // and ':' for none, so that the operators around keep their meaning.
 class linker::text_writer {
  public:
   // `single`: the command stands for at most one text.
-  text_writer(linker& lk, printer& outer, bool alone, int depth, bool single)
-      : lk_(lk), out_(outer.nested()), alone_(alone), single_(single), depth_(depth) {}
+  text_writer(linker& lk, printer& outer, bool alone, bool single)
+      : lk_(lk), out_(outer.nested()), alone_(alone), single_(single) {}
 
   void add(const block& tree) {
     if (lk_.session_.options.inline_source) source_text_added(lk_.session_, tree);
     std::string& text = out_.text();
     if (alone_) {
       // The enclosing list has written the indentation of the first line.
-      lk_.put_text_lists(out_, tree.cls, depth_, !first_);
+      lk_.put_text_lists(out_, tree.cls, !first_);
       // The final newline goes, since the enclosing list ends the line; after a
       // here-document's delimiter line one more stays.
       if (!tree.cls.empty() && !tree.cls.back().heredocs.empty()) text += '\n';
     } else if (tree.cls.empty()) {
       return;
     } else if (single_ && lk_.one_command(tree)) {
-      out_.lists(tree.cls, depth_, false);
+      out_.lists(tree.cls, false);
     } else {
       if (!grouped_) {
         text += '{';
@@ -308,7 +306,8 @@ class linker::text_writer {
         body_ = text.size();
       }
       grouped_ = true;
-      out_.lists(tree.cls, depth_ + 1);
+      printer::deeper body(out_);
+      out_.lists(tree.cls);
     }
     first_ = false;
   }
@@ -316,8 +315,11 @@ class linker::text_writer {
   std::string finish() {
     std::string& text = out_.text();
     if (grouped_) {
-      out_.fill_empty(body_, depth_ + 1, ":\n");
-      out_.indent(depth_);
+      {
+        printer::deeper body(out_);
+        out_.fill_empty(body_, ":\n");
+      }
+      out_.indent();
       text += '}';
       return std::move(text);
     }
@@ -333,29 +335,28 @@ class linker::text_writer {
   linker& lk_;
   printer out_;
   bool alone_, single_;
-  int depth_;
   bool first_ = true, grouped_ = false;
   size_t body_ = 0;  // where the group's lists begin, after the bodies due at "{"
 };
 
 std::string read_file(link_session& session, const std::string& path, const char* command) {
   std::string shown = session.places.shown(path);
-  refuse_output_as_input(session.outputs, path, shown);
+  refuse_output_as_input(session.outputs, path, shown, session.memo);
   std::string text = import_file(path, shown);
   session.budget.insert(text.size(), command, "'" + shown + "'");
   session.registry.add_read(shown);
   return text;
 }
 
-std::string linker::linked_text(const block& tree, int depth, bool alone, printer& out) {
-  text_writer text(*this, out, alone, depth, true);
+std::string linker::linked_text(const block& tree, bool alone, printer& out) {
+  text_writer text(*this, out, alone, true);
   text.add(tree);
   return text.finish();
 }
 
-std::string linker::printed(const block& tree, int depth, printer& out) {
+std::string linker::printed(const block& tree, printer& out) {
   printer inner = out.nested();
-  inner.tree(tree, depth);
+  inner.tree(tree);
   return std::move(inner.text());
 }
 
@@ -389,8 +390,7 @@ void linker::expand_file(text_writer& out, const std::string& path, const std::s
   out.add(scope.parse());
 }
 
-std::string linker::include(std::vector<std::string> words, int depth, const site& where,
-                            printer& outer) {
+std::string linker::include(std::vector<std::string> words, const site& where, printer& outer) {
   if (where.heredocs > 0) throw std::runtime_error("%include: cannot take a here-document");
   include_command c = command_words(read_include_command, "%include", std::move(words));
   const bool raw = c.raw, force = c.force;
@@ -404,13 +404,14 @@ std::string linker::include(std::vector<std::string> words, int depth, const sit
   std::string raw_text;
   std::vector<std::string> paths;
   for (const std::string& word : c.files) {
-    std::vector<std::string> found = session_.places.find(word, session_.texts.innermost_file());
+    std::vector<std::string> found = session_.places.find(word, session_.texts.innermost_file(),
+                                                          session_.memo);
     paths.insert(paths.end(), found.begin(), found.end());
   }
-  text_writer out(*this, outer, where.alone, depth, paths.size() == 1);
+  text_writer out(*this, outer, where.alone, paths.size() == 1);
   for (const std::string& path : paths) {
     // A forced raw text is neither recorded nor expanded: it needs no key.
-    std::string key = raw && force ? "" : session_.places.canonical(path);
+    std::string key = raw && force ? "" : session_.places.canonical(path, session_.memo);
     if (!force && !session_.registry.add_include(key)) continue;
     if (raw) {
       std::string text = read_file(session_, path);
@@ -425,8 +426,7 @@ std::string linker::include(std::vector<std::string> words, int depth, const sit
   return raw ? raw_text : out.finish();
 }
 
-std::string linker::resolve(std::vector<std::string> words, int depth, const site& where,
-                            printer& outer) {
+std::string linker::resolve(std::vector<std::string> words, const site& where, printer& outer) {
   resolve_command c = command_words(read_resolve_command, "%resolve", std::move(words));
   std::string command = concatargs(c.command);
   if (c.parse) check_expansions(session_, "%resolve", "`" + command + "`");
@@ -449,7 +449,7 @@ std::string linker::resolve(std::vector<std::string> words, int depth, const sit
   // Errors in the output are reported under the main script's name, after a line
   // naming the %resolve command that printed it.
   source_scope scope(session_, source_scope::resolved, session_.main_script, std::move(out));
-  text_writer text(*this, outer, where.alone, depth, true);
+  text_writer text(*this, outer, where.alone, true);
   text.add(scope.parse());
   return text.finish();
 }

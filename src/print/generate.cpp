@@ -188,9 +188,8 @@ class command_site::list_context {
   size_t next_ = 0, ended_ = 0;
 };
 
-command_site::command_site(int depth, bool alone, uint32_t heredocs, bool substitution,
-                           list_context* list)
-    : depth(depth), alone(alone), heredocs(heredocs), substitution(substitution), list_(list) {}
+command_site::command_site(bool alone, uint32_t heredocs, bool substitution, list_context* list)
+    : alone(alone), heredocs(heredocs), substitution(substitution), list_(list) {}
 
 std::string command_site::take_input() {
   taken_ = true;
@@ -209,13 +208,15 @@ printer::printer(printer&&) noexcept = default;
 printer printer::nested() const {
   printer inner(settings_, linker_, map_);
   inner.pending_ = pending_;
+  inner.depth_ = depth_;
+  inner.level_ = level_;
   return inner;
 }
 
-void printer::tree(const block& tree, int depth, bool shebang) { put_block(tree, depth, shebang); }
+void printer::tree(const block& tree, bool shebang) { put_block(tree, shebang); }
 
-void printer::lists(const tree_vector<condlist>& lists, int depth, bool indent_first) {
-  put_lists(lists, depth, indent_first);
+void printer::lists(const tree_vector<condlist>& lists, bool indent_first) {
+  put_lists(lists, indent_first);
 }
 
 void printer::cut(size_t size) {
@@ -246,18 +247,18 @@ void printer::end_body(const tree_vector<condlist>& lists) {
   if (lists.empty() || lists.back().heredocs.empty()) drop_final_newline();
 }
 
-void printer::indent(int depth) {
-  if (!settings_.minimize) append_indent(out_, depth);
+void printer::indent() {
+  if (!settings_.minimize) append_indent(out_, depth_);
 }
 
 bool printer::blank_from(size_t start) const {
   return out_.find_first_not_of(" \t\n", start) == std::string::npos;
 }
 
-void printer::fill_empty(size_t start, int depth, const char* filler) {
+void printer::fill_empty(size_t start, const char* filler, bool indented) {
   if (!blank_from(start)) return;
   cut(start);
-  indent(depth);
+  if (indented) indent();
   out_ += filler;
   if (out_.back() == '\n') {
     out_.pop_back();
@@ -265,43 +266,44 @@ void printer::fill_empty(size_t start, int depth, const char* filler) {
   }
 }
 
-// The lists of a body one level deeper than `depth`; ':' where they write nothing.
-void printer::put_body(const tree_vector<condlist>& lists, int depth) {
+// The lists of a body one level deeper; ':' where they write nothing.
+void printer::put_body(const tree_vector<condlist>& lists) {
+  deeper body(*this);
   size_t start = out_.size();
-  put_lists(lists, depth + 1);
-  if (!lists.empty()) fill_empty(start, depth + 1, ":\n");
+  put_lists(lists);
+  if (!lists.empty()) fill_empty(start, ":\n");
 }
 
-void printer::put_subshell(const block& blk, int depth) {
+void printer::put_subshell(const block& blk) {
   size_t open = out_.size();
   out_ += '(';
   if (!settings_.minimize) end_line();
-  put_body(blk.cls, depth);
+  put_body(blk.cls);
   // "((" would open an arithmetic command or expansion.
   if (settings_.minimize && out_.size() > open + 1 && out_[open + 1] == '(')
     insert_text(open + 1, " ");
   if (settings_.minimize) end_body(blk.cls);
-  indent(depth);
+  indent();
   out_ += ')';
 }
 
 // "{", the body lists one level deeper, "}".
-void printer::put_group(const block& blk, int depth) {
+void printer::put_group(const block& blk) {
   out_ += '{';
   end_line();
-  put_body(blk.cls, depth);
-  indent(depth);
+  put_body(blk.cls);
+  indent();
   out_ += '}';
 }
 
 // A compound of reserved words as the smaller grammar writes those words: each
 // part's word before its first list, its later lists on lines of their own at
 // the same depth, the closing word on a line of its own.
-void printer::put_compound(const block& blk, int depth) {
+void printer::put_compound(const block& blk) {
   bool joined = false;  // the last part's list ended with "; "
   for (size_t k = 0; k < blk.parts().clauses.size(); k++) {
     const auto& [word, lists] = blk.parts().clauses[k];
-    if (k > 0 && !joined) indent(depth);
+    if (k > 0 && !joined) indent();
     joined = false;
     bool alone = word.back() == '\n';  // the word stood alone on its line
     out_.append(word, 0, word.size() - (alone ? 1 : 0));
@@ -313,56 +315,58 @@ void printer::put_compound(const block& blk, int depth) {
     // reads one there, dash does not. With bodies waiting, "do" follows on
     // the line, and they follow the line of its first list.
     if (k == 0 && is_loop_word(word) && lists.size() == 1 && pending_->size() > 0) {
-      put_list(lists[0], depth, false, true);
+      put_list(lists[0], false, true);
       joined = true;
       continue;
     }
-    put_lists(lists, depth, alone);
-    fill_empty(start, alone ? depth : 0, ":\n");
+    put_lists(lists, alone);
+    fill_empty(start, ":\n", alone);
   }
 }
 
-void printer::put_case(const block& blk, int depth) {
+void printer::put_case(const block& blk) {
   out_ += "case ";
-  put_word(blk.parts().carg, depth);
+  put_word(blk.parts().carg);
   out_ += " in";
   end_line();
   for (size_t item = 0; item < blk.parts().cases.size(); item++) {
     const auto& [pattern, body] = blk.parts().cases[item];
-    indent(depth + 1);
-    put_word(pattern, depth + 1);
+    deeper item_depth(*this);
+    indent();
+    put_word(pattern);
     out_ += ')';
     if (!settings_.minimize) end_line();
-    put_lists(body, depth + 2);
+    deeper body_depth(*this);
+    put_lists(body);
     if (settings_.minimize) end_body(body);
-    indent(depth + 2);
+    indent();
     out_ += item < blk.parts().case_ends.size() ? blk.parts().case_ends[item] : case_terminator;
     end_line();
   }
-  indent(depth);
+  indent();
   out_ += "esac";
 }
 
-void printer::put_words(const arglist& words, int depth) {
-  put_spaced(out_, words.args, [&](const arg& word) { put_word(word, depth); });
+void printer::put_words(const arglist& words) {
+  put_spaced(out_, words.args, [&](const arg& word) { put_word(word); });
 }
 
-void printer::put_cmd(const block& blk, int depth, list_context* list) {
+void printer::put_cmd(const block& blk, list_context* list) {
   if (blk.args.args.empty()) {
     if (list != nullptr) list->pass(blk.heredocs);
     return;
   }
-  command_site site(depth, list == nullptr || list->alone, blk.heredocs, false, list);
+  command_site site(list == nullptr || list->alone, blk.heredocs, false, list);
   bool linked = linker_ != nullptr && linker_->link(blk, site, *this);
   if (list != nullptr && !site.input_taken()) list->pass(blk.heredocs);
-  if (!linked) put_words(blk.args, depth);
+  if (!linked) put_words(blk.args);
 }
 
-void printer::put_block(const block& blk, int depth, bool print_shebang, list_context* list) {
+void printer::put_block(const block& blk, bool print_shebang, list_context* list) {
   switch (blk.type) {
-    case block::cmd: return put_cmd(blk, depth, list);
-    case block::subshell: put_subshell(blk, depth); break;
-    case block::brace: put_group(blk, depth); break;
+    case block::cmd: return put_cmd(blk, list);
+    case block::subshell: put_subshell(blk); break;
+    case block::brace: put_group(blk); break;
     case block::function:
       if (blk.keyword) out_ += "function ";
       out_ += blk.shebang;
@@ -372,22 +376,22 @@ void printer::put_block(const block& blk, int depth, bool print_shebang, list_co
       if (!settings_.minimize) end_line();
       {
         command_mark body(map_, out_, blk.pos);  // the body's line is the name's
-        indent(depth);
+        indent();
         if (blk.parts().body.empty())
-          put_group(blk, depth);
+          put_group(blk);
         else
-          put_block(blk.parts().body[0], depth, true);
+          put_block(blk.parts().body[0], true);
       }
       break;
-    case block::compound: put_compound(blk, depth); break;
+    case block::compound: put_compound(blk); break;
     case block::coproc:
       out_ += blk.shebang + ' ';
-      return put_block(blk.parts().body[0], depth, true, list);
+      return put_block(blk.parts().body[0], true, list);
     case block::main:
       if (print_shebang && !blk.shebang.empty()) out_ += blk.shebang + "\n";
-      put_lists(blk.cls, depth);
+      put_lists(blk.cls);
       break;
-    case block::case_: put_case(blk, depth); break;
+    case block::case_: put_case(blk); break;
     default: break;
   }
   // The trailing words, after a space in normal mode when they write any text.
@@ -398,10 +402,10 @@ void printer::put_block(const block& blk, int depth, bool print_shebang, list_co
     arglist rest;
     rest.args.assign(trailing.begin() + (trailing[0].raw.empty() ? 1 : 0), trailing.end());
     if (trailing[0].raw.empty() && !rest.args.empty()) out_ += ' ';
-    return put_words(rest, depth);
+    return put_words(rest);
   }
   size_t words = out_.size();
-  put_cmd(blk, depth, list);
+  put_cmd(blk, list);
   // A first word that stood right after the closing token gets the blank that
   // the empty word would give once the space is there: the output reads back
   // to the same tree and the same text.
@@ -409,7 +413,7 @@ void printer::put_block(const block& blk, int depth, bool print_shebang, list_co
   if (!settings_.minimize && out_.size() > words) insert_text(words, std::string(blank, ' '));
 }
 
-void printer::put_pipeline(const pipeline& pl, int depth, list_context* list) {
+void printer::put_pipeline(const pipeline& pl, list_context* list) {
   for (const std::string& word : pl.prefix) out_ += word + ' ';
   size_t first = out_.size();
   for (size_t i = 0; i < pl.cmds.size(); i++) {
@@ -421,17 +425,17 @@ void printer::put_pipeline(const pipeline& pl, int depth, list_context* list) {
       if (!settings_.minimize) out_ += ' ';
     }
     command_mark mark(map_, out_, pl.cmds[i].pos);
-    put_block(pl.cmds[i], depth, true, list);
+    put_block(pl.cmds[i], true, list);
     if (list != nullptr) list->ended(pl.cmds[i].heredocs);
   }
   // "!" alone, as the smaller grammar writes that word.
   if (!pl.prefix.empty() && out_.size() == first) out_.pop_back();
 }
 
-void printer::put_list(const condlist& cl, int depth, bool indented, bool joined) {
+void printer::put_list(const condlist& cl, bool indented, bool joined) {
   size_t start = out_.size();
   pending_bodies::list_scope scope(*pending_);
-  if (indented) indent(depth);
+  if (indented) indent();
   list_context context(
       cl,
       cl.pls.size() == 1 && cl.pls[0].cmds.size() == 1 && cl.pls[0].prefix.empty() && !cl.parallel,
@@ -444,7 +448,7 @@ void printer::put_list(const condlist& cl, int depth, bool indented, bool joined
       out_ += op;
       if (!settings_.minimize) out_ += ' ';
     }
-    put_pipeline(cl.pls[k], depth, &context);
+    put_pipeline(cl.pls[k], &context);
   }
   context.finished();
   if (out_.size() == start) return scope.forget();
@@ -474,23 +478,21 @@ void printer::list_writer::put(const condlist& cl, const condlist* next, bool ne
   joined = joined || (next != nullptr && !cl.parallel && ends_with_loop_words(cl) &&
                       (!cl.heredocs.empty() || pending.size() > 0));
   size_t start = out.size();
-  p_.put_list(cl, depth_, indent_, joined);
+  p_.put_list(cl, indent_, joined);
   indent_ = (indent_ || out.size() > start) && !(joined && out.size() > start);
   // After a minimized "&", a list that starts with '>' would read as "&>".
   if (start > 0 && out[start - 1] == '&' && out.size() > start && out[start] == '>')
     p_.insert_text(start, " ");
 }
 
-// Each body written is a level of nesting, also for the texts that linker
-// commands in it parse.
-void printer::put_lists(const tree_vector<condlist>& lists, int depth, bool indent_first) {
-  nesting_level level;
-  list_writer writer(*this, depth, indent_first);
+void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
+  level_scope level(*this);
+  list_writer writer(*this, indent_first);
   for (size_t k = 0; k < lists.size(); k++)
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
 }
 
-void printer::put_piece(const subarg& piece, int depth) {
+void printer::put_piece(const subarg& piece) {
   if (piece.type == subarg::string) {
     out_ += piece.val;
     return;
@@ -498,26 +500,26 @@ void printer::put_piece(const subarg& piece, int depth) {
   if (piece.type == subarg::process) {
     out_ += piece.val;
     pending_bodies::level level(*pending_);
-    return put_block(*piece.sbsh, depth, true);
+    return put_block(*piece.sbsh, true);
   }
   // A linker command that makes up the whole substitution may replace it.
   const block* sc = piece.sbsh->single_cmd();
   if (sc != nullptr && !sc->args.args.empty() && linker_ != nullptr) {
     list_context context(piece.sbsh->cls[0], true, *pending_);
-    command_site site(depth, true, sc->heredocs, true, &context);
+    command_site site(true, sc->heredocs, true, &context);
     if (linker_->link(*sc, site, *this)) return;
   }
   out_ += '$';
   pending_bodies::level level(*pending_);
-  put_block(*piece.sbsh, depth, true);
+  put_block(*piece.sbsh, true);
 }
 
-void printer::put_word(const arg& word, int depth) {
-  for (const subarg& piece : word.sa) put_piece(piece, depth);
+void printer::put_word(const arg& word) {
+  for (const subarg& piece : word.sa) put_piece(piece);
 }
 
 std::string print_tree(const block& tree, print_settings settings) {
   printer out(settings);
-  out.tree(tree, 0);
+  out.tree(tree);
   return std::move(out.text());
 }

@@ -67,6 +67,7 @@ std::string link_one(const std::string& path, link_options options, bool whole) 
   link_session session(std::move(options));
   session.main_script = enter_directory(session.places, path);
   path_memo memo;
+  session.memo = &memo;
   return link_main(session, whole);
 }
 

@@ -24,6 +24,7 @@ result link_project(const fs::path& main, bool minimize) {
   link_session session(options);
   session.main_script = main.string();
   path_memo memo;
+  session.memo = &memo;
   result r;
   r.text = link_main(session);
   r.read = session.registry.files_read();

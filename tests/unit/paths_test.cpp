@@ -30,6 +30,9 @@ std::string name_or_error(F name_of, const std::string& name) {
   }
 }
 
+// `canonical_path` without a memo, for `name_or_error`.
+std::string canonical(const std::string& path) { return canonical_path(path); }
+
 // A scratch folder with files, folders and symbolic links, made the working
 // directory for the length of a test.
 class PathsTest : public ::testing::Test {
@@ -143,7 +146,7 @@ TEST_F(PathsTest, ReadlinkMatchesTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE("readlink -f -- '" + c.path + "'");
     std::string printed = vesk::exec("readlink", "-f", "--", c.path).output;
-    std::string got = name_or_error(canonical_path, c.path);
+    std::string got = name_or_error(canonical, c.path);
     // One line or nothing; the canonical path is that line without its newline.
     // Where readlink prints nothing, a path that plainly names no file has the
     // empty path, and any other is an error that names it.
@@ -179,12 +182,13 @@ TEST_F(PathsTest, CanonicalPathsAreTheSameWithinALink) {
   };
   for (const std::string& path : paths) {
     SCOPED_TRACE("'" + path + "'");
-    std::string want = name_or_error(canonical_path, path);
+    std::string want = name_or_error(canonical, path);
     path_memo memo;
+    auto memoized = [&](const std::string& p) { return canonical_path(p, &memo); };
     struct stat st;
-    stat_entry(path, st);
-    EXPECT_EQ(name_or_error(canonical_path, path), want);
-    EXPECT_EQ(name_or_error(canonical_path, path), want);
+    stat_entry(&memo, path, st);
+    EXPECT_EQ(name_or_error(memoized, path), want);
+    EXPECT_EQ(name_or_error(memoized, path), want);
   }
   // Below a folder that cannot be searched (root searches any), the working
   // directory's files can be found but have no canonical path.
@@ -193,14 +197,15 @@ TEST_F(PathsTest, CanonicalPathsAreTheSameWithinALink) {
     std::ofstream{"locked/in/f"};
     fs::current_path("locked/in");
     fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_write);
-    std::string want = name_or_error(canonical_path, "f");
+    std::string want = name_or_error(canonical, "f");
     {
       SCOPED_TRACE("below a locked folder");
       EXPECT_EQ(want.rfind("error: Cannot find the canonical path of 'f'", 0), 0u) << want;
       path_memo memo;
       struct stat st;
-      EXPECT_EQ(stat_entry("f", st), 0);
-      EXPECT_EQ(name_or_error(canonical_path, "f"), want);
+      EXPECT_EQ(stat_entry(&memo, "f", st), 0);
+      EXPECT_EQ(name_or_error([&](const std::string& p) { return canonical_path(p, &memo); }, "f"),
+                want);
     }
     fs::permissions(root_ / "locked", fs::perms::owner_all);
     fs::current_path(root_);
@@ -216,12 +221,13 @@ TEST_F(PathsTest, CanonicalPathsAreTheSameWithinALink) {
   const std::string file = "a/" + std::string(PATH_MAX - fs::current_path().string().size(), 'f');
   std::ofstream{file};
   SCOPED_TRACE("deep '" + file + "'");
-  std::string want = name_or_error(canonical_path, file);
+  std::string want = name_or_error(canonical, file);
   EXPECT_NE(want.find("File name too long"), std::string::npos) << want;
   path_memo memo;
   struct stat st;
-  EXPECT_EQ(stat_entry(file, st), 0);
-  EXPECT_EQ(name_or_error(canonical_path, file), want);
+  EXPECT_EQ(stat_entry(&memo, file, st), 0);
+  EXPECT_EQ(name_or_error([&](const std::string& p) { return canonical_path(p, &memo); }, file),
+            want);
 }
 
 // While a memo of the link's answers lives, canonical paths still see what a
@@ -229,12 +235,12 @@ TEST_F(PathsTest, CanonicalPathsAreTheSameWithinALink) {
 TEST_F(PathsTest, CanonicalPathsSeeWhatAChildChanged) {
   path_memo memo;
   const std::string root = root_.string();
-  EXPECT_EQ(canonical_path("l_d/f"), root + "/d/f");
-  EXPECT_EQ(canonical_path("l_d/f"), root + "/d/f");
+  EXPECT_EQ(canonical_path("l_d/f", &memo), root + "/d/f");
+  EXPECT_EQ(canonical_path("l_d/f", &memo), root + "/d/f");
   vesk::sh("ln -sfn 'sp ace' l_d");
-  EXPECT_EQ(canonical_path("l_d/f"), root + "/sp ace/f");
+  EXPECT_EQ(canonical_path("l_d/f", &memo), root + "/sp ace/f");
   vesk::sh("mv '" + root + "' '" + root + ".moved'");
-  EXPECT_EQ(canonical_path("l_d/f"), root + ".moved/sp ace/f");
+  EXPECT_EQ(canonical_path("l_d/f", &memo), root + ".moved/sp ace/f");
   vesk::sh("mv '" + root + ".moved' '" + root + "'");
 }
 
@@ -360,13 +366,13 @@ TEST_F(PathsTest, NamesFromTheStartingDirectory) {
     SCOPED_TRACE(path);
     EXPECT_EQ(p.shown(path), name);
   }
-  std::vector<std::string> found = p.find("x.sh", "main.sh");
+  std::vector<std::string> found = p.find("x.sh", "main.sh", nullptr);
   ASSERT_EQ(found, std::vector<std::string>{(root_ / "inc/x.sh").string()});
   EXPECT_EQ(p.shown(found[0]), "inc/x.sh");
   // Beside the including file, before the -I folders.
-  EXPECT_EQ(p.find("b.sh", "lib/a.sh"), std::vector<std::string>{"lib/b.sh"});
+  EXPECT_EQ(p.find("b.sh", "lib/a.sh", nullptr), std::vector<std::string>{"lib/b.sh"});
   // Nowhere: the name from the working directory, as the shell lists it.
-  EXPECT_EQ(p.find("nope*.sh", "lib/a.sh"), std::vector<std::string>{"nope*.sh"});
+  EXPECT_EQ(p.find("nope*.sh", "lib/a.sh", nullptr), std::vector<std::string>{"nope*.sh"});
   file_places unmoved;
   EXPECT_EQ(unmoved.shown("a.sh"), "a.sh");
 }
