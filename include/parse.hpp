@@ -1,8 +1,6 @@
 #pragma once
-// The parser: recursive descent over a whole text held in memory.
-//
-// Every parse function takes the text (NUL-terminated), its length and a start
-// index, and returns what it built with the index at which its caller goes on.
+// The parser: recursive descent over a whole text held in memory, by a parser
+// object that each call below makes for its text.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,11 +11,20 @@
 
 #include "struc.hpp"
 
-/// The name of the file whose text is being parsed; named by every parse error.
-extern std::string g_origin;
-/// Read the whole bash language; else the smaller grammar, which refuses what
-/// it does not know.
-extern bool opt_bash;
+class parser;
+
+/// The language a parser reads.
+enum class grammar : bool {
+  posix,  ///< the smaller grammar, which refuses what it does not know
+  bash,   ///< the whole bash language
+};
+
+/// What a parser is told about its text besides the text itself.
+struct parse_setting {
+  grammar language = grammar::posix;
+  std::string origin;  ///< the name that parse errors give the text
+  int nesting = 0;     ///< the levels of nesting open around the text
+};
 
 /// The deepest nesting of substitutions, expansions, subshells, groups, functions
 /// and case statements that the parser accepts; deeper is a parse error, so that
@@ -29,9 +36,9 @@ constexpr int max_nesting = 256;
 /// locate with signed ones.
 constexpr uint32_t max_text_size = INT32_MAX;
 
-/// One level of nesting, open while it lives. The parser opens one for each nested
-/// construct; the generator opens one for each body it writes, so that a text that
-/// a linker command parses there starts at that level.
+/// One level of nesting, open while it lives. The generator opens one for each
+/// body it writes, so that a text that a linker command parses there starts at
+/// that level (`parse_setting::nesting`).
 class nesting_level {
  public:
   nesting_level() { ++open_; }
@@ -45,27 +52,6 @@ class nesting_level {
   static inline int open_ = 0;
 };
 
-/// First index at or after `start` whose character is not in `set`; `size` if none.
-uint32_t skip_chars(const char* in, uint32_t size, uint32_t start, const char* set);
-/// First index at or after `start` whose character is in `set`; `size` if none.
-uint32_t skip_until(const char* in, uint32_t size, uint32_t start, const char* set);
-/// First index at or after `start` that is neither a blank nor a newline nor,
-/// with `comments`, inside a comment. Passing a newline ends a line, so the
-/// bodies of the here-documents pending there are read on the way.
-uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments);
-/// First index at or after `start` that is neither a blank nor inside a comment;
-/// the bodies of pending here-documents are read at the first newline passed.
-inline uint32_t skip_unread(const char* in, uint32_t size, uint32_t start) {
-  // Mostly a word begins right here, which is told without a call.
-  char c = start < size ? in[start] : ' ';
-  if (c != ' ' && c != '\t' && c != '\n' && c != '#' && c != '\\') return start;
-  return skip_lines(in, size, start, true);
-}
-/// Whether `word` stands at `start`, followed by a character of `end_set` or the
-/// end of the text when `end_set` is given.
-bool word_eq(const char* word, const char* in, uint32_t size, uint32_t start,
-             const char* end_set = nullptr);
-
 /// printf-style formatting into a string.
 template <class... Args>
 std::string strf(const char* format, Args... args) {
@@ -77,38 +63,26 @@ std::string strf(const char* format, Args... args) {
   return out;
 }
 
-/// One word: quotes, `${...}`, backquotes, `$((...))` and here-document operators
-/// are stretches of it; `$(...)` substitutions become pieces of their own.
-std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start);
+/// The word at `start` of the text `in` of `size` bytes, NUL-terminated, with
+/// the index after it: quotes, `${...}`, backquotes, `$((...))` and
+/// here-document operators are stretches of it; `$(...)` substitutions become
+/// pieces of their own.
+std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start,
+                                   const parse_setting& how);
 /// The index past the expansion that starts at `at` as double quotes read it:
 /// "$(...)", "$((...))", "${...}" or a backquoted substitution. Raises when the
 /// text ends inside it.
-uint32_t expansion_end(const char* in, uint32_t size, uint32_t at);
-/// Words separated by blanks, up to the first list separator.
-std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start);
-std::pair<pipeline, uint32_t> parse_pipeline(const char* in, uint32_t size, uint32_t start);
-/// Pipelines joined by && and ||, up to and including the list's terminator.
-std::pair<condlist, uint32_t> parse_condlist(const char* in, uint32_t size, uint32_t start);
-/// The body after '(' (of a subshell or of "$("), up to just past the matching ')'.
-std::pair<block, uint32_t> parse_subshell(const char* in, uint32_t size, uint32_t start);
-/// The body after '{', up to just past the matching '}'.
-std::pair<block, uint32_t> parse_brace(const char* in, uint32_t size, uint32_t start);
-/// The body after "name()", which must be a brace group.
-std::pair<block, uint32_t> parse_function(const char* in, uint32_t size, uint32_t start);
-/// A case statement from its subject word to just past "esac".
-std::pair<block, uint32_t> parse_case(const char* in, uint32_t size, uint32_t start);
-/// A whole text: an optional #! line, then lists; here-document bodies go to
-/// the lists that hold their operators.
-block parse(const char* in, uint32_t size);
+uint32_t expansion_end(const char* in, uint32_t size, uint32_t at, const parse_setting& how);
+/// A whole text, NUL-terminated at `size`: an optional #! line, then lists;
+/// here-document bodies go to the lists that hold their operators.
+block parse(const char* in, uint32_t size, const parse_setting& how);
 
 /// Reads a whole text as `parse` does, one top-level list at a time, so that a
-/// caller can write and free each before the next is read. The parser state
-/// of the text lives as long as the reader: parses made meanwhile nest in it.
+/// caller can write and free each before the next is read. The text must
+/// outlive the reader.
 class list_reader {
  public:
-  struct state;
-
-  list_reader(const char* in, uint32_t size);
+  list_reader(const char* in, uint32_t size, const parse_setting& how);
   ~list_reader();
   list_reader(const list_reader&) = delete;
   list_reader& operator=(const list_reader&) = delete;
@@ -120,11 +94,14 @@ class list_reader {
   std::vector<condlist> next();
 
  private:
-  std::unique_ptr<state> state_;
+  parse_setting how_;
+  std::unique_ptr<parser> parser_;
 };
 
 /// Raises "WHAT 'NAME': File too large" when a text of `size` bytes is longer
 /// than the parser takes.
 void check_text_size(const char* what, const std::string& name, size_t size);
-/// The whole content of a file; raises std::runtime_error when it cannot be read.
-std::string import_file(const std::string& path);
+/// The whole content of a file; raises std::runtime_error, naming the file
+/// `name`, when it cannot be read.
+std::string import_file(const std::string& path, const std::string& name);
+inline std::string import_file(const std::string& path) { return import_file(path, path); }

@@ -1,6 +1,7 @@
 // Quoting a file's text as one word.
 #include "quote.hpp"
 
+#include "generate.hpp"
 #include "parse.hpp"
 
 std::string single_quoted(const std::string& text) {
@@ -15,15 +16,16 @@ std::string single_quoted(const std::string& text) {
   return out + "'";
 }
 
-std::string double_quoted(const std::string& text) {
+std::string double_quoted(const std::string& text, grammar language) {
   const char* in = text.c_str();
   const auto size = static_cast<uint32_t>(text.size());
+  const parse_setting how{language, "", nesting_level::open()};
   std::string out = "\"";
   out.reserve(text.size() + 2);
   for (uint32_t i = 0; i < size;) {
     char c = in[i];
     if (c == '`' || (c == '$' && (in[i + 1] == '(' || in[i + 1] == '{'))) {
-      uint32_t end = expansion_end(in, size, i);
+      uint32_t end = expansion_end(in, size, i, how);
       out.append(in + i, end - i);
       i = end;
       continue;

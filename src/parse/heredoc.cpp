@@ -3,15 +3,14 @@
 
 #include <utility>
 
-#include "scan.hpp"
-#include "state.hpp"
+#include "parser.hpp"
 
 namespace {
 
 using doc = heredoc_table::level::doc;
 
-[[noreturn]] void fail_doc(const char* what, const doc& d, const char* in, uint32_t size) {
-  fail(strf(what, d.delimiter.c_str()), in, size, d.op);
+[[noreturn]] void fail_doc(const char* what, const doc& d, const parser& text) {
+  text.fail(strf(what, d.delimiter.c_str()), d.op);
 }
 
 // The line from `start` equals the delimiter of `d`; `end` is the line's end.
@@ -74,15 +73,17 @@ class dealer {
 
 }  // namespace
 
-uint32_t heredoc_table::read_operator(const char* in, uint32_t size, uint32_t at) {
+uint32_t heredoc_table::read_operator(uint32_t at) {
+  const char* in = text_.in;
+  const uint32_t size = text_.size;
   doc d{"", in[at + 2] == '-', at, static_cast<uint32_t>(bodies_.size())};
   const uint32_t word_start = skip_set(in, size, at + (d.strip_tabs ? 3 : 2), blanks);
   uint32_t k = read_delimiter(in, size, word_start, d.delimiter);
-  if (k == word_start) fail("Expecting a here-document delimiter", in, size, at);
+  if (k == word_start) text_.fail("Expecting a here-document delimiter", at);
   // No line equals such a delimiter: bash reads the rest of the text as the
   // body, which would run on into a text that includes this one.
   if (d.delimiter.find('\n') != std::string::npos)
-    fail("A here-document delimiter with a newline in it never ends its body", in, size, at);
+    text_.fail("A here-document delimiter with a newline in it never ends its body", at);
   if (level_.unowned.empty()) level_.first_unowned = at;
   level_.unowned.push_back(d.seq);
   level_.pending.push_back(std::move(d));
@@ -90,11 +91,13 @@ uint32_t heredoc_table::read_operator(const char* in, uint32_t size, uint32_t at
   return k;
 }
 
-uint32_t heredoc_table::read_bodies(const char* in, uint32_t size, uint32_t start) {
+uint32_t heredoc_table::read_bodies(uint32_t start) {
+  const char* in = text_.in;
+  const uint32_t size = text_.size;
   for (const doc& d : level_.pending) {
     uint32_t line = start;
     for (;;) {
-      if (line >= size) fail_doc("Unterminated here-document, expecting '%s'", d, in, size);
+      if (line >= size) fail_doc("Unterminated here-document, expecting '%s'", d, text_);
       uint32_t end = line_end(in, size, line);
       bool last = closes(d, in, line, end);
       line = end < size ? end + 1 : size;
@@ -109,13 +112,14 @@ uint32_t heredoc_table::read_bodies(const char* in, uint32_t size, uint32_t star
   return start;
 }
 
-heredoc_table::held::held(heredoc_table& table, const char* in, uint32_t size)
+heredoc_table::held::held(heredoc_table& table)
     : table_(table), first_unowned_(table.level_.first_unowned) {
   level& lv = table_.level_;
   if (lv.unowned.empty()) return;
-  if (!opt_bash)
-    fail_bash("Here-document before a compound command in the same list is not supported", in, size,
-              lv.first_unowned);
+  if (!table.text_.bash())
+    table.text_.fail_bash(
+        "Here-document before a compound command in the same list is not supported",
+        lv.first_unowned);
   unowned_ = std::move(lv.unowned);
   lv.unowned.clear();
 }
@@ -140,10 +144,10 @@ void heredoc_table::claim(condlist& cl) {
 
 heredoc_table::level heredoc_table::enter_substitution() { return std::exchange(level_, level()); }
 
-void heredoc_table::leave_substitution(level outer, const char* in, uint32_t size) {
+void heredoc_table::leave_substitution(level outer) {
   if (!level_.pending.empty())
-    fail_doc("Here-document '%s' must end inside its command substitution", level_.pending[0], in,
-             size);
+    fail_doc("Here-document '%s' must end inside its command substitution", level_.pending[0],
+             text_);
   level_ = std::move(outer);
 }
 
@@ -154,22 +158,22 @@ void heredoc_table::deal(std::vector<condlist>& lists) {
   claims_.clear();
 }
 
-void heredoc_table::finish(std::vector<condlist>& lists, const char* in, uint32_t size) {
+void heredoc_table::finish(std::vector<condlist>& lists) {
   if (!level_.pending.empty())
-    fail_doc("Unterminated here-document, expecting '%s'", level_.pending[0], in, size);
+    fail_doc("Unterminated here-document, expecting '%s'", level_.pending[0], text_);
   deal(lists);
   bodies_.clear();
 }
 
-uint32_t skip_lines(const char* in, uint32_t size, uint32_t start, bool comments) {
+uint32_t parser::skip_lines(uint32_t start, bool comments) {
   uint32_t i = start;
   for (;;) {
-    i = skip_blanks(in, size, i);  // a line continuation is no text at all
+    i = skip_blanks(i);  // a line continuation is no text at all
     if (i >= size) return size;
     if (in[i] == '\n')
-      i = parser_state::current().docs.read_bodies(in, size, i + 1);
+      i = docs_.read_bodies(i + 1);
     else if (comments && in[i] == '#')
-      i = line_end(in, size, i);
+      i = line_end(i);
     else
       return i;
   }

@@ -7,9 +7,14 @@
 
 #include "struc.hpp"
 
+class parser;
+
 /// The here-documents of one text.
 class heredoc_table {
  public:
+  /// The table of the text that `text` reads, for its errors.
+  explicit heredoc_table(const parser& text) : text_(text) {}
+
   /// The operators of one substitution level: a command substitution has its
   /// own, since a newline inside it does not end the line that holds it.
   struct level {
@@ -29,7 +34,7 @@ class heredoc_table {
   /// that list. Raises instead where only bash reads this.
   class held {
    public:
-    held(heredoc_table& table, const char* in, uint32_t size);
+    explicit held(heredoc_table& table);
     ~held();
     held(const held&) = delete;
     held& operator=(const held&) = delete;
@@ -42,11 +47,11 @@ class heredoc_table {
 
   /// Reads the operator "<<" or "<<-" at `at` and its delimiter word, which may
   /// stand after blanks; returns the index after the delimiter.
-  uint32_t read_operator(const char* in, uint32_t size, uint32_t at);
+  uint32_t read_operator(uint32_t at);
   /// Reads the bodies of the pending here-documents from `start`, the beginning
   /// of the line after their operators; returns the index after the last
   /// delimiter line.
-  uint32_t read_bodies(const char* in, uint32_t size, uint32_t start);
+  uint32_t read_bodies(uint32_t start);
   /// How many operators of this level no list has claimed yet.
   size_t unclaimed() const { return level_.unowned.size(); }
   /// Whether operators wait for their bodies.
@@ -58,7 +63,7 @@ class heredoc_table {
   /// Starts the level of a command substitution; returns the enclosing one.
   level enter_substitution();
   /// Ends a substitution's level, which must have read all its bodies.
-  void leave_substitution(level outer, const char* in, uint32_t size);
+  void leave_substitution(level outer);
 
   /// How many claims wait for `deal`; `unclaim` takes back those made since.
   size_t claims() const { return claims_.size(); }
@@ -69,9 +74,10 @@ class heredoc_table {
   void deal(std::vector<condlist>& lists);
   /// At the end of the text: raises for a body never read, then deals to
   /// `lists`, the last lists of the text.
-  void finish(std::vector<condlist>& lists, const char* in, uint32_t size);
+  void finish(std::vector<condlist>& lists);
 
  private:
+  const parser& text_;
   level level_;
   /// The bodies of the text by `seq`.
   std::vector<std::string> bodies_;

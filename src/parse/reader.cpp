@@ -2,53 +2,44 @@
 #include <cstring>
 #include <iterator>
 
-#include "heredoc.hpp"
-#include "parse.hpp"
-#include "scan.hpp"
-#include "state.hpp"
+#include "parser.hpp"
 #include "vesk/error.hpp"
 
-struct list_reader::state {
-  const char* in;
-  uint32_t size;
-  uint32_t at = 0;
-  bool done = false;
-  std::string shebang;
-  parse_scope scope;  // the parser state of the whole text
+parser::parser(const char* text, uint32_t length, const parse_setting& how)
+    : in(text),
+      size(length),
+      bash_(how.language == grammar::bash),
+      origin_(how.origin),
+      depth_(how.nesting),
+      docs_(*this) {}
 
-  state(const char* text, uint32_t length);
-  std::vector<condlist> read();
-};
-
-list_reader::state::state(const char* text, uint32_t length) : in(text), size(length) {
+void parser::start() {
   if (const void* nul = std::memchr(in, '\0', size))
-    fail("Unexpected NUL character", in, size,
-         static_cast<uint32_t>(static_cast<const char*>(nul) - in));
+    fail("Unexpected NUL character", static_cast<uint32_t>(static_cast<const char*>(nul) - in));
   if (size > 1 && in[0] == '#' && in[1] == '!') {
-    at = line_end(in, size, 0);
-    shebang.assign(in, at);
+    at_ = line_end(0);
+    shebang_.assign(in, at_);
   }
-  at = skip_unread(in, size, at);
+  at_ = skip_unread(at_);
 }
 
-std::vector<condlist> list_reader::state::read() {
+std::vector<condlist> parser::next_lists() {
   std::vector<condlist> lists;
-  if (done) return lists;
-  heredoc_table& docs = parser_state::current().docs;
-  while (at < size) {
-    auto [cl, end] = parse_condlist(in, size, at);
+  if (done_) return lists;
+  while (at_ < size) {
+    auto [cl, end] = parse_condlist(at_);
     lists.push_back(std::move(cl));
-    at = skip_unread(in, size, end);
-    if (at < size && in[at] == ')') fail_bash("Unexpected token: ')'", in, size, at);
+    at_ = skip_unread(end);
+    if (at_ < size && in[at_] == ')') fail_bash("Unexpected token: ')'", at_);
     // A list that ended before its bodies were read waits for them together
     // with the lists after it on its line.
-    if (!docs.waiting()) {
-      docs.deal(lists);
+    if (!docs_.waiting()) {
+      docs_.deal(lists);
       return lists;
     }
   }
-  done = true;
-  docs.finish(lists, in, size);
+  done_ = true;
+  docs_.finish(lists);
   return lists;
 }
 
@@ -69,16 +60,15 @@ block whole_text(const std::string& shebang, Next next) {
   }
 }
 
-// Keeps the note of an error only when the bash language reads the whole text.
-void settle_note(vesk::format_error& e, const char* in, uint32_t size) {
+// Keeps the note of an error only when the bash language reads the whole text,
+// which a second parser tries.
+void settle_note(vesk::format_error& e, const char* in, uint32_t size, parse_setting how) {
   if (e.note.empty()) return;
-  struct bash_trial {
-    bash_trial() { opt_bash = true; }
-    ~bash_trial() { opt_bash = false; }
-  } trial;
+  how.language = grammar::bash;
   try {
-    list_reader::state text(in, size);
-    whole_text(text.shebang, [&] { return text.read(); });
+    parser trial(in, size, how);
+    trial.start();
+    whole_text(trial.shebang(), [&] { return trial.next_lists(); });
   } catch (const vesk::format_error&) {
     e.note.clear();
   }
@@ -86,23 +76,25 @@ void settle_note(vesk::format_error& e, const char* in, uint32_t size) {
 
 }  // namespace
 
-list_reader::list_reader(const char* in, uint32_t size)
-    : state_(std::make_unique<state>(in, size)) {}
+list_reader::list_reader(const char* in, uint32_t size, const parse_setting& how)
+    : how_(how), parser_(std::make_unique<parser>(in, size, how)) {
+  parser_->start();
+}
 
 list_reader::~list_reader() = default;
 
-const std::string& list_reader::shebang() const { return state_->shebang; }
+const std::string& list_reader::shebang() const { return parser_->shebang(); }
 
 std::vector<condlist> list_reader::next() {
   try {
-    return state_->read();
+    return parser_->next_lists();
   } catch (vesk::format_error& e) {
-    settle_note(e, state_->in, state_->size);
+    settle_note(e, parser_->in, parser_->size, how_);
     throw;
   }
 }
 
-block parse(const char* in, uint32_t size) {
-  list_reader reader(in, size);
+block parse(const char* in, uint32_t size, const parse_setting& how) {
+  list_reader reader(in, size, how);
   return whole_text(reader.shebang(), [&] { return reader.next(); });
 }

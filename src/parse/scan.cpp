@@ -1,10 +1,9 @@
-// Scanning primitives and parse errors.
+// Scanning primitives, parse errors and the nesting bound.
 #include "scan.hpp"
 
+#include "parser.hpp"
 #include "vesk/error.hpp"
 
-std::string g_origin;
-bool opt_bash = false;
 const char* const bash_note = "the option --bash reads this bash syntax";
 
 uint32_t line_end(const char* in, uint32_t size, uint32_t start) {
@@ -13,33 +12,32 @@ uint32_t line_end(const char* in, uint32_t size, uint32_t start) {
   return nl == nullptr ? size : static_cast<uint32_t>(static_cast<const char*>(nl) - in);
 }
 
-void fail(const std::string& message, const char* in, uint32_t size, uint32_t at) {
-  throw vesk::format_error(message, g_origin, std::string(in, size), static_cast<int32_t>(at));
+void parser::fail(const std::string& message, uint32_t at) const {
+  throw vesk::format_error(message, origin_, std::string(in, size), static_cast<int32_t>(at));
 }
 
-void fail_bash(const std::string& message, const char* in, uint32_t size, uint32_t at) {
-  vesk::format_error error(message, g_origin, std::string(in, size), static_cast<int32_t>(at));
-  if (!opt_bash) error.note = bash_note;
+void parser::fail_bash(const std::string& message, uint32_t at) const {
+  vesk::format_error error(message, origin_, std::string(in, size), static_cast<int32_t>(at));
+  if (!bash_) error.note = bash_note;
   throw error;
 }
 
-void refuse_split_operator(const char* in, uint32_t size, uint32_t at, const char* next) {
+void parser::refuse_split_operator(uint32_t at, const char* next) const {
   if (at + 2 >= size || in[at + 1] != '\\' || in[at + 2] != '\n') return;
-  uint32_t k = skip_blanks(in, size, at + 1);
+  uint32_t k = skip_blanks(at + 1);
   // Only continuations stand between the two characters, no blank.
   for (uint32_t j = at + 1; j < k; j += 2)
     if (in[j] != '\\') return;
   if (k < size && std::strchr(next, in[k]) != nullptr)
-    fail(strf("Line continuation inside the operator '%c%c'", in[at], in[k]), in, size, at);
+    fail(strf("Line continuation inside the operator '%c%c'", in[at], in[k]), at);
 }
 
-nesting_level open_level(const char* in, uint32_t size, uint32_t at) {
-  if (nesting_level::open() >= max_nesting)
-    fail(strf("Nesting too deep: more than %d levels", max_nesting), in, size, at);
-  return nesting_level();
+parser::level parser::open_level(uint32_t at) {
+  if (depth_ >= max_nesting) fail(strf("Nesting too deep: more than %d levels", max_nesting), at);
+  return level(depth_);
 }
 
-std::string char_name(const char* in, uint32_t size, uint32_t at) {
+std::string parser::char_name(uint32_t at) const {
   return at < size ? std::string(1, in[at]) : std::string("end of file");
 }
 

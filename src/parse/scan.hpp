@@ -1,6 +1,6 @@
 #pragma once
 // Scanning primitives shared by the parser's files: character sets, skips over
-// them, and raising a parse error.
+// them.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -68,24 +68,14 @@ inline bool starts_with(const char* in, uint32_t size, uint32_t at, const char* 
   return at <= size && size - at >= n && std::memcmp(in + at, word, n) == 0;
 }
 
-/// Raises a parse error at `at`, under the name `g_origin`.
-[[noreturn]] void fail(const std::string& message, const char* in, uint32_t size, uint32_t at);
-
-/// Raises a parse error at `at` for a construct that only `--bash` reads: the
-/// error notes that option, unless it is given.
-[[noreturn]] void fail_bash(const std::string& message, const char* in, uint32_t size, uint32_t at);
-
-/// Raises at the operator character at `at` when a line continuation follows
-/// it and then one of `next`: the shell joins the lines first and reads one
-/// operator there, which the parser would read as two.
-void refuse_split_operator(const char* in, uint32_t size, uint32_t at, const char* next);
-
 /// The note of an error that `--bash` would not raise.
 extern const char* const bash_note;
 
-/// Opens a level of nesting for the construct whose opening token is at `at`;
-/// raises when that would nest too deep.
-nesting_level open_level(const char* in, uint32_t size, uint32_t at);
-
-/// How an error message names the character at `at`: the end of the text has none.
-std::string char_name(const char* in, uint32_t size, uint32_t at);
+/// First index at or after `start` whose character is not in `set`; `size` if none.
+uint32_t skip_chars(const char* in, uint32_t size, uint32_t start, const char* set);
+/// First index at or after `start` whose character is in `set`; `size` if none.
+uint32_t skip_until(const char* in, uint32_t size, uint32_t start, const char* set);
+/// Whether `word` stands at `start`, followed by a character of `end_set` or the
+/// end of the text when `end_set` is given.
+bool word_eq(const char* word, const char* in, uint32_t size, uint32_t start,
+             const char* end_set = nullptr);

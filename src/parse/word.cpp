@@ -3,19 +3,9 @@
 
 #include <algorithm>
 
-#include "bash.hpp"
-#include "parse.hpp"
-#include "scan.hpp"
-#include "state.hpp"
+#include "parser.hpp"
 #include "util.hpp"
 #include "words.hpp"
-
-namespace {
-
-// What stands around the words of a "[[ ... ]]".
-constexpr char_set test_blanks(" \t\n");
-// What makes a '(' right after it an extended glob.
-constexpr char_set glob_marks("@!+*?");
 
 // A word being read into `word`: its pieces so far, and where its current
 // literal piece begins.
@@ -35,40 +25,61 @@ struct word_reader {
   }
 };
 
+namespace {
+
+// What stands around the words of a "[[ ... ]]".
+constexpr char_set test_blanks(" \t\n");
+// What makes a '(' right after it an extended glob.
+constexpr char_set glob_marks("@!+*?");
+
 // What reading a stretch may add to a word and to the text's here-document
 // claims, to be taken back when the stretch turns out to be something else.
 class word_mark {
  public:
-  explicit word_mark(const word_reader& w)
-      : pieces_(w.word.sa.size()),
-        literal_(w.literal),
-        claims_(parser_state::current().docs.claims()) {}
+  word_mark(const word_reader& w, heredoc_table& docs)
+      : docs_(docs), pieces_(w.word.sa.size()), literal_(w.literal), claims_(docs.claims()) {}
   void rewind(word_reader& w) const {
     w.word.sa.resize(pieces_);
     w.literal = literal_;
-    parser_state::current().docs.unclaim(claims_);
+    docs_.unclaim(claims_);
   }
 
  private:
+  heredoc_table& docs_;
   size_t pieces_;
   uint32_t literal_;
   size_t claims_;
 };
 
-uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, bool in_dquote);
+// The word `raw` as the shell spells it when it looks for reserved words:
+// without line continuations.
+std::string joined(const std::string& raw) {
+  std::string word = raw;
+  for (size_t at = word.find("\\\n"); at != std::string::npos; at = word.find("\\\n", at))
+    word.erase(at, 2);
+  return word;
+}
+
+// Whether the shell reads a reserved word after the word `raw`, which stands
+// where it reads reserved words.
+bool leads_reserved(const std::string& raw) {
+  const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
+  const reserved_word* reserved = find_reserved(word);
+  return reserved != nullptr && (reserved->leads || reserved->opens == compound_kind::group);
+}
+
+}  // namespace
 
 // Reads the substitution "$(...)", "<(...)" or ">(...)" whose first character
 // is at `at`: appends the literal before it and a piece of kind `type` holding
 // the parsed body, and returns the index just past its ')'. The substitution
 // is a level of its own for here-documents.
-uint32_t read_substitution(const char* in, uint32_t size, uint32_t at, word_reader& w,
-                           int32_t type) {
+uint32_t parser::read_substitution(uint32_t at, word_reader& w, int32_t type) {
   w.add_literal(in, at);
-  nesting_level level = open_level(in, size, at);
-  heredoc_table& docs = parser_state::current().docs;
-  heredoc_table::level outer = docs.enter_substitution();
-  auto [body, end] = parse_subshell(in, size, at + 2);
-  docs.leave_substitution(std::move(outer), in, size);
+  auto nested = open_level(at);
+  heredoc_table::level outer = docs_.enter_substitution();
+  auto [body, end] = parse_subshell(at + 2);
+  docs_.leave_substitution(std::move(outer));
   subarg& sub = w.word.sa.emplace_back();
   sub.type = type;
   if (type == subarg::process) sub.val.assign(1, in[at]);
@@ -79,37 +90,34 @@ uint32_t read_substitution(const char* in, uint32_t size, uint32_t at, word_read
 // The end of a quoted stretch opened at `open` whose closing character would
 // be at `k`. A text that ends inside one is refused, as every shell refuses it:
 // an included text would otherwise run on into the text that includes it.
-uint32_t quote_end(const char* in, uint32_t size, uint32_t open, uint32_t k,
-                   const char* what = "Unterminated quote") {
+uint32_t parser::quote_end(uint32_t open, uint32_t k, const char* what) {
   if (k < size) return k + 1;
-  fail(what, in, size, open);
+  fail(what, open);
 }
 
-uint32_t read_squote(const char* in, uint32_t size, uint32_t i) {
-  return quote_end(in, size, i, skip_until(in, size, i + 1, "'"));
-}
+uint32_t parser::read_squote(uint32_t i) { return quote_end(i, skip_until(i + 1, "'")); }
 
 // A backquoted substitution, kept as written; returns the index past its closing '`'.
-uint32_t read_backquote(const char* in, uint32_t size, uint32_t i) {
+uint32_t parser::read_backquote(uint32_t i) {
   uint32_t k = i + 1;
   while (k < size && in[k] != '`') k += in[k] == '\\' ? 2 : 1;
-  return quote_end(in, size, i, k, "Unterminated backquote");
+  return quote_end(i, k, "Unterminated backquote");
 }
 
 // A double-quoted part from its '"' at `i`; returns the index past its closing '"'.
-uint32_t read_dquote(const char* in, uint32_t size, uint32_t i, word_reader& w) {
+uint32_t parser::read_dquote(uint32_t i, word_reader& w) {
   uint32_t k = i + 1;
-  while (k < size && in[k] != '"') k = read_quoted(in, size, k, w, true);
-  return quote_end(in, size, i, k);
+  while (k < size && in[k] != '"') k = read_quoted(k, w, true);
+  return quote_end(i, k);
 }
 
 // "${...}" from its '$' at `i`: blanks and separators inside do not end the
 // word; returns the index past its '}'.
-uint32_t read_param(const char* in, uint32_t size, uint32_t i, word_reader& w, bool in_dquote) {
-  nesting_level level = open_level(in, size, i);
+uint32_t parser::read_param(uint32_t i, word_reader& w, bool in_dquote) {
+  auto nested = open_level(i);
   uint32_t k = i + 2;
-  while (k < size && in[k] != '}') k = read_quoted(in, size, k, w, in_dquote);
-  return quote_end(in, size, i, k, "Unterminated parameter expansion, expecting '}'");
+  while (k < size && in[k] != '}') k = read_quoted(k, w, in_dquote);
+  return quote_end(i, k, "Unterminated parameter expansion, expecting '}'");
 }
 
 // "((...))" whose first '(' is at `open`, the text of an arithmetic expansion or
@@ -117,11 +125,10 @@ uint32_t read_param(const char* in, uint32_t size, uint32_t i, word_reader& w, b
 // past the "))", or 0 when the ')' that closes the second '(' is not followed
 // by ')': the text is then a subshell inside a subshell, and the word is as
 // before.
-uint32_t read_arith(const char* in, uint32_t size, uint32_t open, word_reader& w) {
-  std::set<uint32_t>& not_arith = parser_state::current().not_arith;
-  if (not_arith.count(open) != 0) return 0;
-  nesting_level level = open_level(in, size, open);
-  const word_mark mark(w);
+uint32_t parser::read_arith(uint32_t open, word_reader& w) {
+  if (not_arith_.count(open) != 0) return 0;
+  auto nested = open_level(open);
+  const word_mark mark(w, docs_);
   uint32_t depth = 0, k = open + 2;
   while (k < size) {
     if (in[k] == ')' && depth == 0) {
@@ -130,122 +137,116 @@ uint32_t read_arith(const char* in, uint32_t size, uint32_t open, word_reader& w
     }
     if (in[k] == '(') depth++;
     if (in[k] == ')') depth--;
-    k = read_quoted(in, size, k, w, false);
+    k = read_quoted(k, w, false);
   }
   mark.rewind(w);
-  not_arith.insert(open);
+  not_arith_.insert(open);
   return 0;
 }
 
 // "$'...'" from its '$' at `i`, where a backslash escapes the next character
 // (a quote among them); returns the index past its closing quote.
-uint32_t read_ansi_c(const char* in, uint32_t size, uint32_t i) {
+uint32_t parser::read_ansi_c(uint32_t i) {
   uint32_t k = i + 2;
   while (k < size && in[k] != '\'') k += in[k] == '\\' ? 2 : 1;
-  return quote_end(in, size, i, k);
+  return quote_end(i, k);
 }
 
 // The text from the opening character at `open` up to its match `close`, the
 // pairs between counted, with the substitutions inside added to the word.
 // Returns the index past the match.
-uint32_t read_balanced(const char* in, uint32_t size, uint32_t open, char close, word_reader& w,
-                       bool in_dquote) {
-  nesting_level level = open_level(in, size, open);
+uint32_t parser::read_balanced(uint32_t open, char close, word_reader& w, bool in_dquote) {
+  auto nested = open_level(open);
   uint32_t depth = 0, k = open + 1;
   while (k < size) {
     if (in[k] == close && depth-- == 0) return k + 1;
     if (in[k] == in[open]) depth++;
-    k = in[k] == in[open] || in[k] == close ? k + 1 : read_quoted(in, size, k, w, in_dquote);
+    k = in[k] == in[open] || in[k] == close ? k + 1 : read_quoted(k, w, in_dquote);
   }
-  fail(strf("Expecting %s", close == ']' ? "']'" : ")"), in, size, open);
+  fail(strf("Expecting %s", close == ']' ? "']'" : ")"), open);
 }
 
 // Bash's "$[...]" and an array subscript, from the '[' at `open`.
-uint32_t read_brackets(const char* in, uint32_t size, uint32_t open, word_reader& w,
-                       bool in_dquote) {
-  return read_balanced(in, size, open, ']', w, in_dquote);
+uint32_t parser::read_brackets(uint32_t open, word_reader& w, bool in_dquote) {
+  return read_balanced(open, ']', w, in_dquote);
 }
 
 // What starts with the '$' at `i`: an arithmetic expansion, a command
 // substitution, a parameter expansion, a "$'...'" quote or just the character.
-uint32_t read_dollar(const char* in, uint32_t size, uint32_t i, word_reader& w, bool in_dquote) {
-  if (in[i + 1] == '\'' && !in_dquote) return read_ansi_c(in, size, i);
+uint32_t parser::read_dollar(uint32_t i, word_reader& w, bool in_dquote) {
+  if (in[i + 1] == '\'' && !in_dquote) return read_ansi_c(i);
   if (in[i + 1] == '(') {
-    refuse_split_operator(in, size, i + 1, "(");
+    refuse_split_operator(i + 1, "(");
     if (in[i + 2] == '(')
-      if (uint32_t end = read_arith(in, size, i + 1, w)) return end;
-    return read_substitution(in, size, i, w, subarg::subshell);
+      if (uint32_t end = read_arith(i + 1, w)) return end;
+    return read_substitution(i, w, subarg::subshell);
   }
-  if (in[i + 1] == '{') return read_param(in, size, i, w, in_dquote);
-  if (in[i + 1] == '[' && opt_bash) return read_brackets(in, size, i + 1, w, in_dquote);
+  if (in[i + 1] == '{') return read_param(i, w, in_dquote);
+  if (in[i + 1] == '[' && bash_) return read_brackets(i + 1, w, in_dquote);
   return i + 1;
 }
 
 // One stretch inside a word from `k`: an escaped character, a quoted part, a
 // backquoted substitution, a '$' expansion, or else one character. Inside
 // double quotes a single quote is an ordinary character.
-uint32_t read_quoted(const char* in, uint32_t size, uint32_t k, word_reader& w, bool in_dquote) {
+uint32_t parser::read_quoted(uint32_t k, word_reader& w, bool in_dquote) {
   switch (in[k]) {
     case '\\': return k + 2;
-    case '"': return read_dquote(in, size, k, w);
-    case '\'': return in_dquote ? k + 1 : read_squote(in, size, k);
-    case '`': return read_backquote(in, size, k);
-    case '$': return read_dollar(in, size, k, w, in_dquote);
+    case '"': return read_dquote(k, w);
+    case '\'': return in_dquote ? k + 1 : read_squote(k);
+    case '`': return read_backquote(k);
+    case '$': return read_dollar(k, w, in_dquote);
   }
   return k + 1;
 }
 
 // An extended glob "@(...)", "!(...)", "+(...)", "*(...)" or "?(...)" from its
 // '(' at `open`, kept as written; returns the index past its ')'.
-uint32_t read_glob_group(const char* in, uint32_t size, uint32_t open, word_reader& w) {
-  return read_balanced(in, size, open, ')', w, false);
+uint32_t parser::read_glob_group(uint32_t open, word_reader& w) {
+  return read_balanced(open, ')', w, false);
 }
 
 // The elements of an array assignment "NAME=(...)" from its '(' at `open`, kept
 // as written but for the substitutions inside, process substitutions among
 // them; a comment among them runs to the end of its line. Returns the index
 // past the ')'.
-uint32_t read_array(const char* in, uint32_t size, uint32_t open, word_reader& w) {
-  nesting_level level = open_level(in, size, open);
+uint32_t parser::read_array(uint32_t open, word_reader& w) {
+  auto nested = open_level(open);
   uint32_t k = open + 1;
   while (k < size && in[k] != ')') {
     bool word_start = k == open + 1 || test_blanks.has(in[k - 1]);
     if (in[k] == '#' && word_start)
-      k = line_end(in, size, k);
+      k = line_end(k);
     else if (in[k] == '[' && word_start)
-      k = read_brackets(in, size, k, w, false);  // "[KEY]=VALUE"
+      k = read_brackets(k, w, false);  // "[KEY]=VALUE"
     else if (in[k] == '(' && k > open + 1 && glob_marks.has(in[k - 1]))
-      k = read_glob_group(in, size, k, w);
+      k = read_glob_group(k, w);
     else if ((in[k] == '<' || in[k] == '>') && in[k + 1] == '(')
-      k = read_substitution(in, size, k, w, subarg::process);
+      k = read_substitution(k, w, subarg::process);
     else
-      k = read_quoted(in, size, k, w, false);
+      k = read_quoted(k, w, false);
   }
-  if (k >= size) fail("Expecting )", in, size, open);
+  if (k >= size) fail("Expecting )", open);
   return k + 1;
 }
 
 // What a '(' at `i` inside the word from `start` opens in the bash language: an
 // array, an extended glob, or nothing (0) where it ends the word.
-uint32_t read_bash_paren(const char* in, uint32_t size, uint32_t start, uint32_t i,
-                         word_reader& w) {
-  if (is_assignment(std::string(in + start, i - start))) return read_array(in, size, i, w);
-  if (i > start && glob_marks.has(in[i - 1])) return read_glob_group(in, size, i, w);
+uint32_t parser::read_bash_paren(uint32_t start, uint32_t i, word_reader& w) {
+  if (is_assignment(std::string(in + start, i - start))) return read_array(i, w);
+  if (i > start && glob_marks.has(in[i - 1])) return read_glob_group(i, w);
   return 0;
 }
 
 // One stretch of a word from `i` (not a terminator); returns where the next begins.
-uint32_t read_stretch(const char* in, uint32_t size, uint32_t i, word_reader& w) {
-  if (opt_bash && (in[i] == '<' || in[i] == '>') && in[i + 1] == '(')
-    return read_substitution(in, size, i, w, subarg::process);
-  if (in[i] == '<' && in[i + 1] == '<')
-    return in[i + 2] == '<' ? i + 3 : parser_state::current().docs.read_operator(in, size, i);
+uint32_t parser::read_stretch(uint32_t i, word_reader& w) {
+  if (bash_ && (in[i] == '<' || in[i] == '>') && in[i + 1] == '(')
+    return read_substitution(i, w, subarg::process);
+  if (in[i] == '<' && in[i + 1] == '<') return in[i + 2] == '<' ? i + 3 : docs_.read_operator(i);
   if (is_joined_operator(in, i)) return i + 2;
-  if (in[i] == '<' || in[i] == '>') refuse_split_operator(in, size, i, "<>&|");
-  return read_quoted(in, size, i, w, false);
+  if (in[i] == '<' || in[i] == '>') refuse_split_operator(i, "<>&|");
+  return read_quoted(i, w, false);
 }
-
-}  // namespace
 
 bool is_joined_operator(const char* in, uint32_t i) {
   char c = in[i], next = in[i + 1];
@@ -253,29 +254,27 @@ bool is_joined_operator(const char* in, uint32_t i) {
          (c == '&' && next == '>');
 }
 
-std::optional<std::pair<arg, uint32_t>> parse_arith_word(const char* in, uint32_t size,
-                                                         uint32_t start) {
+std::optional<std::pair<arg, uint32_t>> parser::parse_arith_word(uint32_t start) {
   if (in[start] != '(' || in[start + 1] != '(') return std::nullopt;
   arg word;
   word_reader w{word, start};
-  uint32_t end = read_arith(in, size, start, w);
+  uint32_t end = read_arith(start, w);
   if (end == 0) return std::nullopt;
   w.finish(in, start, end);
   return std::pair{std::move(word), end};
 }
 
-std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t size,
-                                                        uint32_t start) {
-  if (!starts_with(in, size, start, "[[")) return std::nullopt;
+std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) {
+  if (!starts_with(start, "[[")) return std::nullopt;
   // Bash reads "[[" before an operator as the reserved word, which needs a test.
-  if (opt_bash && start + 2 < size && !test_blanks.has(in[start + 2]) &&
-      reserved_at("[[", in, size, start))
-    fail("Unexpected token: '" + char_name(in, size, start + 2) + "'", in, size, start + 2);
+  if (bash_ && start + 2 < size && !test_blanks.has(in[start + 2]) &&
+      parser::reserved_at("[[", start))
+    fail("Unexpected token: '" + char_name(start + 2) + "'", start + 2);
   if (!test_blanks.has(in[start + 2])) return std::nullopt;
-  nesting_level level = open_level(in, size, start);
+  auto nested = open_level(start);
   arg word;
   word_reader w{word, start};
-  const word_mark mark(w);
+  const word_mark mark(w, docs_);
   uint32_t k = start + 2;
   while (k < size) {
     if (in[k] == ']' && in[k + 1] == ']' && test_blanks.has(in[k - 1]) &&
@@ -283,14 +282,14 @@ std::optional<std::pair<arg, uint32_t>> parse_test_word(const char* in, uint32_t
       w.finish(in, start, k + 2);
       return std::pair{std::move(word), k + 2};
     }
-    k = read_quoted(in, size, k, w, false);
+    k = read_quoted(k, w, false);
   }
   // Without "]]" the smaller grammar reads the words one by one, as ever.
-  if (!opt_bash) {
+  if (!bash_) {
     mark.rewind(w);
     return std::nullopt;
   }
-  fail("Expecting ']]'", in, size, start);
+  fail("Expecting ']]'", start);
 }
 
 bool is_name(std::string_view word) {
@@ -318,19 +317,16 @@ bool is_assignment(const std::string& word) {
   return is_name(std::string_view(word).substr(0, n));
 }
 
-uint32_t expansion_end(const char* in, uint32_t size, uint32_t at) {
-  parse_scope scope;
-  if (in[at] == '`') return read_backquote(in, size, at);
+uint32_t parser::expansion_end(uint32_t at) {
+  if (in[at] == '`') return read_backquote(at);
   arg word;
   word_reader w{word, at};
-  return read_dollar(in, size, at, w, true);
+  return read_dollar(at, w, true);
 }
-
-namespace {
 
 // One word from `start`. Where an assignment may stand (`assigning`), bash
 // reads the subscript of "NAME[...]" whole, blanks and parentheses included.
-std::pair<arg, uint32_t> read_word(const char* in, uint32_t size, uint32_t start, bool assigning) {
+std::pair<arg, uint32_t> parser::read_word(uint32_t start, bool assigning) {
   std::pair<arg, uint32_t> result;  // returned in place: a word is not moved out
   word_reader w{result.first, start};
   uint32_t i = start;
@@ -338,119 +334,102 @@ std::pair<arg, uint32_t> read_word(const char* in, uint32_t size, uint32_t start
     if (!word_specials.has(in[i])) {
       if (in[i] == '[' && assigning && i > start &&
           is_name(std::string_view(in + start, i - start))) {
-        i = read_brackets(in, size, i, w, false);
+        i = read_brackets(i, w, false);
         assigning = false;
       } else {
         i++;
       }
       continue;
     }
-    if (in[i] == '(' && opt_bash)
-      if (uint32_t end = read_bash_paren(in, size, start, i, w)) {
+    if (in[i] == '(' && bash_)
+      if (uint32_t end = read_bash_paren(start, i, w)) {
         i = end;
         continue;
       }
     if (word_terminators.has(in[i]) && !is_joined_operator(in, i)) break;
-    i = i + 1 == size ? size : std::min(read_stretch(in, size, i, w), size);
+    i = i + 1 == size ? size : std::min(read_stretch(i, w), size);
   }
   w.finish(in, start, i);
   result.second = i;
   return result;
 }
 
-}  // namespace
+std::pair<arg, uint32_t> parser::parse_arg(uint32_t start) { return read_word(start, false); }
 
-std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start) {
-  return read_word(in, size, start, false);
-}
-
-std::pair<arg, uint32_t> parse_command_word(const char* in, uint32_t size, uint32_t start) {
-  return read_word(in, size, start, opt_bash);
-}
-
-namespace {
-
-// The word `raw` as the shell spells it when it looks for reserved words:
-// without line continuations.
-std::string joined(const std::string& raw) {
-  std::string word = raw;
-  for (size_t at = word.find("\\\n"); at != std::string::npos; at = word.find("\\\n", at))
-    word.erase(at, 2);
-  return word;
-}
-
-// Whether the shell reads a reserved word after the word `raw`, which stands
-// where it reads reserved words.
-bool leads_reserved(const std::string& raw) {
-  const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
-  const reserved_word* reserved = find_reserved(word);
-  return reserved != nullptr && (reserved->leads || reserved->opens == compound_kind::group);
+std::pair<arg, uint32_t> parser::parse_command_word(uint32_t start) {
+  return read_word(start, bash_);
 }
 
 // Notes the word `raw` of a word list in the smaller grammar, whose words
 // before it all stand where the shell reads reserved words (`reserved`): a
 // "case" there opens a case statement, which only "esac" ends.
-void note_case_word(const std::string& raw, bool reserved) {
-  if (opt_bash) return;
-  int& unread_case = parser_state::current().unread_case;
+void parser::note_case_word(const std::string& raw, bool reserved) {
+  if (bash_) return;
   const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
   if (reserved && word == "case") {
-    unread_case = nesting_level::open();
-  } else if (word == "esac" && unread_case == nesting_level::open()) {
-    unread_case = -1;
+    unread_case_ = depth_;
+  } else if (word == "esac" && unread_case_ == depth_) {
+    unread_case_ = -1;
   }
 }
 
-}  // namespace
-
-std::pair<arglist, uint32_t> continue_arglist(const char* in, uint32_t size, arg&& first,
-                                              uint32_t i) {
-  item_stack<arg>& open_words = parser_state::current().words;
-  const size_t base = open_words.open();
+std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
+  const size_t base = words_.open();
   // Words that a command may follow, as in "if [[ ... ]]".
   bool command_next = leads_command(first.raw);
   // Assignments may follow assignments.
-  bool assigning = opt_bash && assigns_variable(first.raw);
+  bool assigning = bash_ && assigns_variable(first.raw);
   // Words that a reserved word may follow, "{" among them. A first word that
   // is "case" only once its lines are joined is one too.
   bool reserved_next = leads_reserved(first.raw);
   note_case_word(first.raw, true);
-  open_words.push(std::move(first));
+  words_.push(std::move(first));
   for (;;) {
     if (i >= size) {
       i = size;
       break;
     }
-    i = skip_set(in, size, i, blanks);
+    i = skip_set(i, blanks);
     // The shell joins continued lines first: a '#' after them starts a comment.
     if (in[i] == '\\' && in[i + 1] == '\n') {
-      uint32_t j = skip_blanks(in, size, i);
+      uint32_t j = skip_blanks(i);
       if (j < size && in[j] == '#') i = j;
     }
     if (i == size || (list_separators.has(in[i]) && !is_joined_operator(in, i))) break;
     if (command_next)
-      if (auto test = parse_test_word(in, size, i)) {
-        open_words.push(std::move(test->first));
+      if (auto test = parse_test_word(i)) {
+        words_.push(std::move(test->first));
         i = test->second;
         command_next = false;
         continue;
       }
-    auto [word, end] = read_word(in, size, i, assigning);
+    auto [word, end] = read_word(i, assigning);
     assigning = assigning && assigns_variable(word.raw);
     note_case_word(word.raw, reserved_next);
     command_next = command_next && leads_command(word.raw);
     reserved_next = reserved_next && leads_reserved(word.raw);
-    open_words.push(std::move(word));
+    words_.push(std::move(word));
     i = end;
   }
   std::pair<arglist, uint32_t> result;
-  result.first.args = open_words.close(base);
+  result.first.args = words_.close(base);
   result.second = i;
   return result;
 }
 
-std::pair<arglist, uint32_t> parse_arglist(const char* in, uint32_t size, uint32_t start) {
+std::pair<arglist, uint32_t> parser::parse_arglist(uint32_t start) {
   if (start >= size) return {arglist(), start};
-  auto [first, end] = parse_arg(in, size, start);
-  return continue_arglist(in, size, std::move(first), end);
+  auto [first, end] = parse_arg(start);
+  return continue_arglist(std::move(first), end);
+}
+
+std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start,
+                                   const parse_setting& how) {
+  parser p(in, size, how);
+  return p.parse_arg(start);
+}
+
+uint32_t expansion_end(const char* in, uint32_t size, uint32_t at, const parse_setting& how) {
+  parser p(in, size, how);
+  return p.expansion_end(at);
 }

@@ -56,11 +56,10 @@ TEST(ChangingReads, OnlyWhereTheShellExpands) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.text);
-    opt_bash = c.bash;
     std::string text = c.text;
-    block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()));
+    block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()),
+                       {c.bash ? grammar::bash : grammar::posix, "", 0});
     std::vector<changing_read> got = changing_reads(tree, text);
-    opt_bash = false;
     ASSERT_EQ(got.size(), c.reads.size());
     for (size_t k = 0; k < got.size(); k++) {
       EXPECT_EQ(got[k].name, c.reads[k].first);

@@ -3,15 +3,13 @@
 
 #include "generate.hpp"
 #include "parse.hpp"
+#include "registry.hpp"
 
 namespace {
 
-std::string link_text(const std::string& text, bool minimize) {
-  opt_minimize = minimize;
-  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()));
-  std::string out = tree.generate(0, true);
-  opt_minimize = false;
-  return out;
+std::string link_text(const std::string& text, bool minimize, grammar language = grammar::posix) {
+  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {language, "", 0});
+  return print_tree(tree, {.minimize = minimize});
 }
 
 struct Case {
@@ -86,12 +84,6 @@ TEST(Generate, RelinkIsStable) {
   }
 }
 
-// Reads in the bash language for as long as it lives.
-struct bash_grammar {
-  bash_grammar() { opt_bash = true; }
-  ~bash_grammar() { opt_bash = false; }
-};
-
 // With --bash: the word "function" stays, and the forms that bash alone reads
 // are written so that bash reads them as before.
 const std::vector<Case>& bash_cases() {
@@ -126,29 +118,27 @@ const std::vector<Case>& bash_cases() {
 }
 
 TEST(Generate, BashForms) {
-  bash_grammar bash;
+  const grammar bash = grammar::bash;
   for (const Case& c : bash_cases()) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(link_text(c.text, false), c.normal);
-    EXPECT_EQ(link_text(c.text, true), c.minimized);
+    EXPECT_EQ(link_text(c.text, false, bash), c.normal);
+    EXPECT_EQ(link_text(c.text, true, bash), c.minimized);
     // What is written reads back to the same text.
-    EXPECT_EQ(link_text(c.normal, false), c.normal);
-    EXPECT_EQ(link_text(c.minimized, true), c.minimized);
+    EXPECT_EQ(link_text(c.normal, false, bash), c.normal);
+    EXPECT_EQ(link_text(c.minimized, true, bash), c.minimized);
   }
 }
 
 // A file is recorded once by its key; an empty key, of a file that has no
 // canonical path, never counts as recorded, so that no file is skipped for it.
 TEST(Generate, IncludeRegistry) {
-  std::vector<std::string> saved = included;
-  included.clear();
-  EXPECT_TRUE(add_include("/a.sh"));
-  EXPECT_FALSE(add_include("/a.sh"));
-  EXPECT_TRUE(add_include(""));
-  EXPECT_TRUE(add_include(""));
-  EXPECT_TRUE(add_include("/b.sh"));
-  EXPECT_EQ(included, (std::vector<std::string>{"/a.sh", "/b.sh"}));
-  included = saved;
+  include_registry registry;
+  EXPECT_TRUE(registry.add_include("/a.sh"));
+  EXPECT_FALSE(registry.add_include("/a.sh"));
+  EXPECT_TRUE(registry.add_include(""));
+  EXPECT_TRUE(registry.add_include(""));
+  EXPECT_TRUE(registry.add_include("/b.sh"));
+  EXPECT_EQ(registry.included(), (std::vector<std::string>{"/a.sh", "/b.sh"}));
 }
 
 }  // namespace

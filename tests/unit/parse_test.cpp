@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "parse.hpp"
+#include "parse/parser.hpp"
 #include "vesk/error.hpp"
 
 namespace {
@@ -54,8 +55,8 @@ std::string shape(const block& b) {
   return "?";
 }
 
-block parse_text(const std::string& text) {
-  return parse(text.c_str(), static_cast<uint32_t>(text.size()));
+block parse_text(const std::string& text, grammar language = grammar::posix) {
+  return parse(text.c_str(), static_cast<uint32_t>(text.size()), {language, "test.sh", 0});
 }
 
 TEST(Parse, Trees) {
@@ -217,18 +218,20 @@ TEST(Parse, HereDocumentBodies) {
 }
 
 TEST(Parse, ReturnedIndices) {
-  auto len = [](const std::string& s) { return static_cast<uint32_t>(s.size()); };
+  auto of = [](const std::string& s) {
+    return parser(s.c_str(), static_cast<uint32_t>(s.size()), {});
+  };
   std::string s = "( a ) rest";
-  EXPECT_EQ(parse_subshell(s.c_str(), len(s), 1).second, 5u);
+  EXPECT_EQ(of(s).parse_subshell(1).second, 5u);
   s = "{ a; } x";
-  EXPECT_EQ(parse_brace(s.c_str(), len(s), 1).second, 6u);
+  EXPECT_EQ(of(s).parse_brace(1).second, 6u);
   s = "x in a) b;; esac;";
-  EXPECT_EQ(parse_case(s.c_str(), len(s), 0).second, 16u);
+  EXPECT_EQ(of(s).parse_case(0).second, 16u);
   s = "a && b || c &";
-  EXPECT_EQ(parse_condlist(s.c_str(), len(s), 0).second, len(s));
+  EXPECT_EQ(of(s).parse_condlist(0).second, s.size());
   s = "a | b; c";
-  EXPECT_EQ(parse_pipeline(s.c_str(), len(s), 0).second, 5u);
-  EXPECT_EQ(parse_condlist(s.c_str(), len(s), 0).second, 6u);
+  EXPECT_EQ(of(s).parse_pipeline(0).second, 5u);
+  EXPECT_EQ(of(s).parse_condlist(0).second, 6u);
 }
 
 struct error_case {
@@ -237,13 +240,13 @@ struct error_case {
   int32_t where;
 };
 
-// Each text fails to parse with its message at its index, under g_origin.
-void expect_errors(const std::vector<error_case>& cases) {
-  g_origin = "test.sh";
+// Each text fails to parse with its message at its index, under the name
+// the parser is given.
+void expect_errors(const std::vector<error_case>& cases, grammar language = grammar::posix) {
   for (const error_case& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      parse_text(c.text);
+      parse_text(c.text, language);
       ADD_FAILURE() << "no error";
     } catch (const vesk::format_error& e) {
       EXPECT_EQ(e.msg, c.message);
@@ -252,14 +255,7 @@ void expect_errors(const std::vector<error_case>& cases) {
       EXPECT_EQ(e.data, c.text);
     }
   }
-  g_origin.clear();
 }
-
-// Reads in the bash language for as long as it lives.
-struct bash_grammar {
-  bash_grammar() { opt_bash = true; }
-  ~bash_grammar() { opt_bash = false; }
-};
 
 TEST(Parse, Errors) {
   expect_errors({
@@ -408,17 +404,19 @@ TEST(Parse, BashTrees) {
       {"a &\\\n& b |\\\n| c", "main{[a] && [b] || [c]}"},
       {"if a; then b; fi\\\n >f", "main{if{[a]}then{[b]}fi{}[\\\n][>f]}"},
   };
-  bash_grammar bash;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(shape(parse_text(c.text)), c.tree);
+    EXPECT_EQ(shape(parse_text(c.text, grammar::bash)), c.tree);
   }
+}
+
+void expect_bash_errors(const std::vector<error_case>& cases) {
+  expect_errors(cases, grammar::bash);
 }
 
 // What bash refuses is an error in the bash language too.
 TEST(Parse, BashErrors) {
-  bash_grammar bash;
-  expect_errors({
+  expect_bash_errors({
       {"if a; then b", "Expecting 'fi'", 0},
       {"while a; do b", "Expecting 'done'", 0},
       {"if a; b; fi", "Unexpected word: 'fi'", 9},

@@ -20,7 +20,7 @@ void expect_value(const std::string& word, const std::string& value) {
 
 // The word parses as one word that runs to the end of the text.
 void expect_one_word(const std::string& word) {
-  auto [parsed, end] = parse_arg(word.c_str(), static_cast<uint32_t>(word.size()), 0);
+  auto [parsed, end] = parse_arg(word.c_str(), static_cast<uint32_t>(word.size()), 0, {});
   EXPECT_EQ(end, word.size());
   EXPECT_EQ(parsed.raw, word);
 }
@@ -52,7 +52,7 @@ TEST(Quote, Double) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string word = double_quoted(c.text);
+    std::string word = double_quoted(c.text, grammar::posix);
     expect_one_word(word);
     expect_value(word, c.value);
   }
@@ -73,7 +73,7 @@ TEST(Quote, DoubleUnfinished) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      double_quoted(c.text);
+      double_quoted(c.text, grammar::posix);
       ADD_FAILURE() << "no error";
     } catch (const vesk::format_error& e) {
       EXPECT_EQ(e.msg, c.message);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "parse.hpp"
+#include "parse/parser.hpp"
+#include "parse/scan.hpp"
 
 namespace {
 
@@ -22,7 +24,8 @@ TEST(Scan, SkipPrimitives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(skip_unread(c.text.c_str(), len(c.text), c.start), c.unread);
+    parser p(c.text.c_str(), len(c.text), {});
+    EXPECT_EQ(p.skip_unread(c.start), c.unread);
   }
   EXPECT_EQ(skip_chars("abc", 3, 9, "a"), 3u);
   EXPECT_EQ(skip_until("abc", 3, 9, "a"), 3u);
@@ -96,7 +99,7 @@ TEST(Words, ArgPieces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    auto [word, end] = parse_arg(c.text.c_str(), len(c.text), 0);
+    auto [word, end] = parse_arg(c.text.c_str(), len(c.text), 0, {});
     EXPECT_EQ(word.raw, c.raw);
     EXPECT_EQ(end, len(c.raw));
     EXPECT_EQ(pieces(word), c.pieces);
@@ -128,7 +131,8 @@ TEST(Words, ArglistStopsAtSeparator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    auto [list, end] = parse_arglist(c.text.c_str(), len(c.text), c.start);
+    parser p(c.text.c_str(), len(c.text), {});
+    auto [list, end] = p.parse_arglist(c.start);
     EXPECT_EQ(list.strargs(0), c.words);
     EXPECT_EQ(end, c.end);
   }

@@ -7,7 +7,7 @@
 namespace {
 
 block substitution_of(const std::string& text) {
-  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()));
+  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
   return tree.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
 }
 
@@ -29,14 +29,14 @@ TEST(Tree, SingleCmd) {
       EXPECT_EQ(one->args.args[0].raw, "a");
     }
   }
-  block brace = parse("{ a; }", 6).cls[0].pls[0].cmds[0];
+  block brace = parse("{ a; }", 6, {}).cls[0].pls[0].cmds[0];
   EXPECT_EQ(brace.single_cmd(), nullptr);
-  block main = parse("a", 1);
+  block main = parse("a", 1, {});
   EXPECT_EQ(main.single_cmd(), nullptr);
 }
 
 TEST(Tree, StrargsAndAdd) {
-  block cmd = parse("a 'b c' $(d)", 12).cls[0].pls[0].cmds[0];
+  block cmd = parse("a 'b c' $(d)", 12, {}).cls[0].pls[0].cmds[0];
   EXPECT_EQ(cmd.args.strargs(1), (std::vector<std::string>{"'b c'", "$(d)"}));
   EXPECT_EQ(cmd.args.strargs(0).size(), 3u);
   EXPECT_TRUE(cmd.args.strargs(3).empty());
@@ -51,7 +51,7 @@ TEST(Tree, StrargsAndAdd) {
 }
 
 TEST(Tree, CopiesAreDeep) {
-  block source = parse("echo $(a b)", 11);
+  block source = parse("echo $(a b)", 11, {});
   block copy = source;
   copy.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh.cls[0].pls[0].cmds[0].args.args[0].raw = "z";
   EXPECT_EQ(
