@@ -60,7 +60,7 @@ inline constexpr reserved_word reserved_words[] = {
 
 namespace words_detail {
 
-/// The longest reserved word.
+/// The length of the longest reserved word.
 inline constexpr size_t longest = 8;
 
 /// The slot of a word of 1 to `longest` characters in `slots`.

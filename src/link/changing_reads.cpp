@@ -251,12 +251,16 @@ class read_finder {
     cursor_ = std::max<size_t>(cursor_, blk.pos);
     if (blk.type == block::cmd) {
       const tree_vector<arg>& words = blk.args.args;
+      // The words of a simple command follow one another from where it starts,
+      // blanks between them; a loop's header leaves out its "in".
+      size_t at = blk.pos;
       for (size_t k = 0; k < words.size(); k++) {
         if (k == 1 && is_source_word(words[0].raw) &&
             read_source_operand(words[1].raw).how != source_operand::unknown)
-          place(words[k]);
+          place(words[k], at);
         else
-          scan(words[k], docs);
+          scan(words[k], docs, at);
+        at = text_.find_first_not_of(" \t", cursor_);
       }
       return;
     }
@@ -276,9 +280,11 @@ class read_finder {
   size_t cursor_ = 0;     // the end of the last word placed
   size_t doc_reach_ = 0;  // the end of the last here-document body placed
 
-  // Where `word` starts: the first place from the cursor that holds its text.
-  size_t place(const arg& word) {
-    size_t start = text_.find(word.raw, cursor_);
+  // Where `word` starts: at `at` where the text holds it there, else the first
+  // place from the cursor that does.
+  size_t place(const arg& word, size_t at = std::string::npos) {
+    bool there = at <= text_.size() && text_.compare(at, word.raw.size(), word.raw) == 0;
+    size_t start = there ? at : text_.find(word.raw, cursor_);
     if (start == std::string::npos) start = cursor_;
     cursor_ = std::max(cursor_, start + word.raw.size());
     return start;
@@ -307,8 +313,9 @@ class read_finder {
     }
   }
 
-  void scan(const arg& word, std::vector<bool>* docs) {
-    size_t start = place(word);
+  // Scans `word`, which the tree places at `at` where it can.
+  void scan(const arg& word, std::vector<bool>* docs, size_t at = std::string::npos) {
+    size_t start = place(word, at);
     size_t end = start + word.raw.size();
     word_scan s(reads, docs, word_scan::plain);
     size_t p = start;

@@ -694,16 +694,14 @@ void source_list_written(link_session& s, const condlist& cl, int level) {
     for (const block& cmd : pl.cmds) {
       const tree_vector<arg>& words = cmd.args.args;
       if (cmd.type != block::cmd) continue;
-      // "then if", "else while": the words before one that opens a compound.
-      size_t k = 0;
-      for (; k < words.size(); k++) {
-        const reserved_word* before = find_reserved(words[k].raw);
-        if (before == nullptr || !(before->body || before->text == "!")) break;
+      // "then if", "if while": each word that may stand before a command may
+      // open a compound, and so may the word after it.
+      for (const arg& word : words) {
+        const reserved_word* reserved = find_reserved(word.raw);
+        if (reserved == nullptr) break;
+        if (reserved->word_compound) s.inliner.tops.back().open += reserved->closes ? -1 : 1;
+        if (!reserved->leads) break;
       }
-      if (k == words.size()) continue;
-      const reserved_word* word = find_reserved(words[k].raw);
-      if (word != nullptr && word->word_compound)
-        s.inliner.tops.back().open += word->closes ? -1 : 1;
     }
 }
 

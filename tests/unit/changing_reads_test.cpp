@@ -50,6 +50,9 @@ TEST(ChangingReads, OnlyWhereTheShellExpands) {
       {"if [[ $0 == x ]]; then echo \"$(( $(echo $LINENO) ))\"; fi",
        true,
        {{"$0", "$0"}, {"LINENO", "$LINENO"}}},
+      // Words after blanks and continued lines, and a loop's words after its "in".
+      {"echo  $0\t\\\n $LINENO", false, {{"$0", "$0"}, {"LINENO", "$LINENO"}}},
+      {"for i\nin x $0; do echo $LINENO; done", true, {{"$0", "$0;"}, {"LINENO", "$LINENO"}}},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.text);

@@ -1,0 +1,3 @@
+if while false; do :; done; then :; fi
+. ./lib.sh
+echo after
