@@ -65,30 +65,32 @@ bool shell_valid(const block& tree) {
 
 // Parses and generates `text` read as the driver reads a file: a last line
 // gets its newline.
-std::string regenerate(std::string text, bool* valid = nullptr) {
+std::string regenerate(std::string text, grammar language, print_settings settings,
+                       bool* valid = nullptr) {
   if (!text.empty() && text.back() != '\n') text += '\n';
-  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()),
-                     {opt_bash ? grammar::bash : grammar::posix, "", 0});
+  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {language, "", 0});
   if (valid != nullptr) *valid = shell_valid(tree);
-  return tree.generate(0, true);
+  return print_tree(tree, settings);
 }
 
-[[noreturn]] void finding(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s mode, %s grammar: %s\n%s\n", opt_minimize ? "minimized" : "normal",
-               opt_bash ? "bash" : "default", what, detail.c_str());
+[[noreturn]] void finding(grammar language, print_settings settings, const char* what,
+                          const std::string& detail) {
+  std::fprintf(stderr, "%s mode, %s grammar: %s\n%s\n", settings.minimize ? "minimized" : "normal",
+               language == grammar::bash ? "bash" : "default", what, detail.c_str());
   std::abort();
 }
 
-void check_round_trip(const std::string& output) {
+void check_round_trip(const std::string& output, grammar language, print_settings settings) {
   std::string second, third;
   try {
-    second = regenerate(output);
-    third = regenerate(second);
+    second = regenerate(output, language, settings);
+    third = regenerate(second, language, settings);
   } catch (const vesk::format_error& e) {
-    finding("the output does not parse again", e.msg + "\n--- output:\n" + output);
+    finding(language, settings, "the output does not parse again",
+            e.msg + "\n--- output:\n" + output);
   }
   if (second != third)
-    finding("the second and third generations differ",
+    finding(language, settings, "the second and third generations differ",
             "--- second:\n" + second + "--- third:\n" + third);
 }
 
@@ -100,19 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos)
     return -1;
   for (bool minimize : {false, true}) {
-    opt_minimize = minimize;
-    for (bool bash : {false, true}) {
-      opt_bash = bash;
+    print_settings settings{.minimize = minimize};
+    for (grammar language : {grammar::posix, grammar::bash}) {
       std::string output;
       bool valid = false;
       try {
-        output = regenerate(text, &valid);
+        output = regenerate(text, language, settings, &valid);
       } catch (const vesk::format_error&) {
         continue;  // a parse error is a fine answer to any text
       }
-      if (valid) check_round_trip(output);
+      if (valid) check_round_trip(output, language, settings);
     }
   }
-  opt_bash = false;
   return 0;
 }

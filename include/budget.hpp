@@ -23,6 +23,3 @@ class link_budget {
  private:
   size_t inserted_ = 0;
 };
-
-/// The budget of this link.
-extern link_budget budget;

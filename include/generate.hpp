@@ -1,69 +1,136 @@
 #pragma once
-// Expansion of the linker commands %include and %resolve.
+// The printer: a tree written back as shell text, indented or minimized; the
+// commands that a linker replaces are handed to it through `command_linker`.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-class block;
-class source_scope;
+#include "struc.hpp"
 
-/// Write as little white space as the syntax allows.
-extern bool opt_minimize;
-/// Read the whole bash language; else the smaller grammar, which refuses what
-/// it does not know.
-extern bool opt_bash;
-/// The main script's name, as the link names it.
-extern std::string g_origin;
-/// Canonical paths (as `readlink -f` prints them, without the newline) of the
-/// files included so far.
-extern std::vector<std::string> included;
-/// The files that the linker commands read, each once, named from the starting directory.
-extern std::vector<std::string> files_read;
+class line_map;
+class printer;
 
-/// The linked text of a whole script; `source_size`, the length of its text,
-/// sizes the buffer, so that the output is not copied as it grows.
-std::string generate_script(const block& tree, size_t source_size);
-/// The linked text of the script that `scope` holds, read, written and freed
-/// one top-level list at a time; the same text as `generate_script`.
-std::string link_script(const source_scope& scope);
-/// Reads the main script `name` (standard input when `from_stdin`), records
-/// it as included, and links it with `link`; the working directory is already set.
-std::string link_main(const std::string& name, bool from_stdin,
-                      std::string (*link)(const source_scope&) = link_script);
-/// Where a linker command stands, for the text that replaces it.
-struct linker_site {
-  /// Its list is this command alone: the text may stand as several lists.
-  /// Else it must stand as one command (in a pipeline, an and-or list, before
-  /// '&').
-  bool alone = true;
-  /// How many here-document operators stand among its words, and their bodies
-  /// with their delimiter lines.
-  uint32_t heredocs = 0;
-  std::string input;
+/// How a printer writes.
+struct print_settings {
+  bool minimize = false;  ///< as little white space as the syntax allows
 };
 
-/// The text that stands in place of `%include words...` at `depth`.
-std::string generate_include(std::vector<std::string> words, int depth,
-                             const linker_site& site = {});
-/// The text that stands in place of `%resolve words...` at `depth`; the
-/// here-documents of the site are the command's standard input.
-std::string generate_resolve(std::vector<std::string> words, int depth,
-                             const linker_site& site = {});
-/// The text of the parsed file `tree` in place of a command at `depth` that
-/// stands as `site` tells: its lists, or one command where the site needs one.
-std::string linked_text(const block& tree, int depth, const linker_site& site);
-/// A file's text, its path recorded in files_read for the dependency file and
-/// its size in the budget of `command`.
-std::string read_file(const std::string& path, const char* command = "%include");
-/// Raises "COMMAND cycle: ..." when the file with the canonical path `key`,
-/// named `path`, is already being expanded.
-void check_cycle(const char* command, const std::string& path, const std::string& key);
-/// Raises, naming `what` (the file or the command), when one more text of a
-/// linker command would be expanded inside too many others.
-void check_expansions(const char* command, const std::string& what);
-/// Records the file with the canonical path `key`; false when it was recorded
-/// already. An empty key, of a file that has none, is never recorded and never matches.
-bool add_include(const std::string& key);
-/// The words joined by single spaces.
-std::string concatargs(const std::vector<std::string>& words);
+/// Where a command stands that the printer hands to the linker.
+class command_site {
+ public:
+  class list_context;
+  command_site(int depth, bool alone, uint32_t heredocs, bool substitution, list_context* list);
+
+  const int depth;  ///< the depth of the command's lines
+  /// Its list is this command alone: the text may stand as several lists.
+  /// Else it must stand as one command (in a pipeline, an and-or list, before '&').
+  const bool alone;
+  /// How many here-document operators stand among its words.
+  const uint32_t heredocs;
+  /// The command is the whole of a command substitution, which its text replaces.
+  const bool substitution;
+  /// The bodies of its here-documents with their delimiter lines, which are
+  /// then not written after the command's line.
+  std::string take_input();
+  bool input_taken() const { return taken_; }
+
+ private:
+  list_context* list_;
+  bool taken_ = false;
+};
+
+/// What writes the text that stands in place of a linker command.
+class command_linker {
+ public:
+  /// Appends to `out` the text that stands in place of `cmd` at `site`, and
+  /// returns true; false when `cmd` is written as it is.
+  virtual bool link(const block& cmd, command_site& site, printer& out) = 0;
+
+ protected:
+  ~command_linker() = default;
+};
+
+/// Writes trees into a buffer of its own.
+class printer {
+ public:
+  /// Hands linker commands to `linker` (none: every command is written as it
+  /// is) and records into `map`, if any.
+  explicit printer(print_settings settings, command_linker* linker = nullptr,
+                   line_map* map = nullptr);
+  ~printer();
+  printer(printer&&) noexcept;
+  printer& operator=(printer&&) = delete;
+  /// A printer, with a buffer of its own, for a text that will stand in this
+  /// one's: the same settings, and the here-document bodies waiting there.
+  printer nested() const;
+
+  /// `tree` at `depth`: a main block with its #! line when `shebang`.
+  void tree(const block& tree, int depth, bool shebang = true);
+  /// The lists of a body; `indent_first` false leaves out the indentation of
+  /// the first, for text that stands where a command's line has been begun.
+  void lists(const tree_vector<condlist>& lists, int depth, bool indent_first = true);
+  /// Writes the lists of one body in order, each given with the one after it
+  /// (nullptr for the last) and whether that one is the last.
+  class list_writer {
+   public:
+    list_writer(printer& p, int depth, bool indent_first)
+        : p_(p), depth_(depth), indent_(indent_first) {}
+    void put(const condlist& cl, const condlist* next, bool next_is_last);
+
+   private:
+    printer& p_;
+    int depth_;
+    bool indent_;
+  };
+
+  /// The text written so far, which the linker appends to around what it prints.
+  std::string& text() { return out_; }
+  const print_settings& settings() const { return settings_; }
+  line_map* map() const { return map_; }
+  /// Ends a line of commands, and writes the here-document bodies due there.
+  void end_line();
+  void indent(int depth);
+  /// The final newline goes; the bodies put after it wait for the next line end.
+  void drop_final_newline();
+  /// Whether the text from `start` holds only blanks and newlines.
+  bool blank_from(size_t start) const;
+  /// Where linker commands wrote only blanks from `start`, that text becomes
+  /// `filler` indented to `depth`: the shell refuses an empty body or list.
+  void fill_empty(size_t start, int depth, const char* filler);
+  /// The text is cut back to `size` bytes, which the line map follows.
+  void cut(size_t size);
+
+  /// The here-document bodies whose operators have been written and whose
+  /// line has not ended yet; nested printers share them.
+  class pending_bodies;
+
+ private:
+  using list_context = command_site::list_context;
+
+  void insert_text(size_t at, const std::string& text);
+  void end_body(const tree_vector<condlist>& lists);
+  void put_block(const block& blk, int depth, bool print_shebang, list_context* list = nullptr);
+  void put_body(const tree_vector<condlist>& lists, int depth);
+  void put_subshell(const block& blk, int depth);
+  void put_group(const block& blk, int depth);
+  void put_compound(const block& blk, int depth);
+  void put_case(const block& blk, int depth);
+  void put_cmd(const block& blk, int depth, list_context* list = nullptr);
+  void put_words(const arglist& words, int depth);
+  void put_word(const arg& word, int depth);
+  void put_piece(const subarg& piece, int depth);
+  void put_pipeline(const pipeline& pl, int depth, list_context* list = nullptr);
+  void put_list(const condlist& cl, int depth, bool indented = true, bool joined = false);
+  void put_lists(const tree_vector<condlist>& lists, int depth, bool indent_first = true);
+
+  print_settings settings_;
+  command_linker* linker_;
+  line_map* map_;
+  std::shared_ptr<pending_bodies> pending_;
+  std::string out_;
+};
+
+/// The text of `tree` written alone with `settings`, its linker commands as they are.
+std::string print_tree(const block& tree, print_settings settings);

@@ -3,13 +3,49 @@
 // like included files where the path is known at link time.
 #include <cstddef>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 class block;
 class condlist;
+class linker;
+class printer;
 class source_scope;
+struct link_session;
 
-/// Inline the files that `source` and `.` commands read.
-extern bool opt_inline_source;
+/// What --inline-source learns and keeps in one link.
+struct inline_state {
+  /// What the whole linked script may do that keeps `source` or `.` commands
+  /// as written wherever they stand: found before the first is inlined, in the
+  /// main script and the files its `source`, `.` and `%include` commands name.
+  struct script_facts {
+    bool dot_function = false;     ///< a function or alias named '.'
+    bool source_function = false;  ///< one named 'source'
+    bool return_trap = false;      ///< a trap of RETURN, which runs when a sourced file ends
+  };
+  /// Whether a `.` and a `source` command have been inlined.
+  struct inlined_commands {
+    bool dot = false;
+    bool source = false;
+  };
+  /// Where the lists of a text being inlined start a line of the script's own
+  /// top level, which the shell reads and runs one at a time: the nesting level
+  /// of those lists, and how many compounds of reserved words that the smaller
+  /// grammar reads as words are open there. A level of -1 is no top level.
+  struct top_level {
+    int level;
+    int open = 0;
+  };
+
+  script_facts facts;
+  /// The canonical paths of the files scanned for the facts.
+  std::unordered_set<std::string> scanned;
+  inlined_commands inlined;
+  /// One for each text being inlined, the main script first.
+  std::vector<top_level> tops;
+  /// The files whose reads of changing variables have been warned of, by key.
+  std::unordered_set<std::string> warned_reads;
+};
 
 /// Whether a command word is `source` or `.` after quote removal.
 bool is_source_word(const std::string& raw);
@@ -33,19 +69,20 @@ source_operand read_source_operand(const std::string& raw);
 
 /// Learns, before any file is inlined, what the main script and the files its
 /// commands read do that keeps `source` commands as written wherever they stand.
-void scan_script(const source_scope& main);
+void scan_script(link_session& session, const source_scope& main);
 
 /// Learns what the text of a linker command does that keeps `source` commands
 /// as written, as `scan_script` does; raises where a command inlined already
 /// should have stayed.
-void source_text_added(const block& tree);
+void source_text_added(link_session& session, const block& tree);
 
-/// Notes a list of the text being written, which may open or close a compound
-/// of reserved words that the smaller grammar reads as words.
-void source_list_written(const condlist& cl);
+/// Notes a list of the top level of a text being written, which may open or
+/// close a compound of reserved words that the smaller grammar reads as words.
+void source_list_written(link_session& session, const condlist& cl);
 
-/// Appends the linked text of the file that the `source` or `.` command `cmd`
-/// reads, the command named by its word `first`, at `depth`; grouped as a brace
-/// group unless the command stands `alone` (not in an and-or list, a pipeline or
-/// before '&'). False, with a warning saying why, when the command stays as written.
-bool inline_source(std::string& out, const block& cmd, size_t first, int depth, bool alone);
+/// Appends to `out` the linked text of the file that the `source` or `.`
+/// command `cmd` reads, the command named by its word `first`, at `depth`;
+/// grouped as a brace group unless the command stands `alone` (not in an and-or
+/// list, a pipeline or before '&'). False, with a warning saying why, when the
+/// command stays as written.
+bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, int depth, bool alone);

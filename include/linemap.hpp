@@ -7,12 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-/// The recording of one link. While one lives, the hooks below record into
-/// it; without one they do nothing.
+/// The recording of one link, which the stack of texts and the printer feed.
 class line_map {
  public:
-  line_map();
-  ~line_map();
+  line_map() = default;
   line_map(const line_map&) = delete;
   line_map& operator=(const line_map&) = delete;
 
@@ -24,16 +22,16 @@ class line_map {
 
   /// A text opens; in command output (`resolved`) and in whatever it includes
   /// nothing is recorded, so its lines map to the %resolve command.
-  static void enter(const std::string& name, const std::string& text, bool resolved);
+  void enter(const std::string& name, const std::string& text, bool resolved);
   /// The innermost text closes.
-  static void leave();
+  void leave();
 
-  // Hooks for the generator, which writes one buffer per linker command expansion.
+  // Hooks for the printer, which writes one buffer per linker command expansion.
 
-  /// `n` bytes were inserted into `out` at `at`.
-  static void inserted(size_t at, size_t n);
-  /// `out` was cut back to `size` bytes, and text written there again.
-  static void cut(size_t size);
+  /// `n` bytes were inserted into the buffer being written at `at`.
+  void inserted(size_t at, size_t n);
+  /// The buffer being written was cut back to `size` bytes, and text written there again.
+  void cut(size_t size);
 
  private:
   struct mark {
@@ -50,7 +48,6 @@ class line_map {
   };
   friend class command_mark;
   friend class expansion_mark;
-  static line_map* active;
   // Records a mark at the end of `out` for `pos` in the innermost text; false
   // when nothing is recorded there.
   bool add(const std::string& out, uint32_t pos, mark::kind how);
@@ -64,15 +61,16 @@ class line_map {
 };
 
 /// A command at `pos` of the innermost text is written from the end of `out`
-/// on; forgotten again when it wrote nothing.
+/// on; forgotten again when it wrote nothing. Records nothing without a map.
 class command_mark {
  public:
-  command_mark(const std::string& out, uint32_t pos);
+  command_mark(line_map* map, const std::string& out, uint32_t pos);
   ~command_mark();
   command_mark(const command_mark&) = delete;
   command_mark& operator=(const command_mark&) = delete;
 
  private:
+  line_map* map_;
   const std::string& out_;
   size_t index_ = 0;
   bool recorded_ = false;
@@ -84,7 +82,7 @@ class command_mark {
 /// the command's line.
 class expansion_mark {
  public:
-  expansion_mark(const std::string& out, uint32_t pos);
+  expansion_mark(line_map* map, const std::string& out, uint32_t pos);
   /// The expansion has been appended to `out`.
   void placed();
   ~expansion_mark();
@@ -92,6 +90,7 @@ class expansion_mark {
   expansion_mark& operator=(const expansion_mark&) = delete;
 
  private:
+  line_map* map_;
   const std::string& out_;
   size_t start_;
   uint32_t pos_;

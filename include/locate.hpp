@@ -25,15 +25,54 @@ class link_error : public vesk::format_error {
   link_error(vesk::format_error error, std::vector<step> chain);
 };
 
+struct link_session;
+
+/// The texts being expanded in one link, the main script first.
+class text_stack {
+ public:
+  enum kind { main, included, sourced, resolved };
+  struct text {
+    kind how;
+    std::string path;
+    std::string name;  ///< named from the starting directory
+    std::string text;
+    std::string key;
+    uint32_t at = 0;  ///< the linker command being expanded in this text
+  };
+
+  /// How many texts are open inside the outermost one.
+  size_t nested() const;
+  /// Whether a file with this canonical path is open (being expanded).
+  bool file_open(const std::string& key) const;
+  /// The names of the open files, main script first; command output is left out.
+  std::vector<std::string> open_files() const;
+  /// The path of the innermost open file, which holds the command being expanded.
+  std::string innermost_file() const;
+  /// The commands that opened the texts above the outermost one.
+  std::vector<link_error::step> chain() const;
+
+  bool empty() const { return texts_.empty(); }
+  text& innermost() { return texts_.back(); }
+  const text& innermost() const { return texts_.back(); }
+  void push(text t) { texts_.push_back(std::move(t)); }
+  void pop() { texts_.pop_back(); }
+
+ private:
+  std::vector<text> texts_;
+};
+
 /// Makes a text the innermost one being expanded for as long as the scope lives.
 class source_scope {
  public:
-  enum kind { main, included, sourced, resolved };
+  using kind = text_stack::kind;
+  static constexpr kind main = text_stack::main, included = text_stack::included,
+                        sourced = text_stack::sourced, resolved = text_stack::resolved;
 
   /// `path` is the file as the link opens it, or the file whose command printed
   /// the text; `key` is a file's canonical path, for the include-cycle test;
   /// empty for output.
-  source_scope(kind how, std::string path, std::string text, std::string key = "");
+  source_scope(link_session& session, kind how, std::string path, std::string text,
+               std::string key = "");
   ~source_scope();
   source_scope(const source_scope&) = delete;
   source_scope& operator=(const source_scope&) = delete;
@@ -58,34 +97,27 @@ class source_scope {
   link_error locate(const vesk::format_error& e) const;
   /// The text becomes what `quote` makes of it; a parse error that `quote`
   /// raises is located in the text as it was.
-  void requote(std::string (*quote)(const std::string&));
+  void requote(const std::function<std::string(const std::string&)>& quote);
   /// Raises a link_error at `at` in the text.
   [[noreturn]] void fail(uint32_t at, const std::string& message) const;
   /// Raises a link_error at the first NUL byte of the text, if it holds one.
   void refuse_nul() const;
 
-  /// How many texts are open inside the outermost one.
-  static size_t nested();
-  /// Whether a file with this canonical path is open (being expanded).
-  static bool file_open(const std::string& key);
-  /// The names of the open files, main script first; command output is left out.
-  static std::vector<std::string> open_files();
-  /// The path of the innermost open file, which holds the command being expanded.
-  static std::string innermost_file();
+ private:
+  link_session& session_;
 };
 
 /// Runs `expand` for the linker command that starts at `where` in the innermost
-/// text; an error it raises that no inner command has located is located here.
-std::string expand_at(uint32_t where, const std::function<std::string()>& expand);
+/// text of `texts`; an error it raises that no inner command has located is located here.
+std::string expand_at(text_stack& texts, uint32_t where,
+                      const std::function<std::string()>& expand);
 
 /// Prints a warning located at `where` in the innermost text, after the chain
-/// of commands that led to that text.
-void warn_at(uint32_t where, const std::string& message);
+/// of commands that led to that text, in color when the session's options say so.
+void warn_at(const link_session& session, uint32_t where, const std::string& message);
 /// Prints a note, as `warn_at` prints a warning: something left as written on
 /// purpose, which is no fault of the script.
-void note_at(uint32_t where, const std::string& message);
-/// Whether warnings and notes are printed in color; the driver sets it.
-extern bool warnings_in_color;
+void note_at(const link_session& session, uint32_t where, const std::string& message);
 
 /// Prints the chain of `e`, then `e` itself.
 void print_link_error(link_error& e, bool color);

@@ -21,6 +21,8 @@ class file_places {
   std::vector<std::string> find(const std::string& word, const std::string& holder);
   /// The -I folders, as the link reaches them.
   std::vector<std::string> search_folders() const;
+  /// `canonical_path` of `path`, whose errors name it as `shown` does.
+  std::string canonical(const std::string& path) const;
 
  private:
   struct folder {
@@ -32,9 +34,5 @@ class file_places {
   std::map<std::string, std::string> found_;  ///< found in a folder: open path -> shown name
 };
 
-/// The places of this run; the driver sets them up.
-extern file_places places;
-
-/// Moves into the directory of `path`, which the places of this run record,
-/// and returns its base name.
-std::string enter_directory(const std::string& path);
+/// Moves into the directory of `path`, which `places` record, and returns its base name.
+std::string enter_directory(file_places& places, const std::string& path);

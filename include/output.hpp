@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "vesk/fd.hpp"
 
@@ -30,8 +31,8 @@ class output_file {
   ~output_file();
 
   /// Raises std::runtime_error when `input`, a file the link reads, is the
-  /// regular file that this output replaces.
-  void refuse_as_input(const std::string& input) const;
+  /// regular file that this output replaces; the message names it `shown`.
+  void refuse_as_input(const std::string& input, const std::string& shown) const;
   /// Raises std::runtime_error when `other` replaces the same file.
   void refuse_same(const output_file& other) const;
   /// Whether `write` writes into the target itself (a descriptor or device),
@@ -76,6 +77,7 @@ class output_file {
   bool created_ = false;   ///< the commit created `path_`
 };
 
-/// Raises std::runtime_error when `input` is a file that an output of this run
-/// replaces, before it is read.
-void refuse_output_as_input(const std::string& input);
+/// Raises std::runtime_error when `input`, named `shown`, is a file that one
+/// of `outputs` replaces, before it is read.
+void refuse_output_as_input(const std::vector<const output_file*>& outputs,
+                            const std::string& input, const std::string& shown);

@@ -110,5 +110,7 @@ class list_reader {
 /// Raises "WHAT 'NAME': File too large" when a text of `size` bytes is longer
 /// than the parser takes.
 void check_text_size(const char* what, const std::string& name, size_t size);
-/// The whole content of a file; raises std::runtime_error when it cannot be read.
-std::string import_file(const std::string& path);
+/// The whole content of a file; raises std::runtime_error, naming the file
+/// `name`, when it cannot be read.
+std::string import_file(const std::string& path, const std::string& name);
+inline std::string import_file(const std::string& path) { return import_file(path, path); }

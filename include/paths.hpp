@@ -16,6 +16,8 @@ std::string base_name(const std::string& path);
 /// Raises naming the path when it has no canonical form that can be had (a
 /// working directory too deep to name, a loop of links).
 std::string canonical_path(const std::string& path);
+/// `canonical_path`, whose errors name the path `shown`.
+std::string canonical_path_as(const std::string& path, const std::string& shown);
 /// `canonical_path` worked out in this process; nothing where only readlink can tell.
 std::optional<std::string> canonical_here(const std::string& path);
 /// Whether the shell keeps `word` as written in a word list.

@@ -2,6 +2,8 @@
 // The quoting options of %include: a file's text made one quoted word.
 #include <string>
 
+#include "parse.hpp"
+
 /// `text` in single quotes, each single quote in it written '\'': one word
 /// that holds `text` unchanged, whatever it holds.
 std::string single_quoted(const std::string& text);
@@ -10,4 +12,4 @@ std::string single_quoted(const std::string& text);
 /// backquotes expand when the script runs, every other backslash and double
 /// quote is escaped, so the text stays one word. Raises a parse error
 /// (vesk::format_error) at the start of an expansion that the text ends in.
-std::string double_quoted(const std::string& text);
+std::string double_quoted(const std::string& text, grammar language);

@@ -72,9 +72,6 @@ class block {
   /// The one simple command of a subshell whose body is exactly that; else nullptr.
   block* single_cmd();
   const block* single_cmd() const;
-
-  /// The block's text at `depth`, with its linker commands expanded.
-  std::string generate(int depth, bool print_shebang) const;
 };
 
 /// Commands joined by '|'.

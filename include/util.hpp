@@ -1,10 +1,11 @@
 #pragma once
 // Small text helpers shared by the generator and the linker commands.
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// The unit of indentation: one tab.
-extern std::string indenting_string;
+inline constexpr std::string_view indenting_string = "\t";
 
 /// `indenting_string` repeated `depth` times; empty for depth 0 or less.
 std::string indent(int depth);

@@ -5,8 +5,6 @@
 
 #include "parse.hpp"
 
-link_budget budget;
-
 void link_budget::insert(size_t size, const char* command, const std::string& what) {
   if (size > bytes_left()) overflow(command, what);
   inserted_ += size;

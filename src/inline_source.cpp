@@ -15,16 +15,17 @@
 
 #include "changing_reads.hpp"
 #include "generate.hpp"
+#include "link.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
 #include "parse.hpp"
 #include "path_memo.hpp"
 #include "paths.hpp"
 #include "quote.hpp"
+#include "session.hpp"
 #include "struc.hpp"
 #include "util.hpp"
-
-bool opt_inline_source = false;
+#include "words.hpp"
 
 namespace {
 
@@ -134,9 +135,6 @@ source_operand read_source_operand(const std::string& raw) {
 
 namespace {
 
-// The files whose reads of changing variables have been warned of, by key.
-std::unordered_set<std::string> warned_reads;
-
 // Where `for_each_command` goes.
 struct command_walk {
   bool functions;      // into function definitions
@@ -166,34 +164,27 @@ void for_each_command(const block& blk, command_walk walk, Visit& visit) {
   });
 }
 
-// Whether a command word may stand before the name of a command in the smaller
-// grammar, which reads reserved words as words.
-bool reserved_before_command(const std::string& word) {
-  for (const char* reserved : {"then", "do", "else", "if", "elif", "while", "until", "!"})
-    if (word == reserved) return true;
-  return false;
-}
-
 // Warns, once for each file and variable, at the first place where `tree`,
 // parsed from `text`, reads a variable whose value changes when the file is
 // inlined.
-void warn_changing_reads(const block& tree, const std::string& text, const std::string& key) {
-  if (!warned_reads.insert(key).second) return;
+void warn_changing_reads(link_session& s, const block& tree, const std::string& text,
+                         const std::string& key) {
+  if (!s.inliner.warned_reads.insert(key).second) return;
   std::vector<std::string> warned;
   for (const changing_read& read : changing_reads(tree, text)) {
     if (std::find(warned.begin(), warned.end(), read.name) != warned.end()) continue;
     warned.push_back(read.name);
-    warn_at(read.at,
+    warn_at(s, read.at,
             "this file reads " + read.name + ", whose value changes when the file is inlined");
   }
 }
 
 // The path of the file that a source operand names; empty when it is not known.
-std::string operand_path(const source_operand& op) {
+std::string operand_path(link_session& s, const source_operand& op) {
   if (op.how == source_operand::unknown || op.how == source_operand::literal) return op.path;
   // $0 stays the main script inside a sourced file.
-  const std::string file = op.how == source_operand::file_folder ? source_scope::innermost_file()
-                                                                 : g_origin;
+  const std::string file = op.how == source_operand::file_folder ? s.texts.innermost_file()
+                                                                 : s.main_script;
   // Standard input has no folder that the shell could name.
   if (file == "/dev/stdin") return "";
   std::string folder = dir_name(file);
@@ -203,9 +194,9 @@ std::string operand_path(const source_operand& op) {
 // The file that a literal source path names: as %include takes its words, from
 // the link's working directory, else the folder of the file holding the
 // command or an -I folder where the path names a file there.
-std::string locate_source(const std::string& path) {
+std::string locate_source(link_session& s, const std::string& path) {
   std::string word = plain_word(path) ? path : single_quoted(path);
-  std::vector<std::string> found = places.find(word, source_scope::innermost_file());
+  std::vector<std::string> found = s.places.find(word, s.texts.innermost_file());
   return found.size() == 1 ? found[0] : path;
 }
 
@@ -216,10 +207,8 @@ size_t redirection_operator(const std::string& word) {
   if (op == std::string::npos) return 0;
   // "<(" and ">(" start a process substitution, a word of its own.
   if (word.compare(op, 2, "<(") == 0 || word.compare(op, 2, ">(") == 0) return 0;
-  // Longer operators first, so that ">" does not take the start of ">>".
-  for (const char* name : {"<<<", "<<-", "&>>", "<<", ">>", ">&", ">|", "<&", "<>", "&>", ">", "<"})
-    if (word.compare(op, std::strlen(name), name) == 0) return op + std::strlen(name);
-  return 0;
+  size_t length = redirection_operator_length(std::string_view(word).substr(op));
+  return length == 0 ? 0 : op + length;
 }
 
 // Whether the words from `k` on are all redirections, each an operator with
@@ -275,15 +264,18 @@ size_t command_name(const tree_vector<arg>& words) {
       k += op == word.size() ? 2 : 1;
       continue;
     }
-    if (assignment(word) || reserved_before_command(word)) {
+    if (assignment(word)) {
       k++;
       continue;
     }
     std::string name;
-    if (!known_word(words[k], name) || (name != "builtin" && name != "command" && name != "time"))
-      return k;
-    for (k++; k < words.size() && !words[k].raw.empty() && words[k].raw[0] == '-'; k++) {
+    if (known_word(words[k], name) && (name == "builtin" || name == "command" || name == "time")) {
+      for (k++; k < words.size() && !words[k].raw.empty() && words[k].raw[0] == '-'; k++) {
+      }
+      continue;
     }
+    if (!leads_command(word)) return k;
+    k++;
   }
   return words.size();
 }
@@ -360,31 +352,20 @@ std::string changes_reading(const block& tree) {
   return what;
 }
 
-// What the whole linked script may do that keeps `source` or `.` commands as
-// written wherever they stand: found before the first is inlined, in the main
-// script and the files its `source`, `.` and `%include` commands name.
-struct script_facts {
-  bool dot_function = false;     // a function or alias named '.'
-  bool source_function = false;  // one named 'source'
-  bool return_trap = false;      // a trap of RETURN, which runs when a sourced file ends
-};
-script_facts facts;
-std::unordered_set<std::string> scanned;
-
 // Notes a function or an alias of that name: NAME, NAME=..., "function NAME ...".
-void note_name(std::string name) {
+void note_name(link_session& s, std::string name) {
   if (name.compare(0, 9, "function ") == 0 || name.compare(0, 9, "function\t") == 0)
     name.erase(0, name.find_first_not_of(" \t", 8));
   name = name.substr(0, name.find_first_of("(= \t"));
-  facts.dot_function = facts.dot_function || name == ".";
-  facts.source_function = facts.source_function || name == "source";
+  s.inliner.facts.dot_function = s.inliner.facts.dot_function || name == ".";
+  s.inliner.facts.source_function = s.inliner.facts.source_function || name == "source";
 }
 
 // Whether `path` or a link on the way to its file lies in /dev or /proc, whose
 // files stand for something of the running process (/dev/stdin, /dev/fd/0).
-bool process_file(std::string path) {
+bool process_file(link_session& s, std::string path) {
   for (int links = 0; links < 40; links++) {
-    std::string folder = canonical_path(dir_name(path));
+    std::string folder = s.places.canonical(dir_name(path));
     std::string full = join_path(folder, base_name(path));
     for (const char* top : {"/dev", "/proc"})
       if (full.compare(0, std::strlen(top), top) == 0 &&
@@ -400,57 +381,60 @@ bool process_file(std::string path) {
 // Why the file at `path`, which exists and is no folder, cannot be inlined by
 // its kind: the shell reads a device or a FIFO when the script runs, and one
 // that the link read would block it or carry its own input.
-std::string check_kind(const std::string& path) {
+std::string check_kind(link_session& s, const std::string& path) {
   struct stat st;
   // A file that cannot be looked at is reported when it is read.
   if (stat_entry(path, st) == 0 && !S_ISREG(st.st_mode))
-    return "'" + places.shown(path) + "' is not a regular file";
-  if (process_file(path))
-    return "'" + places.shown(path) + "' names a file of the running process, in /dev or /proc";
+    return "'" + s.places.shown(path) + "' is not a regular file";
+  if (process_file(s, path))
+    return "'" + s.places.shown(path) + "' names a file of the running process, in /dev or /proc";
   return "";
 }
 
-std::string check_words(const tree_vector<arg>& words, size_t first, std::string& path);
-void scan_tree(const block& tree, size_t nested);
+std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
+                        std::string& path);
+void scan_tree(link_session& s, const block& tree, size_t nested);
 
 // Scans the file at `path` once, as the file that a command of the script reads.
-void scan_file(const std::string& path, size_t nested) {
+void scan_file(link_session& s, const std::string& path, size_t nested) {
   // As deep as expansions may nest; the link refuses any deeper.
   if (nested > 64) return;
   try {
-    if (!check_kind(path).empty()) return;
-    std::string key = canonical_path(path);
-    if (key.empty() || !scanned.insert(key).second) return;
-    source_scope scope(source_scope::sourced, path, import_file(path), key);
-    scan_tree(scope.parse(), nested + 1);
+    if (!check_kind(s, path).empty()) return;
+    std::string key = s.places.canonical(path);
+    if (key.empty() || !s.inliner.scanned.insert(key).second) return;
+    source_scope scope(s, source_scope::sourced, path, import_file(path, s.places.shown(path)),
+                       key);
+    scan_tree(s, scope.parse(), nested + 1);
   } catch (const std::exception&) {
     // The link reports what cannot be read or parsed when it comes to the file.
   }
 }
 
-// Notes the facts of the commands of `tree` and scans the files they read.
-void scan_tree(const block& tree, size_t nested) {
+// Notes the s.inliner.facts of the commands of `tree` and scans the files they read.
+void scan_tree(link_session& s, const block& tree, size_t nested) {
   auto visit = [&](const block& cmd) {
-    if (cmd.type == block::function) note_name(cmd.shebang);
+    if (cmd.type == block::function) note_name(s, cmd.shebang);
     if (cmd.type == block::compound && function_definition(cmd))
-      note_name(cmd.parts().clauses[0].first);
+      note_name(s, cmd.parts().clauses[0].first);
     const tree_vector<arg>& words = cmd.args.args;
     if (cmd.type != block::cmd) return;
     size_t k = command_name(words);
     std::string name;
     if (k == words.size() || !known_word(words[k], name)) return;
     if (name == "function" && k + 1 < words.size()) {
-      note_name(words[k + 1].raw);
+      note_name(s, words[k + 1].raw);
     } else if (name == "alias") {
       for (size_t w = k + 1; w < words.size(); w++)
-        if (std::string text; known_word(words[w], text)) note_name(text);
+        if (std::string text; known_word(words[w], text)) note_name(s, text);
     } else if (name == "trap" || name == "eval") {
-      facts.return_trap = facts.return_trap || (mentions(words, k, "return") &&
-                                                (name == "trap" || mentions(words, k, "trap")));
+      s.inliner.facts.return_trap = s.inliner.facts.return_trap ||
+                                    (mentions(words, k, "return") &&
+                                     (name == "trap" || mentions(words, k, "trap")));
     } else if (is_source_word(name)) {
       std::string path;
       try {
-        if (check_words(words, k, path).empty()) scan_file(path, nested);
+        if (check_words(s, words, k, path).empty()) scan_file(s, path, nested);
       } catch (const std::exception&) {
         // The link reports a path it cannot work out at the command.
       }
@@ -462,9 +446,8 @@ void scan_tree(const block& tree, size_t nested) {
           return;
       for (size_t w = k + 1; w < words.size(); w++)
         if (words[w].raw.compare(0, 1, "-") != 0 && plain_word(words[w].raw)) try {
-            for (const std::string& found :
-                 places.find(words[w].raw, source_scope::innermost_file()))
-              scan_file(found, nested);
+            for (const std::string& found : s.places.find(words[w].raw, s.texts.innermost_file()))
+              scan_file(s, found, nested);
           } catch (const std::exception&) {
             // A file that is not there is reported by the link.
           }
@@ -473,71 +456,59 @@ void scan_tree(const block& tree, size_t nested) {
   for_each_command(tree, {true, true}, visit);
 }
 
-// Whether a `.` and a `source` command have been inlined.
-struct inlined_commands {
-  bool dot = false;
-  bool source = false;
-};
-inlined_commands inlined;
-
 // Why the `source` or `.` command named by `word` stays as written, by what the
 // whole script does; empty when nothing keeps it.
-std::string check_script(const arg& word) {
+std::string check_script(link_session& s, const arg& word) {
   std::string name;
   known_word(word, name);
-  if (facts.return_trap)
+  if (s.inliner.facts.return_trap)
     return "the script may set a RETURN trap, which runs when a sourced file ends, not when "
            "inlined text does";
-  if ((name == "." && facts.dot_function) || (name == "source" && facts.source_function))
+  if ((name == "." && s.inliner.facts.dot_function) ||
+      (name == "source" && s.inliner.facts.source_function))
     return "the script defines a function or an alias named '" + name + "', which runs instead";
   return "";
 }
 
-// Where the lists of each text being inlined start a line of the script's own
-// top level, which the shell reads and runs one at a time: the nesting level of
-// those lists, and how many compounds of reserved words that the smaller
-// grammar reads as words are open there. A level of -1 is no top level.
-struct top_level {
-  int level;
-  int open = 0;
-};
-std::vector<top_level> tops;
-
 // Whether a `source` command at `first` of its words, `alone` in its list, is
 // a command of the script's top level.
-bool at_top_level(size_t first, bool alone) {
-  return first == 0 && alone && !tops.empty() && tops.back().level == nesting_level::open() &&
-         tops.back().open == 0;
+bool at_top_level(link_session& s, size_t first, bool alone) {
+  return first == 0 && alone && !s.inliner.tops.empty() &&
+         s.inliner.tops.back().level == nesting_level::open() && s.inliner.tops.back().open == 0;
 }
 
 // Keeps the top level of the text inlined as long as it lives.
 class inlined_level {
  public:
-  explicit inlined_level(bool top) {
+  inlined_level(std::vector<inline_state::top_level>& tops, bool top) : tops_(tops) {
     // The text's lists are one level deeper than the command.
-    tops.push_back({top ? nesting_level::open() + 1 : -1});
+    tops_.push_back({top ? nesting_level::open() + 1 : -1});
   }
-  ~inlined_level() { tops.pop_back(); }
+  ~inlined_level() { tops_.pop_back(); }
   inlined_level(const inlined_level&) = delete;
   inlined_level& operator=(const inlined_level&) = delete;
+
+ private:
+  std::vector<inline_state::top_level>& tops_;
 };
 
 // Why the command that starts at `first` cannot be inlined as it is, from its
 // words; empty when it can be. `path` gets the file's path.
-std::string check_words(const tree_vector<arg>& words, size_t first, std::string& path) {
+std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
+                        std::string& path) {
   if (words.size() <= first + 1) return "no file is named";
   const std::string& operand = words[first + 1].raw;
   if (!operand.empty() && operand[0] == '-') return "its options are not read";
   if (!only_redirections(words, first + 2))
     return "the words after the file name set the positional parameters";
   source_operand op = read_source_operand(operand);
-  path = operand_path(op);
+  path = operand_path(s, op);
   if (path.empty()) return "the file name is not known at link time";
-  if (op.how == source_operand::literal) path = locate_source(path);
+  if (op.how == source_operand::literal) path = locate_source(s, path);
   struct stat st;
   int err = stat_entry(path, st);
-  if (err == ENOENT || err == ENOTDIR) return "no file '" + places.shown(path) + "'";
-  if (err == 0 && S_ISDIR(st.st_mode)) return "'" + places.shown(path) + "' is a folder";
+  if (err == ENOENT || err == ENOTDIR) return "no file '" + s.places.shown(path) + "'";
+  if (err == 0 && S_ISDIR(st.st_mode)) return "'" + s.places.shown(path) + "' is a folder";
   return "";
 }
 
@@ -550,19 +521,19 @@ bool lies_in(const std::string& path, const std::string& folder) {
 
 // The canonical form of `path`, also where its last names do not exist: those
 // follow the canonical path of the folder that does.
-std::string canonical_or_nearest(const std::string& path) {
-  std::string canon = canonical_path(path);
+std::string canonical_or_nearest(link_session& s, const std::string& path) {
+  std::string canon = s.places.canonical(path);
   if (!canon.empty()) return canon;
   std::string folder = dir_name(path);
   if (folder == path) return path;
-  return join_path(canonical_or_nearest(folder), base_name(path));
+  return join_path(canonical_or_nearest(s, folder), base_name(path));
 }
 
 // Why the file that the command at `first` names is one for the machine that
 // runs the script, not a part of the project: a name without '/', which the
 // shell looks up in PATH, or an absolute path outside the main script's folder
 // and the -I folders. Empty when it is not such a file.
-std::string read_at_run_time(const tree_vector<arg>& words, size_t first) {
+std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, size_t first) {
   if (words.size() <= first + 1) return "";
   const std::string& operand = words[first + 1].raw;
   source_operand op = read_source_operand(operand);
@@ -572,13 +543,13 @@ std::string read_at_run_time(const tree_vector<arg>& words, size_t first) {
   if (op.path[0] != '/') return "";
   // A device, a FIFO or a file of the running process gets the warning of
   // what is no regular file, wherever it lies.
-  if (!check_kind(op.path).empty()) return "";
-  std::string file = canonical_or_nearest(op.path);
-  std::vector<std::string> folders = places.search_folders();
+  if (!check_kind(s, op.path).empty()) return "";
+  std::string file = canonical_or_nearest(s, op.path);
+  std::vector<std::string> folders = s.places.search_folders();
   // Standard input lies in no folder; the link takes its paths from the working directory.
-  folders.push_back(g_origin == "/dev/stdin" ? "." : dir_name(g_origin));
+  folders.push_back(s.main_script == "/dev/stdin" ? "." : dir_name(s.main_script));
   for (const std::string& folder : folders) {
-    std::string canon = canonical_path(folder);
+    std::string canon = s.places.canonical(folder);
     if (!canon.empty() && lies_in(file, canon)) return "";
   }
   return "'" + op.path +
@@ -586,47 +557,46 @@ std::string read_at_run_time(const tree_vector<arg>& words, size_t first) {
          "of the machine it runs on";
 }
 
-void leave_as_written(const block& cmd, size_t first, const std::string& why) {
-  warn_at(cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
+void leave_as_written(link_session& s, const block& cmd, size_t first, const std::string& why) {
+  warn_at(s, cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
 }
 
 // The text of the file `path` in the command's place, or false when the file
 // returns outside its functions. `cmd` is the command at `first`; the
 // redirections after its operand apply to the group that holds the text.
-bool inline_file(std::string& out, const block& cmd, size_t first, const std::string& path,
-                 int depth, bool alone) {
+bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, size_t first,
+                 const std::string& path, int depth, bool alone) {
+  link_session& s = lk.session();
   const tree_vector<arg>& words = cmd.args.args;
   bool redirected = words.size() > first + 2;
-  std::string key = canonical_path(path);
-  check_cycle("source", path, key);
-  check_expansions("source", "'" + places.shown(path) + "'");
-  std::string text = read_file(path, "source");
-  block tree = source_scope(source_scope::sourced, path, text, key).parse();
+  std::string key = s.places.canonical(path);
+  check_cycle(s, "source", path, key);
+  check_expansions(s, "source", "'" + s.places.shown(path) + "'");
+  std::string text = read_file(s, path, "source");
+  block tree = source_scope(s, source_scope::sourced, path, text, key).parse();
   if (std::string why = may_return(tree); !why.empty()) {
-    leave_as_written(cmd, first,
-                     "'" + places.shown(path) + "' " + why +
+    leave_as_written(s, cmd, first,
+                     "'" + s.places.shown(path) + "' " + why +
                          "; inlined, that would leave the enclosing function or fail");
     return false;
   }
-  bool top = at_top_level(first, alone) && !redirected;
+  bool top = at_top_level(s, first, alone) && !redirected;
   if (std::string what = changes_reading(tree); !what.empty() && !top) {
-    leave_as_written(cmd, first,
-                     "'" + places.shown(path) + "' runs '" + what +
+    leave_as_written(s, cmd, first,
+                     "'" + s.places.shown(path) + "' runs '" + what +
                          "', which changes how the shell reads what follows; inlined here, the "
                          "shell would read the whole command around it before that runs");
     return false;
   }
-  source_scope scope(source_scope::sourced, path, std::move(text), key);
-  warn_changing_reads(tree, scope.text(), key);
-  add_include(key);
-  inlined_level level(top);
+  source_scope scope(s, source_scope::sourced, path, std::move(text), key);
+  warn_changing_reads(s, tree, scope.text(), key);
+  s.registry.add_include(key);
+  inlined_level level(s.inliner.tops, top);
   std::string name;
   known_word(words[first], name);
-  (name == "." ? inlined.dot : inlined.source) = true;
+  (name == "." ? s.inliner.inlined.dot : s.inliner.inlined.source) = true;
   if (!redirected) {
-    linker_site site;
-    site.alone = alone;
-    out += linked_text(tree, depth, site);
+    out += lk.linked_text(tree, depth, alone, p);
     return true;
   }
   // The redirections apply to all of the text: one group, whose own
@@ -645,72 +615,74 @@ bool inline_file(std::string& out, const block& cmd, size_t first, const std::st
     group.args.args.emplace_back().sa.emplace_back();
   }
   group.args.args.insert(group.args.args.end(), words.begin() + first + 2, words.end());
-  out += group.generate(depth, true);
+  out += lk.printed(group, depth, p);
   return true;
 }
 
 }  // namespace
 
-bool inline_source(std::string& out, const block& cmd, size_t first, int depth, bool alone) {
+bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, int depth,
+                   bool alone) {
+  link_session& s = lk.session();
   bool inlined = false;
-  std::string text = expand_at(cmd.pos, [&] {
-    if (std::string why = read_at_run_time(cmd.args.args, first); !why.empty()) {
-      note_at(cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
+  std::string text = expand_at(s.texts, cmd.pos, [&] {
+    if (std::string why = read_at_run_time(s, cmd.args.args, first); !why.empty()) {
+      note_at(s, cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
       return std::string();
     }
     std::string path;
-    std::string why = check_words(cmd.args.args, first, path);
-    if (why.empty()) why = check_kind(path);
-    if (why.empty()) why = check_script(cmd.args.args[first]);
+    std::string why = check_words(s, cmd.args.args, first, path);
+    if (why.empty()) why = check_kind(s, path);
+    if (why.empty()) why = check_script(s, cmd.args.args[first]);
     std::string inlined_text;
     if (!why.empty())
-      leave_as_written(cmd, first, why);
+      leave_as_written(s, cmd, first, why);
     else
-      inlined = inline_file(inlined_text, cmd, first, path, depth, alone);
+      inlined = inline_file(lk, out, inlined_text, cmd, first, path, depth, alone);
     return inlined_text;
   });
-  out += text;
+  out.text() += text;
   return inlined;
 }
 
-void scan_script(const source_scope& main) {
-  facts = {};
-  inlined = {};
-  scanned.clear();
+void scan_script(link_session& s, const source_scope& main) {
+  s.inliner.facts = {};
+  s.inliner.inlined = {};
+  s.inliner.scanned.clear();
   // The main script's lists are written one level deep.
-  tops.assign(1, {1});
-  scan_tree(main.parse(), 0);
+  s.inliner.tops.assign(1, {1});
+  scan_tree(s, main.parse(), 0);
 }
 
-void source_list_written(const condlist& cl) {
-  if (tops.empty() || tops.back().level != nesting_level::open()) return;
+void source_list_written(link_session& s, const condlist& cl) {
+  if (s.inliner.tops.empty() || s.inliner.tops.back().level != nesting_level::open()) return;
   for (const pipeline& pl : cl.pls)
     for (const block& cmd : pl.cmds) {
       const tree_vector<arg>& words = cmd.args.args;
       if (cmd.type != block::cmd) continue;
       // "then if", "else while": the words before one that opens a compound.
       size_t k = 0;
-      while (k < words.size() && (words[k].raw == "then" || words[k].raw == "do" ||
-                                  words[k].raw == "else" || words[k].raw == "!"))
-        k++;
+      for (; k < words.size(); k++) {
+        const reserved_word* before = find_reserved(words[k].raw);
+        if (before == nullptr || !(before->body || before->text == "!")) break;
+      }
       if (k == words.size()) continue;
-      const std::string& word = words[k].raw;
-      if (word == "if" || word == "while" || word == "until" || word == "for" || word == "select")
-        tops.back().open++;
-      else if (word == "fi" || word == "done")
-        tops.back().open--;
+      const reserved_word* word = find_reserved(words[k].raw);
+      if (word != nullptr && word->word_compound)
+        s.inliner.tops.back().open += word->closes ? -1 : 1;
     }
 }
 
-void source_text_added(const block& tree) {
-  script_facts before = facts;
-  scan_tree(tree, 0);
+void source_text_added(link_session& s, const block& tree) {
+  inline_state::script_facts before = s.inliner.facts;
+  scan_tree(s, tree, 0);
   std::string late;
-  if (facts.dot_function && !before.dot_function && inlined.dot)
+  if (s.inliner.facts.dot_function && !before.dot_function && s.inliner.inlined.dot)
     late = "a function or an alias named '.', after a '.'";
-  else if (facts.source_function && !before.source_function && inlined.source)
+  else if (s.inliner.facts.source_function && !before.source_function && s.inliner.inlined.source)
     late = "a function or an alias named 'source', after a 'source'";
-  else if (facts.return_trap && !before.return_trap && (inlined.dot || inlined.source))
+  else if (s.inliner.facts.return_trap && !before.return_trap &&
+           (s.inliner.inlined.dot || s.inliner.inlined.source))
     late = "a RETURN trap, after a 'source' or '.'";
   if (!late.empty())
     throw std::runtime_error("--inline-source: its text defines " + late +

@@ -8,19 +8,10 @@
 #include "parse.hpp"
 #include "vesk/text.hpp"
 
-line_map* line_map::active = nullptr;
-
-line_map::line_map() { active = this; }
-
-line_map::~line_map() {
-  if (active == this) active = nullptr;
-}
-
 bool line_map::recording() const { return !sources.empty() && !sources.back().held; }
 
 void line_map::enter(const std::string& name, const std::string& text, bool resolved) {
-  if (active == nullptr) return;
-  line_map& map = *active;
+  line_map& map = *this;
   source s{0, {}, resolved || (!map.sources.empty() && map.sources.back().held)};
   if (!s.held) {
     auto [it, added] = map.file_index.try_emplace(name, static_cast<uint32_t>(map.files.size()));
@@ -36,7 +27,7 @@ void line_map::enter(const std::string& name, const std::string& text, bool reso
 }
 
 void line_map::leave() {
-  if (active != nullptr && !active->sources.empty()) active->sources.pop_back();
+  if (!sources.empty()) sources.pop_back();
 }
 
 bool line_map::add(const std::string& out, uint32_t pos, mark::kind how) {
@@ -56,46 +47,45 @@ bool line_map::add(const std::string& out, uint32_t pos, mark::kind how) {
 // their offsets never decrease.
 
 void line_map::inserted(size_t at, size_t n) {
-  if (active == nullptr || !active->recording()) return;
-  line_map& map = *active;
+  if (!recording()) return;
+  line_map& map = *this;
   size_t first = map.frames.empty() ? 0 : map.frames.back();
   for (size_t k = map.marks.size(); k > first && map.marks[k - 1].offset >= at; --k)
     map.marks[k - 1].offset += n;
 }
 
 void line_map::cut(size_t size) {
-  if (active == nullptr || !active->recording()) return;
-  line_map& map = *active;
+  if (!recording()) return;
+  line_map& map = *this;
   size_t first = map.frames.empty() ? 0 : map.frames.back();
   for (size_t k = map.marks.size(); k > first && map.marks[k - 1].offset > size; --k)
     map.marks[k - 1].offset = size;
 }
 
-command_mark::command_mark(const std::string& out, uint32_t pos) : out_(out) {
-  if (line_map::active == nullptr) return;
-  index_ = line_map::active->marks.size();
-  recorded_ = line_map::active->add(out, pos, line_map::mark::begins);
+command_mark::command_mark(line_map* map, const std::string& out, uint32_t pos)
+    : map_(map), out_(out) {
+  if (map_ == nullptr) return;
+  index_ = map_->marks.size();
+  recorded_ = map_->add(out, pos, line_map::mark::begins);
 }
 
 command_mark::~command_mark() {
-  if (!recorded_ || line_map::active == nullptr) return;
-  auto& marks = line_map::active->marks;
+  if (!recorded_) return;
+  auto& marks = map_->marks;
   // A command that wrote nothing leaves no mark, nor do the expansions in it.
   if (index_ < marks.size() && marks[index_].offset == out_.size()) marks.resize(index_);
 }
 
-expansion_mark::expansion_mark(const std::string& out, uint32_t pos)
-    : out_(out), start_(out.size()), pos_(pos) {
-  if (line_map::active == nullptr) return;
-  line_map& map = *line_map::active;
-  if (!map.add(out, pos, line_map::mark::holds)) return;
-  map.frames.push_back(map.marks.size());
+expansion_mark::expansion_mark(line_map* map, const std::string& out, uint32_t pos)
+    : map_(map), out_(out), start_(out.size()), pos_(pos) {
+  if (map_ == nullptr || !map_->add(out, pos, line_map::mark::holds)) return;
+  map_->frames.push_back(map_->marks.size());
   open_ = true;
 }
 
 void expansion_mark::placed() {
   if (!open_) return;
-  line_map& map = *line_map::active;
+  line_map& map = *map_;
   for (size_t k = map.frames.back(); k < map.marks.size(); ++k) map.marks[k].offset += start_;
   map.frames.pop_back();
   open_ = false;
@@ -103,7 +93,7 @@ void expansion_mark::placed() {
 }
 
 expansion_mark::~expansion_mark() {
-  if (open_ && line_map::active != nullptr) line_map::active->frames.pop_back();
+  if (open_) map_->frames.pop_back();
 }
 
 std::string line_map::text(const std::string& output) const {

@@ -7,36 +7,46 @@
 #include <stdexcept>
 #include <utility>
 
-#include "generate.hpp"
 #include "linemap.hpp"
 #include "lookup.hpp"
 #include "parse.hpp"
+#include "session.hpp"
 
-namespace {
+using source = text_stack::text;
 
-struct source {
-  source_scope::kind how;
-  std::string path;
-  std::string name;  // named from the starting directory
-  std::string text;
-  std::string key;
-  uint32_t at = 0;  // the linker command being expanded in this text
-};
-std::vector<source> sources;
-
-// The commands that opened the texts above the outermost one.
-std::vector<link_error::step> chain() {
+std::vector<link_error::step> text_stack::chain() const {
   std::vector<link_error::step> steps;
-  for (size_t k = 0; k + 1 < sources.size(); ++k) {
-    source_scope::kind how = sources[k + 1].how;
-    const char* lead = how == source_scope::resolved  ? "In output of %resolve at"
-                       : how == source_scope::sourced ? "In file sourced from"
-                                                      : "In file included from";
-    const source& s = sources[k];
+  for (size_t k = 0; k + 1 < texts_.size(); ++k) {
+    kind how = texts_[k + 1].how;
+    const char* lead = how == resolved  ? "In output of %resolve at"
+                       : how == sourced ? "In file sourced from"
+                                        : "In file included from";
+    const source& s = texts_[k];
     steps.push_back({lead, s.name, s.text, static_cast<int32_t>(s.at)});
   }
   return steps;
 }
+
+size_t text_stack::nested() const { return texts_.empty() ? 0 : texts_.size() - 1; }
+
+bool text_stack::file_open(const std::string& key) const {
+  return std::any_of(texts_.begin(), texts_.end(), [&](const source& s) { return s.key == key; });
+}
+
+std::vector<std::string> text_stack::open_files() const {
+  std::vector<std::string> names;
+  for (const source& s : texts_)
+    if (s.how != resolved) names.push_back(s.name);
+  return names;
+}
+
+std::string text_stack::innermost_file() const {
+  for (auto s = texts_.rbegin(); s != texts_.rend(); ++s)
+    if (s->how != resolved) return s->path;
+  return "";
+}
+
+namespace {
 
 // Where `text`, whose tree is `tree`, ends in a backslash that escapes the end of
 // its last line, which would join that line to the text after the linker command;
@@ -61,38 +71,21 @@ int32_t continuation_at(const block& tree, const std::string& text) {
 link_error::link_error(vesk::format_error error, std::vector<step> chain)
     : vesk::format_error(std::move(error)), chain(std::move(chain)) {}
 
-source_scope::source_scope(kind how, std::string path, std::string text, std::string key) {
-  std::string name = places.shown(path);
-  line_map::enter(name, text, how == resolved);
-  sources.push_back({how, std::move(path), std::move(name), std::move(text), std::move(key)});
-}
-
-size_t source_scope::nested() { return sources.empty() ? 0 : sources.size() - 1; }
-
-bool source_scope::file_open(const std::string& key) {
-  return std::any_of(sources.begin(), sources.end(), [&](const source& s) { return s.key == key; });
-}
-
-std::vector<std::string> source_scope::open_files() {
-  std::vector<std::string> names;
-  for (const source& s : sources)
-    if (s.how != resolved) names.push_back(s.name);
-  return names;
-}
-
-std::string source_scope::innermost_file() {
-  for (auto s = sources.rbegin(); s != sources.rend(); ++s)
-    if (s->how != resolved) return s->path;
-  return "";
+source_scope::source_scope(link_session& session, kind how, std::string path, std::string text,
+                           std::string key)
+    : session_(session) {
+  std::string name = session.places.shown(path);
+  if (session.map != nullptr) session.map->enter(name, text, how == resolved);
+  session.texts.push({how, std::move(path), std::move(name), std::move(text), std::move(key)});
 }
 
 source_scope::~source_scope() {
-  sources.pop_back();
-  line_map::leave();
+  session_.texts.pop();
+  if (session_.map != nullptr) session_.map->leave();
 }
 
 block source_scope::parse() const {
-  const source& s = sources.back();
+  const source& s = session_.texts.innermost();
   check_text_size("Cannot link", s.name, s.text.size());
   block tree = located(
       [&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()), setting()); });
@@ -104,22 +97,23 @@ block source_scope::parse() const {
 }
 
 parse_setting source_scope::setting() const {
-  return {opt_bash ? grammar::bash : grammar::posix, sources.back().name, nesting_level::open()};
+  return {session_.options.bash ? grammar::bash : grammar::posix, session_.texts.innermost().name,
+          nesting_level::open()};
 }
 
-const std::string& source_scope::text() const { return sources.back().text; }
+const std::string& source_scope::text() const { return session_.texts.innermost().text; }
 
-const std::string& source_scope::name() const { return sources.back().name; }
+const std::string& source_scope::name() const { return session_.texts.innermost().name; }
 
 link_error source_scope::locate(const vesk::format_error& e) const {
-  const source& s = sources.back();
+  const source& s = session_.texts.innermost();
   vesk::format_error located(e.msg, s.name, e.data, e.where);
   located.note = e.note;
-  return link_error(std::move(located), chain());
+  return link_error(std::move(located), session_.texts.chain());
 }
 
-void source_scope::requote(std::string (*quote)(const std::string&)) {
-  source& s = sources.back();
+void source_scope::requote(const std::function<std::string(const std::string&)>& quote) {
+  source& s = session_.texts.innermost();
   try {
     s.text = quote(s.text);
   } catch (vesk::format_error& e) {
@@ -128,57 +122,58 @@ void source_scope::requote(std::string (*quote)(const std::string&)) {
 }
 
 void source_scope::fail(uint32_t at, const std::string& message) const {
-  const source& s = sources.back();
-  throw link_error(vesk::format_error(message, s.name, s.text, static_cast<int32_t>(at)), chain());
+  const source& s = session_.texts.innermost();
+  throw link_error(vesk::format_error(message, s.name, s.text, static_cast<int32_t>(at)),
+                   session_.texts.chain());
 }
 
 void source_scope::refuse_nul() const {
-  const std::string& text = sources.back().text;
+  const std::string& text = session_.texts.innermost().text;
   size_t at = text.find('\0');
   if (at != std::string::npos) fail(static_cast<uint32_t>(at), "Unexpected NUL character");
 }
 
-std::string expand_at(uint32_t where, const std::function<std::string()>& expand) {
-  if (sources.empty()) return expand();
-  sources.back().at = where;
+std::string expand_at(text_stack& texts, uint32_t where,
+                      const std::function<std::string()>& expand) {
+  if (texts.empty()) return expand();
+  texts.innermost().at = where;
   try {
     return expand();
   } catch (const vesk::format_error&) {
     throw;  // located already, in this text or in one that it led to
   } catch (const std::bad_alloc&) {
-    const source& s = sources.back();
+    const source& s = texts.innermost();
     throw link_error(vesk::format_error("out of memory while expanding this command", s.name,
                                         s.text, static_cast<int32_t>(where)),
-                     chain());
+                     texts.chain());
   } catch (const std::exception& e) {
-    const source& s = sources.back();
+    const source& s = texts.innermost();
     throw link_error(vesk::format_error(e.what(), s.name, s.text, static_cast<int32_t>(where)),
-                     chain());
+                     texts.chain());
   }
 }
 
-bool warnings_in_color = false;
-
 namespace {
 
-void print_at(uint32_t where, const std::string& message,
+void print_at(const link_session& session, uint32_t where, const std::string& message,
               void (*print)(std::string_view, int64_t, const std::string&, const std::string&,
                             bool)) {
-  if (sources.empty()) return;
-  for (const link_error::step& s : chain())
-    vesk::printContextIndex(s.lead, s.data, s.where, s.origin, warnings_in_color);
-  const source& s = sources.back();
-  print(s.text, where, message, s.name, warnings_in_color);
+  if (session.texts.empty()) return;
+  const bool color = session.options.color;
+  for (const link_error::step& s : session.texts.chain())
+    vesk::printContextIndex(s.lead, s.data, s.where, s.origin, color);
+  const source& s = session.texts.innermost();
+  print(s.text, where, message, s.name, color);
 }
 
 }  // namespace
 
-void warn_at(uint32_t where, const std::string& message) {
-  print_at(where, message, vesk::printWarningIndex);
+void warn_at(const link_session& session, uint32_t where, const std::string& message) {
+  print_at(session, where, message, vesk::printWarningIndex);
 }
 
-void note_at(uint32_t where, const std::string& message) {
-  print_at(where, message, vesk::printNoteIndex);
+void note_at(const link_session& session, uint32_t where, const std::string& message) {
+  print_at(session, where, message, vesk::printNoteIndex);
 }
 
 void print_link_error(link_error& e, bool color) {

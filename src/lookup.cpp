@@ -13,8 +13,6 @@
 #include "paths.hpp"
 #include "vesk/error.hpp"
 
-file_places places;
-
 namespace {
 
 // Whether `path` names a file that can be included: one that exists and is no folder.
@@ -87,7 +85,11 @@ std::vector<std::string> file_places::search_folders() const {
   return open;
 }
 
-std::string enter_directory(const std::string& path) {
+std::string file_places::canonical(const std::string& path) const {
+  return canonical_path_as(path, shown(path));
+}
+
+std::string enter_directory(file_places& places, const std::string& path) {
   std::string dir = dir_name(path);
   std::string base = base_name(path);
   if (::chdir(dir.c_str()) != 0)

@@ -1,11 +1,14 @@
-// The option sets and help pages of the program and of its linker commands.
+// The command line, the option sets of the linker commands, and the help pages.
 #include "options.hpp"
 
+#include <cstdlib>
+
 #include "output.hpp"
+#include "vesk/error.hpp"
 
-vesk::option_set options = gen_options();
+namespace {
 
-vesk::option_set gen_options() {
+vesk::option_set program_options() {
   vesk::option_set set;
   set.add(vesk::option('h', "help", false, "Display this help message", "arg"),
           vesk::option('m', "minimize", false, "Minimize code", "arg"),
@@ -22,6 +25,79 @@ vesk::option_set gen_options() {
           vesk::option("inline-source", false, "Inline the files that source and . read", "arg"),
           vesk::option("version", false, "Print the version", "arg"));
   return set;
+}
+
+// The line number operand of --where.
+uint64_t where_line(const std::vector<std::string>& operands) {
+  if (operands.empty()) throw usage_error("option '--where' needs a line number");
+  const std::string& word = operands[0];
+  if (word.empty() || word.size() > 18 ||
+      word.find_first_not_of("0123456789") != std::string::npos || std::stoull(word) == 0)
+    throw usage_error("invalid line number '" + word + "'");
+  return std::stoull(word);
+}
+
+// The options of a link, checked in the order that the errors are reported.
+link_options read_link_options(vesk::option_set& set, bool stderr_terminal) {
+  link_options to;
+  std::string color = set.find("color")->activated ? set.find("color")->value : "auto";
+  if (color != "auto" && color != "always" && color != "never")
+    throw usage_error("invalid color '" + color + "': use auto, always or never");
+  to.color = vesk::color_wanted(color, stderr_terminal, std::getenv("NO_COLOR"),
+                                std::getenv("TERM"));
+  if (set.find('o')->activated) {
+    to.output = set.find('o')->value;
+    if (to.output.empty()) throw usage_error("option '-o' needs a file name");
+  }
+  if (set.find("depfile")->activated) {
+    if (to.output.empty()) throw usage_error("option '--depfile' needs '-o'");
+    if (to.output == "-") throw usage_error("option '--depfile' needs '-o' with a file name");
+    to.depfile = set.find("depfile")->value;
+  }
+  to.make_rule = set.find('M')->activated;
+  if (to.make_rule && !to.depfile.empty())
+    throw usage_error("options '-M' and '--depfile' cannot be used together");
+  to.search_folders = set.find('I')->values;
+  for (const std::string& dir : to.search_folders)
+    if (dir.empty()) throw usage_error("option '-I' needs a folder name");
+  if (set.find("line-map")->activated) {
+    to.line_map = set.find("line-map")->value;
+    if (to.line_map.empty()) throw usage_error("option '--line-map' needs a file name");
+    if (to.make_rule) throw usage_error("options '-M' and '--line-map' cannot be used together");
+  }
+  to.minimize = set.find('m')->activated;
+  to.bash = set.find("bash")->activated;
+  to.inline_source = set.find("inline-source")->activated;
+  to.stay = set.find('C')->activated;
+  return to;
+}
+
+}  // namespace
+
+command_line read_command_line(std::vector<std::string> words, bool stdin_terminal,
+                               bool stderr_terminal) {
+  vesk::option_set set = program_options();
+  std::vector<std::string> operands = set.process(std::move(words));
+  if (operands.size() > 1) throw usage_error("extra operand '" + operands[1] + "'");
+  command_line line;
+  line.options = read_link_options(set, stderr_terminal);
+  if (set.find("where")->activated) {
+    line.where_line = where_line(operands);
+    line.where_map = set.find("where")->value;
+  }
+  line.from_stdin = operands.empty() || operands[0] == "-";
+  if (!line.from_stdin) line.script = operands[0];
+  if (set.find('h')->activated)
+    line.what = command_line::help;
+  else if (set.find("help-commands")->activated)
+    line.what = command_line::help_commands;
+  else if (set.find("version")->activated)
+    line.what = command_line::version;
+  else if (operands.empty() && stdin_terminal)
+    line.what = command_line::help;
+  else if (line.where_line > 0)
+    line.what = command_line::where;
+  return line;
 }
 
 vesk::option_set create_include_opts() {
@@ -41,6 +117,26 @@ vesk::option_set create_resolve_opts() {
   return set;
 }
 
+include_command read_include_command(std::vector<std::string> words) {
+  vesk::option_set set = create_include_opts();
+  include_command c;
+  c.files = set.process(std::move(words), {.stop_at_operand = true});
+  c.single_quoted = set.find('s')->activated;
+  c.double_quoted = set.find('d')->activated;
+  c.raw = set.find('r')->activated;
+  c.force = set.find('f')->activated;
+  return c;
+}
+
+resolve_command read_resolve_command(std::vector<std::string> words) {
+  vesk::option_set set = create_resolve_opts();
+  resolve_command c;
+  c.command = set.process(std::move(words), {.stop_at_operand = true});
+  c.parse = set.find('p')->activated;
+  c.ignore_status = set.find('f')->activated;
+  return c;
+}
+
 namespace {
 
 std::string help_page(const char* arg0) {
@@ -49,7 +145,7 @@ std::string help_page(const char* arg0) {
          "Link extended shell, allows file including and command resolving\n"
          "See --help-commands for help on linker commands\n"
          "\nOptions:\n" +
-         options.help_listing(3, 20);
+         program_options().help_listing(3, 20);
 }
 
 }  // namespace

@@ -15,15 +15,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "lookup.hpp"
 #include "path_memo.hpp"
 #include "vesk/error.hpp"
 #include "vesk/signals.hpp"
 
 namespace {
-
-// The outputs of this run, which the files a link reads are checked against.
-std::vector<const output_file*> live_outputs;
 
 void write_all(int fd, const std::string& text, const std::string& name) {
   size_t done = 0;
@@ -109,7 +105,6 @@ output_file::output_file(const std::string& name, const char* what) : name_(name
     held_.reset(::fcntl(fd_number_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
     if (!held_) held_error_ = errno;
   }
-  live_outputs.push_back(this);
 }
 
 void output_file::settle() {
@@ -155,17 +150,14 @@ void output_file::settle() {
   }
 }
 
-output_file::~output_file() {
-  drop_temp_name();
-  live_outputs.erase(std::find(live_outputs.begin(), live_outputs.end(), this));
-}
+output_file::~output_file() { drop_temp_name(); }
 
-void output_file::refuse_as_input(const std::string& input) const {
+void output_file::refuse_as_input(const std::string& input, const std::string& shown) const {
   struct stat st;
   if (kind_ == replaced && existed_ && stat_entry(input, st) == 0 && st.st_dev == dev_ &&
       st.st_ino == ino_)
-    throw std::runtime_error("input file '" + places.shown(input) + "' is the same as " + what_ +
-                             " '" + name_ + "'");
+    throw std::runtime_error("input file '" + shown + "' is the same as " + what_ + " '" + name_ +
+                             "'");
 }
 
 void output_file::refuse_same(const output_file& other) const {
@@ -176,8 +168,9 @@ void output_file::refuse_same(const output_file& other) const {
                              " '" + other.name_ + "'");
 }
 
-void refuse_output_as_input(const std::string& input) {
-  for (const output_file* output : live_outputs) output->refuse_as_input(input);
+void refuse_output_as_input(const std::vector<const output_file*>& outputs,
+                            const std::string& input, const std::string& shown) {
+  for (const output_file* output : outputs) output->refuse_as_input(input, shown);
 }
 
 void output_file::write(const std::string& text, mode_t mode) {

@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include "glob.hpp"
-#include "lookup.hpp"
 #include "path_memo.hpp"
 #include "util.hpp"
 #include "vesk/error.hpp"
@@ -150,7 +149,9 @@ std::optional<std::string> canonical_here(const std::string& path) {
   return resolve(path, err);
 }
 
-std::string canonical_path(const std::string& path) {
+std::string canonical_path(const std::string& path) { return canonical_path_as(path, path); }
+
+std::string canonical_path_as(const std::string& path, const std::string& shown) {
   int err;
   if (std::optional<std::string> here = resolve(path, err)) return *here;
   std::string out = vesk::exec("readlink", "-f", "--", path).output;
@@ -159,8 +160,8 @@ std::string canonical_path(const std::string& path) {
     struct stat st;
     if (err == 0 && ::stat(path.c_str(), &st) != 0) err = errno;
     std::string what = "Cannot find the canonical path of";
-    if (err != 0) throw vesk::system_failure(what, places.shown(path), err);
-    throw std::runtime_error(what + " '" + places.shown(path) + "'");
+    if (err != 0) throw vesk::system_failure(what, shown, err);
+    throw std::runtime_error(what + " '" + shown + "'");
   }
   out.pop_back();
   return out;

@@ -16,10 +16,10 @@ std::string single_quoted(const std::string& text) {
   return out + "'";
 }
 
-std::string double_quoted(const std::string& text) {
+std::string double_quoted(const std::string& text, grammar language) {
   const char* in = text.c_str();
   const auto size = static_cast<uint32_t>(text.size());
-  const parse_setting how{opt_bash ? grammar::bash : grammar::posix, "", nesting_level::open()};
+  const parse_setting how{language, "", nesting_level::open()};
   std::string out = "\"";
   out.reserve(text.size() + 2);
   for (uint32_t i = 0; i < size;) {

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-std::string indenting_string = "\t";
-
 std::string indent(int depth) {
   std::string out;
   append_indent(out, depth);

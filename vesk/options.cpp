@@ -39,8 +39,7 @@ option_error needs_value(const std::string& word) {
 
 }  // namespace
 
-std::vector<std::string> option_set::process(std::vector<std::string> words, bool ignore_unknown,
-                                             bool stop_at_operand, bool keep_double_dash) {
+std::vector<std::string> option_set::process(std::vector<std::string> words, process_rules rules) {
   for (option& o : options) {
     o.activated = false;
     o.values.clear();
@@ -48,11 +47,11 @@ std::vector<std::string> option_set::process(std::vector<std::string> words, boo
 
   std::vector<std::string> operands;
   bool options_ended = false;
-  // An operand, including an unknown word kept under ignore_unknown, ends the
-  // options when stop_at_operand is set.
+  // An operand, including an unknown word kept under `ignore_unknown`, ends the
+  // options when `stop_at_operand` is set.
   auto add_operand = [&](std::string word) {
     operands.push_back(std::move(word));
-    if (stop_at_operand) options_ended = true;
+    if (rules.stop_at_operand) options_ended = true;
   };
 
   for (size_t i = 0; i < words.size(); ++i) {
@@ -63,7 +62,7 @@ std::vector<std::string> option_set::process(std::vector<std::string> words, boo
     }
     if (word == "--") {
       options_ended = true;
-      if (keep_double_dash) operands.push_back(std::move(word));
+      if (rules.keep_double_dash) operands.push_back(std::move(word));
       continue;
     }
     if (word.size() < 2 || word[0] != '-') {  // also the lone "-"
@@ -76,7 +75,7 @@ std::vector<std::string> option_set::process(std::vector<std::string> words, boo
       std::string name = word.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
       option* o = find(name);
       if (!o) {
-        if (!ignore_unknown) throw unknown(word);
+        if (!rules.ignore_unknown) throw unknown(word);
         add_operand(std::move(word));
         continue;
       }
@@ -124,7 +123,7 @@ std::vector<std::string> option_set::process(std::vector<std::string> words, boo
       break;
     }
     if (!known) {
-      if (!ignore_unknown) throw unknown(word);
+      if (!rules.ignore_unknown) throw unknown(word);
       add_operand(std::move(word));
       continue;
     }

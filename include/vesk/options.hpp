@@ -30,6 +30,14 @@ struct option_error : std::runtime_error {
   option_error(const std::string& message, std::string word);
 };
 
+/// How `option_set::process` reads the words; without `stop_at_operand`,
+/// options may stand anywhere, and "--" always ends them.
+struct process_rules {
+  bool ignore_unknown = false;    ///< a word that names no option is kept as an operand
+  bool stop_at_operand = false;   ///< the first operand ends the options
+  bool keep_double_dash = false;  ///< a "--" that ends the options is kept as an operand
+};
+
 /// An ordered set of options.
 class option_set {
  public:
@@ -40,13 +48,9 @@ class option_set {
     (options.emplace_back(std::forward<Opts>(opts)), ...);
   }
 
-  /// Marks the options found in `words` and returns the other words, in order.
-  /// `ignore_unknown`: a word that names no option is kept as an operand instead of raising.
-  /// `stop_at_operand`: the first operand ends the options; it and every later word are operands.
-  /// `keep_double_dash`: a "--" that ends the options is kept as an operand.
-  /// Without `stop_at_operand`, options may stand anywhere; "--" always ends them.
-  std::vector<std::string> process(std::vector<std::string> words, bool ignore_unknown,
-                                   bool stop_at_operand, bool keep_double_dash);
+  /// Marks the options found in `words` and returns the other words, in order;
+  /// raises option_error for a word that names no option, unless `rules` keep it.
+  std::vector<std::string> process(std::vector<std::string> words, process_rules rules = {});
 
   /// The option with this short letter or long name; nullptr when there is none.
   option* find(char short_name);

@@ -1,13 +1,12 @@
 // if, while, until, for, select and function: compounds made of reserved
 // words, read by --bash.
-#include <cstring>
 #include <initializer_list>
-#include <iterator>
 #include <string_view>
 #include <tuple>
 
 #include "parser.hpp"
 #include "word.hpp"
+#include "words.hpp"
 
 namespace {
 
@@ -15,31 +14,8 @@ constexpr char_set reserved_end(" \t\n;&|()<>");
 // What ends the plain word that may name a coprocess.
 constexpr char_set name_end_set(" \t\n;&|()<>\"'`$\\");
 
-// Every word that bash reads as reserved where a command may start, by length.
-constexpr std::string_view reserved_words[][7] = {
-    {},
-    {"!", "{", "}"},
-    {"if", "fi", "do", "in"},
-    {"for"},
-    {"then", "elif", "else", "done", "case", "esac", "time"},
-    {"while", "until"},
-    {"select", "coproc"},
-    {},
-    {"function"},
-};
-
-// The one of `words` that `found` (a reserved word, or nullptr) is; nullptr if none.
-const char* one_of(std::initializer_list<const char*> words, const char* found) {
-  if (found != nullptr)
-    for (const char* word : words)
-      if (std::strcmp(word, found) == 0) return word;
-  return nullptr;
-}
-
-// Whether the reserved word `found` ends a part of a compound command.
-bool is_closer(const char* found) {
-  return one_of({"then", "elif", "else", "fi", "do", "done", "esac", "}"}, found) != nullptr;
-}
+// Whether the reserved word `found` (or nullptr) ends a part of a compound command.
+bool is_closer(const reserved_word* found) { return found != nullptr && found->closes; }
 
 block compound() {
   block blk;
@@ -57,8 +33,8 @@ uint32_t parser::reserved_after(const char* word, uint32_t at) {
 // The reserved word that stands at `at` as a whole word; nullptr if none.
 // Found once for a place, rather than once for each word it might be.
 // Line continuations inside and after the word are passed, as bash reads them.
-const char* parser::reserved_word_at(uint32_t at) {
-  constexpr uint32_t longest = std::size(reserved_words) - 1;
+const reserved_word* parser::reserved_word_at(uint32_t at) {
+  constexpr uint32_t longest = words_detail::longest;
   char text[longest];
   uint32_t n = 0;
   for (uint32_t k = at;; k++) {
@@ -67,16 +43,16 @@ const char* parser::reserved_word_at(uint32_t at) {
     if (n == longest) return nullptr;
     text[n++] = in[k];
   }
-  if (n == 0) return nullptr;
-  for (std::string_view word : reserved_words[n])
-    if (!word.empty() && word[0] == text[0] && std::memcmp(word.data(), text, n) == 0)
-      return word.data();
-  return nullptr;
+  return find_reserved(std::string_view(text, n));
 }
 
-// The first of `words` that stands at `at` as a reserved word; nullptr if none.
-const char* parser::any_reserved_at(std::initializer_list<const char*> words, uint32_t at) {
-  return one_of(words, reserved_word_at(at));
+// Whether one of `words` stands at `at` as a reserved word.
+bool parser::any_reserved_at(std::initializer_list<const char*> words, uint32_t at) {
+  const reserved_word* found = reserved_word_at(at);
+  if (found != nullptr)
+    for (const char* word : words)
+      if (word == found->text) return true;
+  return false;
 }
 
 // Reads lists from `start` until one of `closers` stands where a list may
@@ -84,7 +60,7 @@ const char* parser::any_reserved_at(std::initializer_list<const char*> words, ui
 // opening word `open` when the text ends first.
 uint32_t parser::read_part(uint32_t start, std::initializer_list<const char*> closers, clause& part,
                            uint32_t open, const char* expected) {
-  auto closes = [&](uint32_t p) { return any_reserved_at(closers, p) != nullptr; };
+  auto closes = [&](uint32_t p) { return any_reserved_at(closers, p); };
   uint32_t p = read_body(start, closes, ')', part.second);
   if (p >= size) fail(strf("Expecting '%s'", expected), open);
   if (part.second.empty()) fail(strf("Expecting a command after '%s'", part.first.c_str()), p);
@@ -233,32 +209,36 @@ bool parser::closer_at(uint32_t at) { return bash_ && is_closer(reserved_word_at
 
 std::optional<std::pair<block, uint32_t>> parser::parse_reserved(uint32_t at) {
   if (!bash_) return std::nullopt;
-  const char* found = reserved_word_at(at);
+  const reserved_word* found = reserved_word_at(at);
   if (found == nullptr) return std::nullopt;
-  if (is_closer(found) || std::strcmp(found, "in") == 0)
-    fail(strf("Unexpected word: '%s'", found), at);
-  const char* word = one_of({"if", "while", "until", "for", "select", "function"}, found);
-  if (word == nullptr) return std::nullopt;
+  // The reserved words are literals, which end in a NUL.
+  const char* word = found->text.data();
+  if (is_closer(found) || found->text == "in") fail(strf("Unexpected word: '%s'", word), at);
+  // A case and a brace group are the commands of both grammars.
+  const compound_kind kind = found->opens;
+  if (kind == compound_kind::none || kind == compound_kind::case_clause ||
+      kind == compound_kind::group)
+    return std::nullopt;
   heredoc_table::held held(docs_);
   auto nested = open_level(at);
-  std::string w = word;
-  if (w == "if") return parse_if(at);
-  if (w == "while" || w == "until") return parse_while(word, at);
-  if (w == "for" || w == "select") return parse_for(word, at);
+  if (kind == compound_kind::if_clause) return parse_if(at);
+  if (kind == compound_kind::loop) return parse_while(word, at);
+  if (kind == compound_kind::word_loop) return parse_for(word, at);
   return parse_function_word(at);
 }
 
 bool parser::compound_at(uint32_t at) {
   if (at >= size || in[at] == '(' || starts_with(at, "[[")) return at < size;
-  return parser::any_reserved_at({"{", "if", "while", "until", "for", "select", "case"}, at) !=
-         nullptr;
+  const reserved_word* found = reserved_word_at(at);
+  return found != nullptr && found->opens != compound_kind::none &&
+         found->opens != compound_kind::function;
 }
 
 uint32_t parser::read_prefix(uint32_t at, std::vector<std::string>& prefix) {
   for (;;) {
-    const char* found = one_of({"coproc", "!", "time"}, reserved_word_at(at));
-    if (found == nullptr) return at;
-    if (std::strcmp(found, "coproc") == 0) {
+    const reserved_word* found = reserved_word_at(at);
+    if (found == nullptr || !found->prefix) return at;
+    if (found->text == "coproc") {
       // A word before a compound command names the coprocess; else the
       // command starts there.
       uint32_t p = skip_blanks(reserved_after("coproc", at));
@@ -270,7 +250,7 @@ uint32_t parser::read_prefix(uint32_t at, std::vector<std::string>& prefix) {
       prefix.back() += ' ' + std::string(in + p, name_end - p);
       return q;
     }
-    if (std::strcmp(found, "!") == 0) {
+    if (found->text == "!") {
       prefix.push_back("!");
       at = skip_blanks(at + 1);
     } else {

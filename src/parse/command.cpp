@@ -4,6 +4,7 @@
 #include "parser.hpp"
 #include "vesk/error.hpp"
 #include "word.hpp"
+#include "words.hpp"
 
 namespace {
 
@@ -21,9 +22,8 @@ size_t redirection_length(const std::string& word) {
       i = close + 1;
   }
   if (i == std::string::npos) return 0;
-  for (const char* op : {"&>>", "&>", "<<<", "<<-", "<<", "<&", "<>", ">>", ">&", ">|", "<", ">"})
-    if (word.compare(i, std::strlen(op), op) == 0) return i + std::strlen(op);
-  return 0;
+  size_t op = redirection_operator_length(std::string_view(word).substr(i));
+  return op == 0 ? 0 : i + op;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "parser.hpp"
+#include "words.hpp"
 
 namespace {
 
@@ -41,8 +42,8 @@ uint32_t parser::parse_body(uint32_t start, char close, char stray, tree_vector<
 // The length of the item terminator at `k` that bash knows: ";;&", ";;" or
 // ";&"; 0 for none.
 uint32_t parser::case_end_at(uint32_t k) {
-  if (starts_with(k, ";;&")) return 3;
-  if (starts_with(k, ";;") || starts_with(k, ";&")) return 2;
+  for (std::string_view end : bash_case_terminators)
+    if (starts_with(k, end.data())) return static_cast<uint32_t>(end.size());
   return 0;
 }
 
@@ -50,7 +51,7 @@ uint32_t parser::case_end_at(uint32_t k) {
 // returns the index after the ";;" that ends it, or of the "esac" that follows
 // it. `end` gets the terminator.
 uint32_t parser::read_case_lists(uint32_t start, std::string& end) {
-  end = ";;";
+  end = case_terminator;
   uint32_t j = start;
   for (;;) {
     if (bash_) {

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "lookup.hpp"
 #include "parse.hpp"
 #include "vesk/error.hpp"
 #include "vesk/fd.hpp"
@@ -13,11 +12,10 @@ void check_text_size(const char* what, const std::string& name, size_t size) {
   if (size > max_text_size) throw vesk::system_failure(what, name, EFBIG);
 }
 
-std::string import_file(const std::string& path) {
+std::string import_file(const std::string& path, const std::string& name) {
   int opened;
   do opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (opened < 0 && errno == EINTR);
-  const std::string name = places.shown(path);
   if (opened < 0) throw vesk::system_failure("Cannot open stream to", name, errno);
   vesk::unique_fd fd(opened);
   struct stat st;

@@ -16,6 +16,7 @@
 #include "parse.hpp"
 #include "scan.hpp"
 #include "struc.hpp"
+#include "words.hpp"
 
 /// The items of the lists being read, innermost last. A list gathers its items
 /// here and takes them in one allocation of the exact size when it ends.
@@ -241,8 +242,8 @@ class parser {
   [[noreturn]] void fail_empty_pattern(uint32_t at);
 
   // bash.cpp
-  const char* reserved_word_at(uint32_t at);
-  const char* any_reserved_at(std::initializer_list<const char*> words, uint32_t at);
+  const reserved_word* reserved_word_at(uint32_t at);
+  bool any_reserved_at(std::initializer_list<const char*> words, uint32_t at);
   uint32_t read_part(uint32_t start, std::initializer_list<const char*> closers, clause& part,
                      uint32_t open, const char* expected);
   uint32_t part_after(block& blk, const char* word, uint32_t after,

@@ -5,6 +5,7 @@
 
 #include "parser.hpp"
 #include "util.hpp"
+#include "words.hpp"
 
 // A word being read into `word`: its pieces so far, and where its current
 // literal piece begins.
@@ -63,7 +64,8 @@ std::string joined(const std::string& raw) {
 // where it reads reserved words.
 bool leads_reserved(const std::string& raw) {
   const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
-  return leads_command(word) || word == "{";
+  const reserved_word* reserved = find_reserved(word);
+  return reserved != nullptr && (reserved->leads || reserved->opens == compound_kind::group);
 }
 
 }  // namespace
@@ -288,15 +290,6 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) 
     return std::nullopt;
   }
   fail("Expecting ']]'", start);
-}
-
-bool leads_command(const std::string& word) {
-  static const char* const words[] = {"if", "elif", "while", "until", "then",
-                                      "do", "else", "!",     "time"};
-  if (word.empty() || word.size() > 5) return false;  // as for nearly every word
-  for (const char* w : words)
-    if (word[0] == w[0] && word == w) return true;
-  return false;
 }
 
 bool is_name(std::string_view word) {

@@ -7,9 +7,6 @@
 /// A redirection operator that holds a character that otherwise ends a word:
 /// "<&", ">&", ">|", "&>".
 bool is_joined_operator(const char* in, uint32_t i);
-/// Whether a command may follow `word` in its word list: a reserved word such as
-/// "if" or "then", which the smaller grammar reads as an ordinary word.
-bool leads_command(const std::string& word);
 /// Whether `word` is a shell name: a letter or '_', then letters, digits, '_'.
 bool is_name(std::string_view word);
 /// Whether `word` is "NAME=" or "NAME+=", the start of an assignment that a

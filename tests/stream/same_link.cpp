@@ -4,9 +4,8 @@
 //
 //   same_link [--bash] [--minimize] FILE...
 //
-// Each link runs in a process of its own, from the script's directory, so
-// that the files one link records as included do not change the other.
-#include <sys/wait.h>
+// Each link is a session of its own, run from the script's directory.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,78 +16,58 @@
 #include <string>
 #include <vector>
 
-#include "generate.hpp"
+#include "link.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
 #include "parse.hpp"
 #include "path_memo.hpp"
-#include "struc.hpp"
+#include "session.hpp"
 #include "vesk/error.hpp"
 
 namespace {
 
-// What `link` prints and gives in a child process: its warnings, then its
-// text or "error: " and the message.
-std::string isolated(const std::function<std::string()>& link) {
-  int ends[2];
-  if (::pipe(ends) != 0) {
-    std::perror("same_link: pipe");
-    std::exit(2);
-  }
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    std::perror("same_link: fork");
-    std::exit(2);
-  }
-  if (pid == 0) {
-    // Warnings are compared too: they come first, then the text.
-    ::close(ends[0]);
-    ::dup2(ends[1], STDERR_FILENO);
-    std::string out;
-    try {
-      out = link();
-    } catch (const vesk::format_error& e) {
-      out = "error: " + e.origin + " at byte " + std::to_string(e.where) + ": " + e.msg + " (" +
-            e.note + ")";
-    } catch (const std::exception& e) {
-      out = std::string("error: ") + e.what();
-    }
-    for (size_t done = 0; done < out.size();) {
-      ssize_t n = ::write(ends[1], out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ::_exit(3);
-      done += static_cast<size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  std::string got;
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    got += "\n[the link process ended with status " + std::to_string(status) + "]";
-  return got;
+[[noreturn]] void give_up(const char* what) {
+  std::perror(what);
+  std::exit(2);
 }
 
-// The whole tree's link of the script in `scope`.
-std::string whole_tree(const source_scope& scope) {
-  block tree = scope.parse();
-  return generate_script(tree, scope.text().size());
+// What `link` prints and gives: its warnings, then its text or "error: " and
+// the message. The working directory is the same after it as before.
+std::string captured(const std::function<std::string()>& link) {
+  int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::FILE* warnings = std::tmpfile();
+  int saved_stderr = ::dup(STDERR_FILENO);
+  if (here < 0 || warnings == nullptr || saved_stderr < 0) give_up("same_link: capture");
+  ::dup2(::fileno(warnings), STDERR_FILENO);
+  std::string out;
+  try {
+    out = link();
+  } catch (const vesk::format_error& e) {
+    out = "error: " + e.origin + " at byte " + std::to_string(e.where) + ": " + e.msg + " (" +
+          e.note + ")";
+  } catch (const std::exception& e) {
+    out = std::string("error: ") + e.what();
+  }
+  ::dup2(saved_stderr, STDERR_FILENO);
+  ::close(saved_stderr);
+  if (::fchdir(here) != 0) give_up("same_link: fchdir");
+  ::close(here);
+  // Warnings are compared too: they come first, then the text.
+  std::string got;
+  std::rewind(warnings);
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, warnings)) > 0;) got.append(buffer, n);
+  std::fclose(warnings);
+  return got + out;
 }
 
 // Links `path` as the program does without -C, from its directory, streamed
 // or as one whole tree.
-std::string link_one(const std::string& path, bool whole) {
-  std::string name = enter_directory(path);
+std::string link_one(const std::string& path, link_options options, bool whole) {
+  link_session session(std::move(options));
+  session.main_script = enter_directory(session.places, path);
   path_memo memo;
-  return link_main(name, false, whole ? whole_tree : link_script);
+  return link_main(session, whole);
 }
 
 // The first byte where `a` and `b` differ.
@@ -102,19 +81,20 @@ size_t first_difference(const std::string& a, const std::string& b) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> files;
+  link_options options;
   for (int i = 1; i < argc; i++) {
     std::string word = argv[i];
     if (word == "--bash")
-      opt_bash = true;
+      options.bash = true;
     else if (word == "--minimize")
-      opt_minimize = true;
+      options.minimize = true;
     else
       files.push_back(word);
   }
   size_t differ = 0;
   for (const std::string& file : files) {
-    std::string streamed = isolated([&] { return link_one(file, false); });
-    std::string whole = isolated([&] { return link_one(file, true); });
+    std::string streamed = captured([&] { return link_one(file, options, false); });
+    std::string whole = captured([&] { return link_one(file, options, true); });
     if (streamed == whole) continue;
     differ++;
     size_t at = first_difference(streamed, whole);
@@ -123,7 +103,7 @@ int main(int argc, char** argv) {
     auto near = [&](const std::string& text) { return text.substr(at < 40 ? 0 : at - 40, 80); };
     std::printf("  streamed: %s\n  whole:    %s\n", near(streamed).c_str(), near(whole).c_str());
   }
-  std::printf("same_link%s%s: %zu of %zu scripts differ\n", opt_bash ? " --bash" : "",
-              opt_minimize ? " --minimize" : "", differ, files.size());
+  std::printf("same_link%s%s: %zu of %zu scripts differ\n", options.bash ? " --bash" : "",
+              options.minimize ? " --minimize" : "", differ, files.size());
   return differ == 0 ? 0 : 1;
 }

@@ -3,15 +3,13 @@
 
 #include "generate.hpp"
 #include "parse.hpp"
+#include "registry.hpp"
 
 namespace {
 
 std::string link_text(const std::string& text, bool minimize, grammar language = grammar::posix) {
-  opt_minimize = minimize;
   block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {language, "", 0});
-  std::string out = tree.generate(0, true);
-  opt_minimize = false;
-  return out;
+  return print_tree(tree, {.minimize = minimize});
 }
 
 struct Case {
@@ -134,15 +132,13 @@ TEST(Generate, BashForms) {
 // A file is recorded once by its key; an empty key, of a file that has no
 // canonical path, never counts as recorded, so that no file is skipped for it.
 TEST(Generate, IncludeRegistry) {
-  std::vector<std::string> saved = included;
-  included.clear();
-  EXPECT_TRUE(add_include("/a.sh"));
-  EXPECT_FALSE(add_include("/a.sh"));
-  EXPECT_TRUE(add_include(""));
-  EXPECT_TRUE(add_include(""));
-  EXPECT_TRUE(add_include("/b.sh"));
-  EXPECT_EQ(included, (std::vector<std::string>{"/a.sh", "/b.sh"}));
-  included = saved;
+  include_registry registry;
+  EXPECT_TRUE(registry.add_include("/a.sh"));
+  EXPECT_FALSE(registry.add_include("/a.sh"));
+  EXPECT_TRUE(registry.add_include(""));
+  EXPECT_TRUE(registry.add_include(""));
+  EXPECT_TRUE(registry.add_include("/b.sh"));
+  EXPECT_EQ(registry.included(), (std::vector<std::string>{"/a.sh", "/b.sh"}));
 }
 
 }  // namespace

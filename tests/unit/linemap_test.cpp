@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "generate.hpp"
 #include "linemap.hpp"
+#include "link.hpp"
 #include "locate.hpp"
+#include "session.hpp"
 
 namespace {
 
@@ -14,15 +15,21 @@ struct linked {
   std::string map;
 };
 
+// The text linked as the main script of a session of its own.
+std::string link_text(const std::string& text, bool minimize, line_map* map,
+                      const std::string& name = "m.sh") {
+  link_options options;
+  options.minimize = minimize;
+  link_session session(options);
+  session.map = map;
+  source_scope scope(session, source_scope::main, name, text);
+  return linker(session).link_script(scope);
+}
+
 linked link_mapped(const std::string& text, bool minimize) {
-  opt_minimize = minimize;
   line_map map;
   linked result;
-  {
-    source_scope scope(source_scope::main, "m.sh", text);
-    result.out = link_script(scope);
-  }
-  opt_minimize = false;
+  result.out = link_text(text, minimize, &map);
   result.map = map.text(result.out);
   return result;
 }
@@ -79,18 +86,12 @@ TEST(LineMap, BothModes) {
 // Without a map being recorded, the hooks record nothing and change nothing.
 TEST(LineMap, OnlyWhileRecording) {
   std::string text = "( (a)\n  b )\n";
-  std::string out;
-  {
-    source_scope scope(source_scope::main, "m.sh", text);
-    out = link_script(scope);
-  }
-  EXPECT_EQ(out, link_mapped(text, false).out);
+  EXPECT_EQ(link_text(text, false, nullptr), link_mapped(text, false).out);
 }
 
 TEST(LineMap, NamesEscaped) {
   line_map map;
-  source_scope scope(source_scope::main, "m\x01.sh", "a\n");
-  EXPECT_EQ(map.text(link_script(scope)), "m\\x01.sh:1\n");
+  EXPECT_EQ(map.text(link_text("a\n", false, &map, "m\x01.sh")), "m\\x01.sh:1\n");
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(VeskOptions, Process) {
     SCOPED_TRACE(trace + std::to_string(c.ignore_unknown) + std::to_string(c.stop_at_operand) +
                  std::to_string(c.keep_double_dash));
     vesk::option_set set = sample_set();
-    EXPECT_EQ(set.process(c.in, c.ignore_unknown, c.stop_at_operand, c.keep_double_dash),
+    EXPECT_EQ(set.process(c.in, {c.ignore_unknown, c.stop_at_operand, c.keep_double_dash}),
               c.operands);
     words activated;
     for (const vesk::option& o : set.options)
@@ -123,21 +123,20 @@ TEST(VeskOptions, Process) {
 // next process starts the list afresh.
 TEST(VeskOptions, ProcessKeepsEveryValue) {
   vesk::option_set set = sample_set();
-  set.process({"-f", "a", "-mfb", "x", "-f", "", "--output=o1", "--output", "o2"}, false, false,
-              false);
+  set.process({"-f", "a", "-mfb", "x", "-f", "", "--output=o1", "--output", "o2"});
   EXPECT_EQ(set.find('f')->values, (words{"a", "b", ""}));
   EXPECT_EQ(set.find('o')->values, (words{"o1", "o2"}));
   EXPECT_TRUE(set.find("level")->values.empty());
-  set.process({"-f", "c"}, false, false, false);
+  set.process({"-f", "c"});
   EXPECT_EQ(set.find('f')->values, words{"c"});
   EXPECT_TRUE(set.find('o')->values.empty());
 }
 
 TEST(VeskOptions, ProcessResetsActivated) {
   vesk::option_set set = sample_set();
-  set.process({"-m", "-h"}, false, false, false);
+  set.process({"-m", "-h"});
   ASSERT_TRUE(set.find('m')->activated);
-  EXPECT_EQ(set.process({"-C", "x"}, false, false, false), words{"x"});
+  EXPECT_EQ(set.process({"-C", "x"}), words{"x"});
   EXPECT_FALSE(set.find('m')->activated);
   EXPECT_FALSE(set.find('h')->activated);
   EXPECT_TRUE(set.find('C')->activated);
@@ -166,7 +165,7 @@ TEST(VeskOptions, ProcessErrors) {
     SCOPED_TRACE(c.message);
     vesk::option_set set = sample_set();
     try {
-      set.process(c.in, c.ignore_unknown, c.stop_at_operand, false);
+      set.process(c.in, {c.ignore_unknown, c.stop_at_operand});
       ADD_FAILURE() << "no option_error";
     } catch (const vesk::option_error& e) {
       EXPECT_EQ(std::string(e.what()), c.message);

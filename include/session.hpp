@@ -1,0 +1,38 @@
+#pragma once
+// One link: its options and everything it learns and keeps while it runs.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "budget.hpp"
+#include "inline_source.hpp"
+#include "locate.hpp"
+#include "lookup.hpp"
+#include "options.hpp"
+#include "registry.hpp"
+
+class line_map;
+class output_file;
+
+/// The state of one link, handed to whatever needs it; two sessions link
+/// apart in one process.
+struct link_session {
+  explicit link_session(link_options options = {}) : options(std::move(options)) {}
+
+  link_options options;
+  /// The folder entered and the -I folders.
+  file_places places;
+  /// The bytes that linker commands may still insert.
+  link_budget budget;
+  include_registry registry;
+  /// The texts being expanded.
+  text_stack texts;
+  /// The main script as the link opens it ("/dev/stdin" for standard input).
+  std::string main_script;
+  bool from_stdin = false;
+  /// The line map being recorded; none when null.
+  line_map* map = nullptr;
+  /// The outputs of this link, which no file it reads may be.
+  std::vector<const output_file*> outputs;
+  inline_state inliner;
+};

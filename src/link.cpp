@@ -1,0 +1,455 @@
+// The linker: the texts that stand in place of linker commands and of the
+// `source` commands that --inline-source inlines, each written by a printer
+// nested in the one that writes the command.
+#include "link.hpp"
+
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+
+#include "inline_source.hpp"
+#include "linemap.hpp"
+#include "locate.hpp"
+#include "options.hpp"
+#include "output.hpp"
+#include "parse.hpp"
+#include "paths.hpp"
+#include "quote.hpp"
+#include "session.hpp"
+#include "struc.hpp"
+#include "util.hpp"
+#include "vesk/error.hpp"
+#include "vesk/process.hpp"
+#include "words.hpp"
+
+// Where a linker command stands, for the text that replaces it.
+struct linker::site {
+  bool alone;  // as command_site::alone
+  uint32_t heredocs;
+  std::string input;  // the bodies of its here-documents, with their delimiter lines
+};
+
+struct linker::command {
+  const char* name;
+  bool keeps_substitution;  // the "_s" spelling: a substitution of it stays one
+  std::string (linker::*expand)(std::vector<std::string> words, int depth, const site& where,
+                                printer& out);
+};
+
+const linker::command linker::commands[4] = {
+    {"%include", false, &linker::include},
+    {"%include_s", true, &linker::include},
+    {"%resolve", false, &linker::resolve},
+    {"%resolve_s", true, &linker::resolve},
+};
+
+const linker::command* linker::find_command(const std::string& word) {
+  if (word.empty() || word[0] != '%') return nullptr;  // as for nearly every command
+  for (const command& c : commands)
+    if (word == c.name) return &c;
+  return nullptr;
+}
+
+namespace {
+
+// Whether a list may start after `word`, which the smaller grammar reads as the
+// first word of a command: "then", "do", "else".
+bool starts_list(const std::string& word) {
+  const reserved_word* reserved = find_reserved(word);
+  return reserved != nullptr && reserved->body;
+}
+
+// The words joined by single spaces.
+std::string concatargs(const std::vector<std::string>& words) {
+  std::string out;
+  for (size_t k = 0; k < words.size(); k++) {
+    if (k > 0) out += ' ';
+    out += words[k];
+  }
+  return out;
+}
+
+}  // namespace
+
+// The index of the word of `args` that names a linker command: the first, or
+// the second after a word that starts a list; `args.size()` when none does.
+size_t linker::linker_word(const tree_vector<arg>& args) const {
+  if (args.empty()) return 0;
+  if (args.size() > 1 && starts_list(args[0].raw) && find_command(args[1].raw)) return 1;
+  return find_command(args[0].raw) ? 0 : args.size();
+}
+
+// The index of the word of `args` that names a `source` command that
+// --inline-source expands, placed as `linker_word` places a linker command;
+// `args.size()` when none does.
+size_t linker::source_word(const tree_vector<arg>& args) const {
+  if (!session_.options.inline_source || args.empty()) return args.size();
+  if (args.size() > 1 && starts_list(args[0].raw) && is_source_word(args[1].raw)) return 1;
+  return is_source_word(args[0].raw) ? 0 : args.size();
+}
+
+bool linker::link(const block& cmd, command_site& where, printer& out) {
+  const tree_vector<arg>& args = cmd.args.args;
+  if (where.substitution) {
+    const command* what = find_command(args[0].raw);
+    if (what == nullptr || what->keeps_substitution) return false;
+    expand(cmd, 0, *what, where, out);
+    return true;
+  }
+  size_t first = linker_word(args);
+  if (first < args.size()) {
+    expand(cmd, first, *find_command(args[first].raw), where, out);
+    return true;
+  }
+  if (put_source(cmd, where, out)) return true;
+  if (args[0].raw[0] == '%') check_linker_name(cmd);
+  return false;
+}
+
+void linker::expand(const block& cmd, size_t first, const command& what, command_site& where,
+                    printer& out) {
+  const tree_vector<arg>& args = cmd.args.args;
+  std::string& text = out.text();
+  if (first > 0) {
+    text += args[0].raw;
+    text += ' ';
+  }
+  site at{where.alone, where.heredocs, where.take_input()};
+  size_t start = text.size();
+  expansion_mark mark(out.map(), text, cmd.pos);
+  text += expand_at(session_.texts, cmd.pos, [&] {
+    return (this->*what.expand)(cmd.args.strargs(static_cast<uint32_t>(first + 1)), where.depth, at,
+                                out);
+  });
+  mark.placed();
+  if (first > 0) out.fill_empty(start, 0, ":");
+}
+
+// A `source` command that --inline-source expands: true when the file's text
+// is in its place.
+bool linker::put_source(const block& cmd, const command_site& where, printer& out) {
+  const tree_vector<arg>& args = cmd.args.args;
+  size_t first = source_word(args);
+  if (cmd.type != block::cmd || first == args.size()) return false;
+  std::string& text = out.text();
+  size_t begin = text.size();
+  if (first > 0) text += args[0].raw + ' ';
+  size_t start = text.size();
+  expansion_mark mark(out.map(), text, cmd.pos);
+  if (!inline_source(*this, out, cmd, first, where.depth, where.alone)) {
+    text.resize(begin);
+    return false;
+  }
+  mark.placed();
+  // A file that writes nothing becomes ':', so that the status is 0 as after '.' of it.
+  out.fill_empty(start, 0, ":");
+  return true;
+}
+
+// Warns of a command named like a linker command but for a slip of one or two
+// characters; such a name may well be meant (a job number such as "%1").
+void linker::check_linker_name(const block& cmd) {
+  const std::string& name = cmd.args.args[0].raw;
+  for (const command& c : commands)
+    if (edit_distance(name, c.name) <= 2) {
+      warn_at(session_, cmd.pos,
+              "unknown linker command '" + name + "'; did you mean '" + c.name + "'?");
+      return;
+    }
+}
+
+void linker::put_text_lists(printer& out, const tree_vector<condlist>& lists, int depth,
+                            bool indent_first) {
+  if (!session_.options.inline_source) return out.lists(lists, depth, indent_first);
+  nesting_level level;
+  printer::list_writer writer(out, depth, indent_first);
+  for (size_t k = 0; k < lists.size(); k++) {
+    writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
+    source_list_written(session_, lists[k]);
+  }
+}
+
+std::string linker::link_whole(const source_scope& scope) {
+  block tree = scope.parse();
+  printer out(print_settings{session_.options.minimize}, this, session_.map);
+  // The output is about as long as the source.
+  out.text().reserve(scope.text().size());
+  if (!tree.shebang.empty()) out.text() += tree.shebang + "\n";
+  put_text_lists(out, tree.cls, 0, true);
+  return std::move(out.text());
+}
+
+std::string linker::link_script(const source_scope& scope) {
+  const std::string& text = scope.text();
+  check_text_size("Cannot link", scope.name(), text.size());
+  auto size = static_cast<uint32_t>(text.size());
+  // Any parse error of the script is reported before a linker command in it
+  // runs: a script that names one is read once first, a list at a time.
+  if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos ||
+      session_.options.inline_source)
+    scope.located([&] {
+      list_reader check(text.c_str(), size, scope.setting());
+      while (!check.next().empty()) {
+      }
+    });
+  list_reader reader = scope.located(
+      [&] { return list_reader(text.c_str(), size, scope.setting()); });
+  printer out(print_settings{session_.options.minimize}, this, session_.map);
+  out.text().reserve(text.size());
+  {
+    command_mark first(session_.map, out.text(), 0);
+    if (!reader.shebang().empty()) out.text() += reader.shebang() + "\n";
+    // Each list is written once the two after it are read, so that the writer
+    // knows which is the last; then it is freed. Writing is a level of nesting
+    // as for any body; reading is not.
+    printer::list_writer writer(out, 0, true);
+    std::deque<condlist> held;
+    for (bool more = true; more;) {
+      std::vector<condlist> lists = scope.located([&] { return reader.next(); });
+      more = !lists.empty();
+      for (condlist& cl : lists) held.push_back(std::move(cl));
+      while (held.size() > (more ? 2 : 0)) {
+        nesting_level level;
+        writer.put(held[0], held.size() > 1 ? &held[1] : nullptr, held.size() == 2 && !more);
+        if (session_.options.inline_source) source_list_written(session_, held[0]);
+        held.pop_front();
+      }
+    }
+  }
+  return std::move(out.text());
+}
+
+namespace {
+
+// The key that records the main script as included. Standard input needs
+// none: it has one only when it is a file that a script might include.
+std::string main_key(const link_session& session) {
+  try {
+    return session.places.canonical(session.main_script);
+  } catch (const std::runtime_error&) {
+    if (!session.from_stdin) throw;
+    return "";
+  }
+}
+
+}  // namespace
+
+std::string link_main(link_session& session, bool whole) {
+  const std::string& name = session.main_script;
+  std::string key = main_key(session);
+  session.registry.add_include(key);
+  source_scope scope(session, source_scope::main, name,
+                     import_file(name, session.places.shown(name)), key);
+  if (session.options.inline_source) scan_script(session, scope);
+  linker lk(session);
+  return whole ? lk.link_whole(scope) : lk.link_script(scope);
+}
+
+// How many texts of linker commands may be expanded one inside the other: far
+// more than real includes nest, few enough that a command whose output resolves
+// itself again ends soon. bench/nesting.sh measures the stack this takes.
+constexpr size_t max_expansions = 64;
+
+void check_expansions(const link_session& session, const char* command, const std::string& what) {
+  if (session.texts.nested() >= max_expansions)
+    throw std::runtime_error(strf("%s: expansions nested more than %zu levels deep, at %s", command,
+                                  max_expansions, what.c_str()));
+}
+
+void check_cycle(const link_session& session, const char* command, const std::string& path,
+                 const std::string& key) {
+  if (key.empty() || !session.texts.file_open(key)) return;
+  std::string message = std::string(command) + " cycle: ";
+  for (const std::string& name : session.texts.open_files()) message += name + " -> ";
+  throw std::runtime_error(message + session.places.shown(path));
+}
+
+// Whether `tree` is one command that may stand where a command of a list
+// stands: no list around it, no here-document, no linker command whose text
+// could be more.
+bool linker::one_command(const block& tree) const {
+  if (tree.cls.size() != 1) return false;
+  const condlist& cl = tree.cls[0];
+  if (cl.pls.size() != 1 || cl.parallel || !cl.heredocs.empty()) return false;
+  const pipeline& pl = cl.pls[0];
+  if (pl.cmds.size() != 1 || !pl.prefix.empty()) return false;
+  const tree_vector<arg>& args = pl.cmds[0].args.args;
+  return pl.cmds[0].type != block::cmd ||
+         (linker_word(args) == args.size() && source_word(args) == args.size());
+}
+
+// Writes the texts that a linker command stands for, at its depth. Where its
+// list is the command alone they stand as lists of their own; else they stand
+// as one command: a single text of one command as it is, any other as a group,
+// and ':' for none, so that the operators around keep their meaning.
+class linker::text_writer {
+ public:
+  // `single`: the command stands for at most one text.
+  text_writer(linker& lk, printer& outer, bool alone, int depth, bool single)
+      : lk_(lk), out_(outer.nested()), alone_(alone), single_(single), depth_(depth) {}
+
+  void add(const block& tree) {
+    if (lk_.session_.options.inline_source) source_text_added(lk_.session_, tree);
+    std::string& text = out_.text();
+    if (alone_) {
+      // The enclosing list has written the indentation of the first line.
+      lk_.put_text_lists(out_, tree.cls, depth_, !first_);
+      // The final newline goes, since the enclosing list ends the line; after a
+      // here-document's delimiter line one more stays.
+      if (!tree.cls.empty() && !tree.cls.back().heredocs.empty()) text += '\n';
+    } else if (tree.cls.empty()) {
+      return;
+    } else if (single_ && lk_.one_command(tree)) {
+      out_.lists(tree.cls, depth_, false);
+    } else {
+      if (!grouped_) {
+        text += '{';
+        out_.end_line();
+        body_ = text.size();
+      }
+      grouped_ = true;
+      out_.lists(tree.cls, depth_ + 1);
+    }
+    first_ = false;
+  }
+
+  std::string finish() {
+    std::string& text = out_.text();
+    if (grouped_) {
+      out_.fill_empty(body_, depth_ + 1, ":\n");
+      out_.indent(depth_);
+      text += '}';
+      return std::move(text);
+    }
+    out_.drop_final_newline();
+    if (!alone_ && out_.blank_from(0)) {
+      out_.cut(0);
+      text = ":";
+    }
+    return std::move(text);
+  }
+
+ private:
+  linker& lk_;
+  printer out_;
+  bool alone_, single_;
+  int depth_;
+  bool first_ = true, grouped_ = false;
+  size_t body_ = 0;  // where the group's lists begin, after the bodies due at "{"
+};
+
+std::string read_file(link_session& session, const std::string& path, const char* command) {
+  std::string shown = session.places.shown(path);
+  refuse_output_as_input(session.outputs, path, shown);
+  std::string text = import_file(path, shown);
+  session.budget.insert(text.size(), command, "'" + shown + "'");
+  session.registry.add_read(shown);
+  return text;
+}
+
+std::string linker::linked_text(const block& tree, int depth, bool alone, printer& out) {
+  text_writer text(*this, out, alone, depth, true);
+  text.add(tree);
+  return text.finish();
+}
+
+std::string linker::printed(const block& tree, int depth, printer& out) {
+  printer inner = out.nested();
+  inner.tree(tree, depth);
+  return std::move(inner.text());
+}
+
+namespace {
+
+// Raises, located in `text` under `name`, when the text holds a NUL byte: it
+// cannot stand in a script.
+void refuse_nul(link_session& session, source_scope::kind how, const std::string& name,
+                std::string& text) {
+  if (text.find('\0') != std::string::npos)
+    source_scope(session, how, name, std::move(text)).refuse_nul();
+}
+
+// The words of a linker command read by `read`; an unknown option is reported
+// under the command's name.
+template <class Read>
+auto command_words(Read read, const char* command, std::vector<std::string> words) {
+  try {
+    return read(std::move(words));
+  } catch (const vesk::option_error& e) {
+    throw std::runtime_error(std::string(command) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+void linker::expand_file(text_writer& out, const std::string& path, const std::string& key,
+                         const std::function<std::string(const std::string&)>& quote) {
+  source_scope scope(session_, source_scope::included, path, read_file(session_, path), key);
+  if (quote) scope.requote(quote);
+  out.add(scope.parse());
+}
+
+std::string linker::include(std::vector<std::string> words, int depth, const site& where,
+                            printer& outer) {
+  if (where.heredocs > 0) throw std::runtime_error("%include: cannot take a here-document");
+  include_command c = command_words(read_include_command, "%include", std::move(words));
+  const bool raw = c.raw, force = c.force;
+  const grammar language = session_.options.bash ? grammar::bash : grammar::posix;
+  std::function<std::string(const std::string&)> quote;
+  if (c.single_quoted)
+    quote = single_quoted;
+  else if (c.double_quoted)
+    quote = [language](const std::string& text) { return double_quoted(text, language); };
+
+  std::string raw_text;
+  std::vector<std::string> paths;
+  for (const std::string& word : c.files) {
+    std::vector<std::string> found = session_.places.find(word, session_.texts.innermost_file());
+    paths.insert(paths.end(), found.begin(), found.end());
+  }
+  text_writer out(*this, outer, where.alone, depth, paths.size() == 1);
+  for (const std::string& path : paths) {
+    // A forced raw text is neither recorded nor expanded: it needs no key.
+    std::string key = raw && force ? "" : session_.places.canonical(path);
+    if (!force && !session_.registry.add_include(key)) continue;
+    if (raw) {
+      std::string text = read_file(session_, path);
+      refuse_nul(session_, source_scope::included, path, text);
+      raw_text += text;
+      continue;
+    }
+    check_cycle(session_, "include", path, key);
+    check_expansions(session_, "%include", "'" + session_.places.shown(path) + "'");
+    expand_file(out, path, key, quote);
+  }
+  return raw ? raw_text : out.finish();
+}
+
+std::string linker::resolve(std::vector<std::string> words, int depth, const site& where,
+                            printer& outer) {
+  resolve_command c = command_words(read_resolve_command, "%resolve", std::move(words));
+  std::string command = concatargs(c.command);
+  if (c.parse) check_expansions(session_, "%resolve", "`" + command + "`");
+  // The bodies of the command's here-documents follow the line of its operators.
+  std::string script = "exec " + command;
+  if (!where.input.empty()) script += "\n" + where.input;
+  link_budget& budget = session_.budget;
+  vesk::run_result run = vesk::shp(script, budget.bytes_left());
+  if (run.cut) budget.overflow("%resolve", "`" + command + "`");
+  budget.insert(run.output.size(), "%resolve", "`" + command + "`");
+  if (!c.ignore_status && run.status != 0)
+    throw std::runtime_error(
+        strf("command `%s` returned %u", command.c_str(), static_cast<unsigned>(run.status)));
+  std::string& out = run.output;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  if (!c.parse) {
+    refuse_nul(session_, source_scope::resolved, session_.main_script, out);
+    return out;
+  }
+  // Errors in the output are reported under the main script's name, after a line
+  // naming the %resolve command that printed it.
+  source_scope scope(session_, source_scope::resolved, session_.main_script, std::move(out));
+  text_writer text(*this, outer, where.alone, depth, true);
+  text.add(scope.parse());
+  return text.finish();
+}

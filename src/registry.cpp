@@ -1,0 +1,23 @@
+// The files that one link has included and read, each recorded once.
+#include "registry.hpp"
+
+namespace {
+
+// Appends `item` to `list` unless `index`, which holds the same items, holds
+// it already; true when it did.
+bool append_once(std::vector<std::string>& list, std::unordered_set<std::string>& index,
+                 const std::string& item) {
+  if (!index.insert(item).second) return false;
+  list.push_back(item);
+  return true;
+}
+
+}  // namespace
+
+bool include_registry::add_include(const std::string& key) {
+  return key.empty() || append_once(included_, included_index_, key);
+}
+
+void include_registry::add_read(const std::string& name) {
+  append_once(files_read_, files_read_index_, name);
+}
