@@ -1,6 +1,6 @@
 #pragma once
 // The shell's reserved words and operators, one table for the parser, the
-// printer and the inliner.
+// printer and the inliner, and what makes a word an assignment.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -122,3 +122,7 @@ inline constexpr std::string_view case_terminator = ";;";
 /// The terminators of a case item that bash reads, each before the shorter
 /// ones that start it.
 inline constexpr std::string_view bash_case_terminators[] = {";;&", ";;", ";&"};
+
+/// Whether `word` assigns a variable: NAME=, NAME+=, NAME[...]= or NAME[...]+=,
+/// the subscript read to the ']' that matches its '[' past quotes and escapes.
+bool assigns_variable(std::string_view word);

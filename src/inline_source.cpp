@@ -18,6 +18,7 @@
 #include "link.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
+#include "options.hpp"
 #include "parse.hpp"
 #include "path_memo.hpp"
 #include "paths.hpp"
@@ -25,6 +26,7 @@
 #include "session.hpp"
 #include "struc.hpp"
 #include "util.hpp"
+#include "vesk/options.hpp"
 #include "words.hpp"
 
 namespace {
@@ -222,20 +224,6 @@ bool only_redirections(const tree_vector<arg>& words, size_t k) {
   return true;
 }
 
-// Whether `word` assigns a variable: NAME=, NAME+= or NAME[...]=.
-bool assignment(const std::string& word) {
-  size_t i = 0;
-  while (i < word.size() && name_char(word[i])) i++;
-  if (i == 0 || (word[0] >= '0' && word[0] <= '9')) return false;
-  if (i < word.size() && word[i] == '[') {
-    i = word.find(']', i);
-    if (i == std::string::npos) return false;
-    i++;
-  }
-  if (i < word.size() && word[i] == '+') i++;
-  return i < word.size() && word[i] == '=';
-}
-
 // The text of `word` after quote removal into `text`; false when the shell
 // would expand something in it, so that it is not known at link time.
 bool known_word(const arg& word, std::string& text) {
@@ -264,7 +252,7 @@ size_t command_name(const tree_vector<arg>& words) {
       k += op == word.size() ? 2 : 1;
       continue;
     }
-    if (assignment(word)) {
+    if (assigns_variable(word)) {
       k++;
       continue;
     }
@@ -391,6 +379,27 @@ std::string check_kind(link_session& s, const std::string& path) {
   return "";
 }
 
+// `check_kind` of the last path asked, so that the operand of one command is
+// looked at once.
+class kind_check {
+ public:
+  explicit kind_check(link_session& s) : s_(s) {}
+  const std::string& of(const std::string& path) {
+    if (!asked_ || path != path_) {
+      path_ = path;
+      why_ = check_kind(s_, path);
+      asked_ = true;
+    }
+    return why_;
+  }
+
+ private:
+  link_session& s_;
+  bool asked_ = false;
+  std::string path_;
+  std::string why_;
+};
+
 std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
                         std::string& path);
 void scan_tree(link_session& s, const block& tree, size_t nested);
@@ -409,6 +418,26 @@ void scan_file(link_session& s, const std::string& path, size_t nested) {
   } catch (const std::exception&) {
     // The link reports what cannot be read or parsed when it comes to the file.
   }
+}
+
+// Scans the files that a %include command with the words `words` after its
+// name includes as commands, as the link reads its options.
+void scan_included(link_session& s, std::vector<std::string> words, size_t nested) {
+  include_command c;
+  try {
+    c = read_include_command(std::move(words));
+  } catch (const vesk::option_error&) {
+    return;  // the link reports the command
+  }
+  // Files included as text hold no commands.
+  if (c.single_quoted || c.double_quoted || c.raw) return;
+  for (const std::string& word : c.files)
+    if (plain_word(word)) try {
+        for (const std::string& found : s.places.find(word, s.texts.innermost_file()))
+          scan_file(s, found, nested);
+      } catch (const std::exception&) {
+        // A file that is not there is reported by the link.
+      }
 }
 
 // Notes the s.inliner.facts of the commands of `tree` and scans the files they read.
@@ -439,18 +468,7 @@ void scan_tree(link_session& s, const block& tree, size_t nested) {
         // The link reports a path it cannot work out at the command.
       }
     } else if (name == "%include" || name == "%include_s") {
-      // Files included as text (-s, -d, -r) hold no commands.
-      for (size_t w = k + 1; w < words.size(); w++)
-        if (words[w].raw.compare(0, 1, "-") == 0 &&
-            words[w].raw.find_first_of("sdr") != std::string::npos)
-          return;
-      for (size_t w = k + 1; w < words.size(); w++)
-        if (words[w].raw.compare(0, 1, "-") != 0 && plain_word(words[w].raw)) try {
-            for (const std::string& found : s.places.find(words[w].raw, s.texts.innermost_file()))
-              scan_file(s, found, nested);
-          } catch (const std::exception&) {
-            // A file that is not there is reported by the link.
-          }
+      scan_included(s, cmd.args.strargs(static_cast<uint32_t>(k + 1)), nested);
     }
   };
   for_each_command(tree, {true, true}, visit);
@@ -532,8 +550,10 @@ std::string canonical_or_nearest(link_session& s, const std::string& path) {
 // Why the file that the command at `first` names is one for the machine that
 // runs the script, not a part of the project: a name without '/', which the
 // shell looks up in PATH, or an absolute path outside the main script's folder
-// and the -I folders. Empty when it is not such a file.
-std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, size_t first) {
+// and the -I folders. Empty when it is not such a file. `kind` looks at an
+// absolute path.
+std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, size_t first,
+                             kind_check& kind) {
   if (words.size() <= first + 1) return "";
   const std::string& operand = words[first + 1].raw;
   source_operand op = read_source_operand(operand);
@@ -543,7 +563,7 @@ std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, siz
   if (op.path[0] != '/') return "";
   // A device, a FIFO or a file of the running process gets the warning of
   // what is no regular file, wherever it lies.
-  if (!check_kind(s, op.path).empty()) return "";
+  if (!kind.of(op.path).empty()) return "";
   std::string file = canonical_or_nearest(s, op.path);
   std::vector<std::string> folders = s.places.search_folders();
   // Standard input lies in no folder; the link takes its paths from the working directory.
@@ -626,13 +646,14 @@ bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, int
   link_session& s = lk.session();
   bool inlined = false;
   std::string text = expand_at(s.texts, cmd.pos, [&] {
-    if (std::string why = read_at_run_time(s, cmd.args.args, first); !why.empty()) {
+    kind_check kind(s);
+    if (std::string why = read_at_run_time(s, cmd.args.args, first, kind); !why.empty()) {
       note_at(s, cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
       return std::string();
     }
     std::string path;
     std::string why = check_words(s, cmd.args.args, first, path);
-    if (why.empty()) why = check_kind(s, path);
+    if (why.empty()) why = kind.of(path);
     if (why.empty()) why = check_script(s, cmd.args.args[first]);
     std::string inlined_text;
     if (!why.empty())

@@ -317,15 +317,6 @@ bool is_assignment(const std::string& word) {
   return is_name(std::string_view(word).substr(0, n));
 }
 
-bool assigns_variable(std::string_view word) {
-  size_t eq = word.find('=');
-  if (eq == std::string_view::npos) return false;
-  std::string_view left = word.substr(0, eq);
-  if (!left.empty() && left.back() == '+') left.remove_suffix(1);
-  if (!left.empty() && left.back() == ']') left = left.substr(0, left.find('['));
-  return is_name(left);
-}
-
 uint32_t parser::expansion_end(uint32_t at) {
   if (in[at] == '`') return read_backquote(at);
   arg word;

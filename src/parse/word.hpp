@@ -12,5 +12,3 @@ bool is_name(std::string_view word);
 /// Whether `word` is "NAME=" or "NAME+=", the start of an assignment that a
 /// parenthesis directly after it makes an array.
 bool is_assignment(const std::string& word);
-/// Whether `word` assigns a variable or an element: "NAME=", "NAME+=", "NAME[...]=".
-bool assigns_variable(std::string_view word);

@@ -26,6 +26,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -45,6 +46,30 @@ COMMANDS = re.compile(r"(?<=; )|(?<=&& )|(?<=\|\| )|(?<=\| )|(?<=\n)")
 WORDS = re.compile(r"(?<= )|(?<=\n)")
 
 
+def run_alone(args, cwd, timeout):
+    """Runs args in a session of its own and returns its status, output and
+    errors; then ends what it left running in the background. On a timeout the
+    whole process group is killed, its background jobs with it, and
+    TimeoutExpired raised."""
+    with subprocess.Popen(args, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, start_new_session=True) as p:
+        try:
+            out, err = p.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            kill_group(p.pid)
+            p.communicate()
+            raise
+        kill_group(p.pid)
+        return p.returncode, out, err
+
+
+def kill_group(pgid):
+    try:
+        os.killpg(pgid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass  # nothing of it runs any more
+
+
 class Runner:
     def __init__(self, shlink, tmp):
         self.shlink = shlink
@@ -59,10 +84,8 @@ class Runner:
             with open(path, "w") as f:
                 f.write(text)
             try:
-                p = subprocess.run([shell, path], cwd=work, stdin=subprocess.DEVNULL,
-                                   capture_output=True, timeout=5)
-                status = p.returncode
-                out, err = p.stdout, p.stderr.decode(errors="replace")
+                status, out, err = run_alone([shell, path], work, 5)
+                err = err.decode(errors="replace")
             except subprocess.TimeoutExpired:
                 status, out, err = "timeout", b"", ""
             err = LINE_NUMBER.sub(r"\1", err.replace(path, SCRIPT))

@@ -388,6 +388,10 @@ TEST(Parse, BashTrees) {
       {"a=(<(b) x>(c) \"<(d)\") e", "main{[a=(<(b) x>(c) \"<(d)\")][e]}"},
       // A subscript is read whole only where an assignment may stand.
       {"a[5 # 1]= b[1 2]=x c [d e]", "main{[a[5 # 1]=][b[1 2]=x][c][[d][e]]}"},
+      // Assignments go on after one whose subscript holds a '=', not after a word
+      // that only looks like one.
+      {"a[x=1]=v b[1 2]=x", "main{[a[x=1]=v][b[1 2]=x]}"},
+      {"a[x][y]=v b[1 2]=x", "main{[a[x][y]=v][b[1][2]=x]}"},
       {"(a)# c\nb", "main{([a]); [b]}"},
       // A body waiting at a pattern's ')' is read at the newline after it.
       {"cat <<E; case x in (y) ;; x)\nb'\nE\nc;; esac",

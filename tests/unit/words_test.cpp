@@ -78,4 +78,44 @@ TEST(RedirectionOperators, LongestAtTheStart) {
   }
 }
 
+TEST(AssignsVariable, NameSubscriptEquals) {
+  const std::pair<const char*, bool> table[] = {
+      {"a=v", true},
+      {"a=", true},
+      {"_x1+=v", true},
+      {"a[1]=v", true},
+      {"a[1]+=v", true},
+      {"a[x=1]=v", true},
+      {"a[b[1]]=v", true},
+      {"a[\"]\"]=v", true},
+      {"a[']']=v", true},
+      {"a[\\]]=v", true},
+      {"a[$(echo ])]=v", true},
+      {"a[`echo ]`]=v", true},
+      {"a[\"$(echo ']')\"]=v", true},
+      {"a[$'\\']']=v", true},
+      {"a[5 # 1]=", true},
+      {"a=b[c]=d", true},
+      {"", false},
+      {"=v", false},
+      {"1a=v", false},
+      {"a", false},
+      {"a+", false},
+      {"a-=v", false},
+      {"a\\=v", false},
+      {"'a'=v", false},
+      {"a[x][y]=v", false},
+      {"a[x]]=v", false},
+      {"a[]]=v", false},
+      {"a[1]b=v", false},
+      {"a[1", false},
+      {"a[1=v", false},
+      {"[x]=v", false},
+  };
+  for (const auto& [word, want] : table) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(assigns_variable(word), want);
+  }
+}
+
 }  // namespace

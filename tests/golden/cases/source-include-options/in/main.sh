@@ -1,0 +1,2 @@
+. ./lib.sh
+%include -- -dot.sh
