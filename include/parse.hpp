@@ -82,7 +82,7 @@ class list_reader {
   std::vector<condlist> next();
 
  private:
-  struct arena;
+  class arena;
 
   parse_setting how_;
   // Before the parser, which may hold items of a list that an error cut short.
