@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parse.hpp"
@@ -110,22 +111,37 @@ class printer {
     bool indent_;
   };
 
-  /// The text written so far, which the linker appends to around what it prints.
-  std::string& text() { return out_; }
+  /// The text written, everything that waits included; the printer is empty after.
+  std::string take_text();
+  /// Room for `bytes` of text.
+  void reserve(size_t bytes) { out_.reserve(bytes); }
+  /// The bytes written so far, counting the blanks and the newline that wait.
+  size_t size() const;
+  /// Writes the token `text`, after the blanks, newline and bodies that wait.
+  void put(std::string_view text);
+  void put(char c) { put(std::string_view(&c, 1)); }
+  /// Writes text from elsewhere, which may be only blanks and newlines.
+  void put_text(std::string_view text);
   const print_settings& settings() const { return settings_; }
   line_map* map() const { return map_; }
-  /// Ends a line of commands, and writes the here-document bodies due there.
+  /// Ends a line of commands: the newline waits, with the here-document bodies
+  /// due there, until the next text is written.
   void end_line();
   void indent();
-  /// The final newline goes; the bodies put after it wait for the next line end.
+  /// The newline waiting goes; its bodies wait for the next line end again.
   void drop_final_newline();
-  /// Whether the text from `start` holds only blanks and newlines.
-  bool blank_from(size_t start) const;
-  /// Where linker commands wrote only blanks from `start`, that text becomes
-  /// `filler`, `indented` or not: the shell refuses an empty body or list.
-  void fill_empty(size_t start, const char* filler, bool indented = true);
-  /// The text is cut back to `size` bytes, which the line map follows.
-  void cut(size_t size);
+
+  /// Where a body begins whose text must not be empty: the shell refuses an
+  /// empty body or list.
+  struct body_start {
+    size_t tokens;  // tokens written before it
+    size_t held;    // blanks waiting before it
+    size_t at;      // size() there
+  };
+  body_start start_body();
+  /// Where no token has been written since `start`, the blanks since go and
+  /// `filler` stands there, `indented` or not.
+  void fill_empty(const body_start& start, const char* filler, bool indented = true);
 
   /// The here-document bodies whose operators have been written and whose
   /// line has not ended yet; nested printers share them.
@@ -134,7 +150,9 @@ class printer {
  private:
   using list_context = command_site::list_context;
 
-  void insert_text(size_t at, const std::string& text);
+  void blank(std::string_view text);
+  void settle();
+  void commit();
   void end_body(const tree_vector<condlist>& lists);
   void put_block(const block& blk, bool print_shebang, list_context* list = nullptr);
   void put_body(const tree_vector<condlist>& lists);
@@ -154,7 +172,15 @@ class printer {
   command_linker* linker_;
   line_map* map_;
   std::shared_ptr<pending_bodies> pending_;
-  std::string out_;
+  std::string out_;       // the text that no later choice changes
+  std::string held_;      // blanks and newlines written after the last token
+  bool newline_ = false;  // a newline waits after `held_`, with `bodies_`
+  std::vector<std::string> bodies_;
+  size_t bodies_size_ = 0;
+  int blank_ = 0;       // spaces written before whatever is written next, dropped if nothing is
+  char guard_ = 0;      // a text that starts with it gets a space before it
+  size_t tokens_ = 0;   // tokens written, and newlines with bodies waiting
+  size_t written_ = 0;  // writes, dropped ones included
   int depth_ = 0;
   int level_ = 0;
 };

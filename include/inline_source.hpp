@@ -2,6 +2,7 @@
 // `--inline-source`: the files that `source` and `.` commands read, inlined
 // like included files where the path is known at link time.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -80,9 +81,10 @@ void source_text_added(link_session& session, const block& tree);
 /// close a compound of reserved words that the smaller grammar reads as words.
 void source_list_written(link_session& session, const condlist& cl, int level);
 
-/// Appends to `out` the linked text of the file that the `source` or `.`
-/// command `cmd` reads, the command named by its word `first`, at the depth of `out`;
-/// grouped as a brace group unless the command stands `alone` (not in an and-or
-/// list, a pipeline or before '&'). False, with a warning saying why, when the
-/// command stays as written.
-bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, bool alone);
+/// The linked text of the file that the `source` or `.` command `cmd` reads,
+/// the command named by its word `first`, at the depth of `out`; grouped as a
+/// brace group unless the command stands `alone` (not in an and-or list, a
+/// pipeline or before '&'). None, with a warning saying why, when the command
+/// stays as written.
+std::optional<std::string> inline_source(linker& lk, printer& out, const block& cmd, size_t first,
+                                         bool alone);

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+class printer;
+
 /// The recording of one link, which the stack of texts and the printer feed.
 class line_map {
  public:
@@ -28,9 +30,8 @@ class line_map {
 
   // Hooks for the printer, which writes one buffer per linker command expansion.
 
-  /// `n` bytes were inserted into the buffer being written at `at`.
-  void inserted(size_t at, size_t n);
-  /// The buffer being written was cut back to `size` bytes, and text written there again.
+  /// The blanks waiting in the buffer being written from `size` on are not
+  /// written, and other text stands there.
   void cut(size_t size);
 
  private:
@@ -48,9 +49,9 @@ class line_map {
   };
   friend class command_mark;
   friend class expansion_mark;
-  // Records a mark at the end of `out` for `pos` in the innermost text; false
-  // when nothing is recorded there.
-  bool add(const std::string& out, uint32_t pos, mark::kind how);
+  // Records a mark at `offset` of the buffer being written for `pos` in the
+  // innermost text; false when nothing is recorded there.
+  bool add(size_t offset, uint32_t pos, mark::kind how);
   bool recording() const;
 
   std::vector<std::string> files;
@@ -64,14 +65,14 @@ class line_map {
 /// on; forgotten again when it wrote nothing. Records nothing without a map.
 class command_mark {
  public:
-  command_mark(line_map* map, const std::string& out, uint32_t pos);
+  command_mark(line_map* map, const printer& out, uint32_t pos);
   ~command_mark();
   command_mark(const command_mark&) = delete;
   command_mark& operator=(const command_mark&) = delete;
 
  private:
   line_map* map_;
-  const std::string& out_;
+  const printer& out_;
   size_t index_ = 0;
   bool recorded_ = false;
 };
@@ -82,17 +83,16 @@ class command_mark {
 /// the command's line.
 class expansion_mark {
  public:
-  expansion_mark(line_map* map, const std::string& out, uint32_t pos);
-  /// The expansion has been appended to `out`.
-  void placed();
+  expansion_mark(line_map* map, const printer& out, uint32_t pos);
+  /// The expansion has been written to `out` from its size `at` on.
+  void placed(size_t at);
   ~expansion_mark();
   expansion_mark(const expansion_mark&) = delete;
   expansion_mark& operator=(const expansion_mark&) = delete;
 
  private:
   line_map* map_;
-  const std::string& out_;
-  size_t start_;
+  const printer& out_;
   uint32_t pos_;
   bool open_ = false;
 };

@@ -655,7 +655,8 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
 
 }  // namespace
 
-bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, bool alone) {
+std::optional<std::string> inline_source(linker& lk, printer& out, const block& cmd, size_t first,
+                                         bool alone) {
   link_session& s = lk.session();
   bool inlined = false;
   std::string text = expand_at(s.texts, cmd.pos, [&] {
@@ -675,8 +676,8 @@ bool inline_source(linker& lk, printer& out, const block& cmd, size_t first, boo
       inlined = inline_file(lk, out, inlined_text, cmd, first, path, alone);
     return inlined_text;
   });
-  out.text() += text;
-  return inlined;
+  if (!inlined) return std::nullopt;
+  return text;
 }
 
 void scan_script(link_session& s, const source_scope& main) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "inline_source.hpp"
@@ -108,19 +109,22 @@ bool linker::link(const block& cmd, command_site& where, printer& out) {
 void linker::expand(const block& cmd, size_t first, const command& what, command_site& where,
                     printer& out) {
   const tree_vector<arg>& args = cmd.args.args;
-  std::string& text = out.text();
   if (first > 0) {
-    text += args[0].raw;
-    text += ' ';
+    out.put(args[0].raw);
+    out.put(' ');
   }
   site at{where.alone, where.heredocs, where.take_input()};
-  size_t start = text.size();
-  expansion_mark mark(out.map(), text, cmd.pos);
-  text += expand_at(session_.texts, cmd.pos, [&] {
+  // After the word before it, the command's text must not be empty.
+  std::optional<printer::body_start> start;
+  if (first > 0) start = out.start_body();
+  expansion_mark mark(out.map(), out, cmd.pos);
+  std::string text = expand_at(session_.texts, cmd.pos, [&] {
     return (this->*what.expand)(cmd.args.strargs(static_cast<uint32_t>(first + 1)), at, out);
   });
-  mark.placed();
-  if (first > 0) out.fill_empty(start, ":", false);
+  size_t placed = out.size();
+  out.put_text(text);
+  mark.placed(placed);
+  if (start) out.fill_empty(*start, ":", false);
 }
 
 // A `source` command that --inline-source expands: true when the file's text
@@ -129,16 +133,17 @@ bool linker::put_source(const block& cmd, const command_site& where, printer& ou
   const tree_vector<arg>& args = cmd.args.args;
   size_t first = source_word(args);
   if (cmd.type != block::cmd || first == args.size()) return false;
-  std::string& text = out.text();
-  size_t begin = text.size();
-  if (first > 0) text += args[0].raw + ' ';
-  size_t start = text.size();
-  expansion_mark mark(out.map(), text, cmd.pos);
-  if (!inline_source(*this, out, cmd, first, where.alone)) {
-    text.resize(begin);
-    return false;
+  expansion_mark mark(out.map(), out, cmd.pos);
+  std::optional<std::string> text = inline_source(*this, out, cmd, first, where.alone);
+  if (!text) return false;
+  if (first > 0) {
+    out.put(args[0].raw);
+    out.put(' ');
   }
-  mark.placed();
+  printer::body_start start = out.start_body();
+  size_t placed = out.size();
+  out.put_text(*text);
+  mark.placed(placed);
   // A file that writes nothing becomes ':', so that the status is 0 as after '.' of it.
   out.fill_empty(start, ":", false);
   return true;
@@ -170,10 +175,13 @@ std::string linker::link_whole(const source_scope& scope) {
   block tree = scope.parse();
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   // The output is about as long as the source.
-  out.text().reserve(scope.text().size());
-  if (!tree.shebang.empty()) out.text() += tree.shebang + "\n";
+  out.reserve(scope.text().size());
+  if (!tree.shebang.empty()) {
+    out.put(tree.shebang);
+    out.put('\n');
+  }
   put_text_lists(out, tree.cls, true);
-  return std::move(out.text());
+  return out.take_text();
 }
 
 std::string linker::link_script(const source_scope& scope) {
@@ -192,10 +200,13 @@ std::string linker::link_script(const source_scope& scope) {
   list_reader reader = scope.located(
       [&] { return list_reader(text.c_str(), size, scope.setting()); });
   printer out(print_settings{session_.options.minimize}, this, session_.map);
-  out.text().reserve(text.size());
+  out.reserve(text.size());
   {
-    command_mark first(session_.map, out.text(), 0);
-    if (!reader.shebang().empty()) out.text() += reader.shebang() + "\n";
+    command_mark first(session_.map, out, 0);
+    if (!reader.shebang().empty()) {
+      out.put(reader.shebang());
+      out.put('\n');
+    }
     // Each list is written once the two after it are read, so that the writer
     // knows which is the last; then it is freed. Writing is a level of nesting
     // as for any body; reading is not.
@@ -213,7 +224,7 @@ std::string linker::link_script(const source_scope& scope) {
       }
     }
   }
-  return std::move(out.text());
+  return out.take_text();
 }
 
 namespace {
@@ -284,29 +295,28 @@ class linker::text_writer {
  public:
   // `single`: the command stands for at most one text.
   text_writer(linker& lk, printer& outer, bool alone, bool single)
-      : lk_(lk), out_(outer.nested()), alone_(alone), single_(single) {}
+      : lk_(lk), out_(outer.nested()), whole_(out_.start_body()), alone_(alone), single_(single) {}
 
   /// The levels of nesting open where the text stands.
   int level() const { return out_.level(); }
 
   void add(const block& tree) {
     if (lk_.session_.options.inline_source) source_text_added(lk_.session_, tree);
-    std::string& text = out_.text();
     if (alone_) {
       // The enclosing list has written the indentation of the first line.
       lk_.put_text_lists(out_, tree.cls, !first_);
       // The final newline goes, since the enclosing list ends the line; after a
       // here-document's delimiter line one more stays.
-      if (!tree.cls.empty() && !tree.cls.back().heredocs.empty()) text += '\n';
+      if (!tree.cls.empty() && !tree.cls.back().heredocs.empty()) out_.end_line();
     } else if (tree.cls.empty()) {
       return;
     } else if (single_ && lk_.one_command(tree)) {
       out_.lists(tree.cls, false);
     } else {
       if (!grouped_) {
-        text += '{';
+        out_.put('{');
         out_.end_line();
-        body_ = text.size();
+        body_ = out_.start_body();
       }
       grouped_ = true;
       printer::deeper body(out_);
@@ -316,30 +326,27 @@ class linker::text_writer {
   }
 
   std::string finish() {
-    std::string& text = out_.text();
     if (grouped_) {
       {
         printer::deeper body(out_);
         out_.fill_empty(body_, ":\n");
       }
       out_.indent();
-      text += '}';
-      return std::move(text);
+      out_.put('}');
+      return out_.take_text();
     }
     out_.drop_final_newline();
-    if (!alone_ && out_.blank_from(0)) {
-      out_.cut(0);
-      text = ":";
-    }
-    return std::move(text);
+    if (!alone_) out_.fill_empty(whole_, ":", false);
+    return out_.take_text();
   }
 
  private:
   linker& lk_;
   printer out_;
+  printer::body_start whole_;  // where the text begins
   bool alone_, single_;
   bool first_ = true, grouped_ = false;
-  size_t body_ = 0;  // where the group's lists begin, after the bodies due at "{"
+  printer::body_start body_{};  // where the group's lists begin, after the bodies due at "{"
 };
 
 std::string read_file(link_session& session, const std::string& path, const char* command) {
@@ -360,7 +367,7 @@ std::string linker::linked_text(const block& tree, bool alone, printer& out) {
 std::string linker::printed(const block& tree, printer& out) {
   printer inner = out.nested();
   inner.tree(tree);
-  return std::move(inner.text());
+  return inner.take_text();
 }
 
 namespace {

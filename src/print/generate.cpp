@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "linemap.hpp"
 #include "parse.hpp"
@@ -11,17 +12,6 @@
 #include "words.hpp"
 
 namespace {
-
-// Appends `items` to `out`, each written by `put`, with one space between neighbours.
-template <class Items, class Put>
-void put_spaced(std::string& out, const Items& items, Put put) {
-  bool first = true;
-  for (const auto& item : items) {
-    if (!first) out += ' ';
-    put(item);
-    first = false;
-  }
-}
 
 // Whether `word` opens a loop over words, "for" or "select", whose words end at
 // a newline where bash reads here-document bodies and dash does not.
@@ -69,17 +59,13 @@ class printer::pending_bodies {
   size_t size() const { return levels_.back().size(); }
   // Whether a command or process substitution is being written.
   bool in_substitution() const { return levels_.size() > 1; }
-  // One list being written. Once the outermost is written, no buffer
-  // written so far may lose a newline any more; should an error end it, the
+  // One list being written; should it write nothing or an error end it, the
   // bodies added meanwhile go with their tree.
   class list_scope {
    public:
     explicit list_scope(pending_bodies& pending)
-        : pending_(pending), count_(pending.size()), errors_(std::uncaught_exceptions()) {
-      pending_.lists_++;
-    }
+        : pending_(pending), count_(pending.size()), errors_(std::uncaught_exceptions()) {}
     ~list_scope() {
-      if (--pending_.lists_ == 0) pending_.last_ = {};
       if (std::uncaught_exceptions() != errors_) forget();
     }
     // Forgets the bodies added since, whose operators the list did not write.
@@ -96,36 +82,13 @@ class printer::pending_bodies {
     int errors_;
   };
 
-  // After a newline that ends a line of commands in `out`: the bodies due there.
-  void put(std::string& out) {
+  // The bodies due at a newline that ends a line of commands.
+  std::vector<std::string> take_due() { return std::exchange(levels_.back(), {}); }
+  // The bodies of a newline that is not written: they are due at the next one.
+  void give_back(std::vector<std::string> bodies) {
     std::vector<std::string>& due = levels_.back();
-    if (due.empty()) return;
-    last_ = {&out, levels_.size(), out.size(), 0, std::move(due)};
-    due.clear();
-    for (const std::string& body : last_.bodies) out += body;
-    last_.to = out.size();
-  }
-  // Before `out` loses its final newline, which then ends no line: the bodies
-  // put after it wait for the next line end again.
-  void take_back(std::string& out, line_map* map) {
-    if (last_.out != &out || last_.to != out.size() || last_.level != levels_.size()) return;
-    // A buffer written since may stand where the one they went to stood.
-    for (size_t at = last_.from; const std::string& body : last_.bodies) {
-      if (out.compare(at, body.size(), body) != 0) return;
-      at += body.size();
-    }
-    out.resize(last_.from);
-    if (map != nullptr) map->cut(last_.from);
-    std::vector<std::string>& due = levels_.back();
-    due.insert(due.begin(), last_.bodies.begin(), last_.bodies.end());
-    last_ = {};
-  }
-  // `n` bytes were inserted into `out` at `at`.
-  void inserted(const std::string& out, size_t at, size_t n) {
-    if (last_.out == &out && at <= last_.from) {
-      last_.from += n;
-      last_.to += n;
-    }
+    due.insert(due.begin(), std::make_move_iterator(bodies.begin()),
+               std::make_move_iterator(bodies.end()));
   }
 
   // The level of one command substitution while it is written.
@@ -142,13 +105,6 @@ class printer::pending_bodies {
 
  private:
   std::vector<std::vector<std::string>> levels_{1};
-  size_t lists_ = 0;  // lists being written
-  struct put_span {
-    const std::string* out = nullptr;
-    size_t level = 0, from = 0, to = 0;  // the bodies last put span [from, to) of `out`
-    std::vector<std::string> bodies;
-  };
-  put_span last_;
 };
 
 // What the commands of one list share while it is written: the bodies of its
@@ -219,26 +175,84 @@ void printer::lists(const tree_vector<condlist>& lists, bool indent_first) {
   put_lists(lists, indent_first);
 }
 
-void printer::cut(size_t size) {
-  out_.resize(size);
-  if (map_ != nullptr) map_->cut(size);
+size_t printer::size() const {
+  return out_.size() + held_.size() + (newline_ ? 1 + bodies_size_ : 0);
 }
 
-// Inserts `text` at `at`, which the line map follows.
-void printer::insert_text(size_t at, const std::string& text) {
-  out_.insert(at, text);
-  if (map_ != nullptr) map_->inserted(at, text.size());
-  pending_->inserted(out_, at, text.size());
+std::string printer::take_text() {
+  commit();
+  return std::move(out_);
+}
+
+// The newline waiting is written, and can no longer be dropped.
+void printer::settle() {
+  if (!newline_) return;
+  newline_ = false;
+  held_ += '\n';
+  if (bodies_.empty()) return;
+  out_ += held_;
+  held_.clear();
+  for (const std::string& body : bodies_) out_ += body;
+  bodies_.clear();
+  bodies_size_ = 0;
+}
+
+// Everything waiting is written.
+void printer::commit() {
+  settle();
+  out_ += held_;
+  held_.clear();
+}
+
+// Blanks and newlines wait until a token follows them.
+void printer::blank(std::string_view text) {
+  settle();
+  held_.append(static_cast<size_t>(blank_), ' ');
+  blank_ = 0;
+  guard_ = 0;
+  held_ += text;
+  written_++;
+}
+
+void printer::put(std::string_view text) {
+  if (text.empty()) return;
+  commit();
+  out_.append(static_cast<size_t>(blank_), ' ');
+  blank_ = 0;
+  if (guard_ != 0 && text[0] == guard_) out_ += ' ';
+  guard_ = 0;
+  out_ += text;
+  tokens_++;
+  written_++;
+}
+
+void printer::put_text(std::string_view text) {
+  if (text.empty()) return;
+  if (text.find_first_not_of(" \t\n") == std::string_view::npos)
+    blank(text);
+  else
+    put(text);
 }
 
 void printer::end_line() {
-  out_ += '\n';
-  pending_->put(out_);
+  settle();
+  held_.append(static_cast<size_t>(blank_), ' ');
+  blank_ = 0;
+  guard_ = 0;
+  newline_ = true;
+  bodies_ = pending_->take_due();
+  for (const std::string& body : bodies_) bodies_size_ += body.size();
+  if (!bodies_.empty()) tokens_++;
+  written_++;
 }
 
 void printer::drop_final_newline() {
-  pending_->take_back(out_, map_);
-  if (!out_.empty() && out_.back() == '\n') out_.pop_back();
+  if (!newline_) return;
+  newline_ = false;
+  if (bodies_.empty()) return;
+  tokens_--;
+  bodies_size_ = 0;
+  pending_->give_back(std::exchange(bodies_, {}));
 }
 
 // Minimize mode ends a body directly before its closing token, except after a
@@ -248,52 +262,54 @@ void printer::end_body(const tree_vector<condlist>& lists) {
 }
 
 void printer::indent() {
-  if (!settings_.minimize) append_indent(out_, depth_);
+  if (settings_.minimize || depth_ <= 0) return;
+  blank({});
+  append_indent(held_, depth_);
 }
 
-bool printer::blank_from(size_t start) const {
-  return out_.find_first_not_of(" \t\n", start) == std::string::npos;
+printer::body_start printer::start_body() {
+  settle();
+  return {tokens_, held_.size(), size()};
 }
 
-void printer::fill_empty(size_t start, const char* filler, bool indented) {
-  if (!blank_from(start)) return;
-  cut(start);
+void printer::fill_empty(const body_start& start, const char* filler, bool indented) {
+  if (tokens_ != start.tokens) return;
+  held_.resize(start.held);
+  newline_ = false;
+  if (map_ != nullptr) map_->cut(start.at);
   if (indented) indent();
-  out_ += filler;
-  if (out_.back() == '\n') {
-    out_.pop_back();
-    end_line();
-  }
+  std::string_view text(filler);
+  bool line = !text.empty() && text.back() == '\n';
+  put(line ? text.substr(0, text.size() - 1) : text);
+  if (line) end_line();
 }
 
 // The lists of a body one level deeper; ':' where they write nothing.
 void printer::put_body(const tree_vector<condlist>& lists) {
   deeper body(*this);
-  size_t start = out_.size();
+  body_start start = start_body();
   put_lists(lists);
   if (!lists.empty()) fill_empty(start, ":\n");
 }
 
 void printer::put_subshell(const block& blk) {
-  size_t open = out_.size();
-  out_ += '(';
+  put('(');
   if (!settings_.minimize) end_line();
-  put_body(blk.cls);
   // "((" would open an arithmetic command or expansion.
-  if (settings_.minimize && out_.size() > open + 1 && out_[open + 1] == '(')
-    insert_text(open + 1, " ");
+  if (settings_.minimize) guard_ = '(';
+  put_body(blk.cls);
   if (settings_.minimize) end_body(blk.cls);
   indent();
-  out_ += ')';
+  put(')');
 }
 
 // "{", the body lists one level deeper, "}".
 void printer::put_group(const block& blk) {
-  out_ += '{';
+  put('{');
   end_line();
   put_body(blk.cls);
   indent();
-  out_ += '}';
+  put('}');
 }
 
 // A compound of reserved words as the smaller grammar writes those words: each
@@ -306,11 +322,10 @@ void printer::put_compound(const block& blk) {
     if (k > 0 && !joined) indent();
     joined = false;
     bool alone = word.back() == '\n';  // the word stood alone on its line
-    out_.append(word, 0, word.size() - (alone ? 1 : 0));
+    put(std::string_view(word).substr(0, word.size() - (alone ? 1 : 0)));
     if (alone) end_line();
     if (lists.empty()) continue;
-    if (!alone) out_ += ' ';
-    size_t start = out_.size();
+    if (!alone) put(' ');
     // The newline after the words of a "for" is no place for a body: bash
     // reads one there, dash does not. With bodies waiting, "do" follows on
     // the line, and they follow the line of its first list.
@@ -319,36 +334,40 @@ void printer::put_compound(const block& blk) {
       joined = true;
       continue;
     }
+    body_start start = start_body();
     put_lists(lists, alone);
     fill_empty(start, ":\n", alone);
   }
 }
 
 void printer::put_case(const block& blk) {
-  out_ += "case ";
+  put("case ");
   put_word(blk.parts().carg);
-  out_ += " in";
+  put(" in");
   end_line();
   for (size_t item = 0; item < blk.parts().cases.size(); item++) {
     const auto& [pattern, body] = blk.parts().cases[item];
     deeper item_depth(*this);
     indent();
     put_word(pattern);
-    out_ += ')';
+    put(')');
     if (!settings_.minimize) end_line();
     deeper body_depth(*this);
     put_lists(body);
     if (settings_.minimize) end_body(body);
     indent();
-    out_ += item < blk.parts().case_ends.size() ? blk.parts().case_ends[item] : case_terminator;
+    put(item < blk.parts().case_ends.size() ? blk.parts().case_ends[item] : case_terminator);
     end_line();
   }
   indent();
-  out_ += "esac";
+  put("esac");
 }
 
 void printer::put_words(const arglist& words) {
-  put_spaced(out_, words.args, [&](const arg& word) { put_word(word); });
+  for (size_t k = 0; k < words.args.size(); k++) {
+    if (k > 0) put(' ');
+    put_word(words.args[k]);
+  }
 }
 
 void printer::put_cmd(const block& blk, list_context* list) {
@@ -368,14 +387,14 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
     case block::subshell: put_subshell(blk); break;
     case block::brace: put_group(blk); break;
     case block::function:
-      if (blk.keyword) out_ += "function ";
-      out_ += blk.shebang;
+      if (blk.keyword) put("function ");
+      put(blk.shebang);
       // "x!()" would read back as the extended glob "!()".
-      if (!blk.shebang.empty() && std::strchr("@!+*?", blk.shebang.back()) != nullptr) out_ += ' ';
-      out_ += "()";
+      if (!blk.shebang.empty() && std::strchr("@!+*?", blk.shebang.back()) != nullptr) put(' ');
+      put("()");
       if (!settings_.minimize) end_line();
       {
-        command_mark body(map_, out_, blk.pos);  // the body's line is the name's
+        command_mark body(map_, *this, blk.pos);  // the body's line is the name's
         indent();
         if (blk.parts().body.empty())
           put_group(blk);
@@ -385,10 +404,14 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
       break;
     case block::compound: put_compound(blk); break;
     case block::coproc:
-      out_ += blk.shebang + ' ';
+      put(blk.shebang);
+      put(' ');
       return put_block(blk.parts().body[0], true, list);
     case block::main:
-      if (print_shebang && !blk.shebang.empty()) out_ += blk.shebang + "\n";
+      if (print_shebang && !blk.shebang.empty()) {
+        put(blk.shebang);
+        put('\n');
+      }
       put_lists(blk.cls);
       break;
     case block::case_: put_case(blk); break;
@@ -401,39 +424,38 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
   if (blk.type == block::compound && !trailing.empty()) {
     arglist rest;
     rest.args.assign(trailing.begin() + (trailing[0].raw.empty() ? 1 : 0), trailing.end());
-    if (trailing[0].raw.empty() && !rest.args.empty()) out_ += ' ';
+    if (trailing[0].raw.empty() && !rest.args.empty()) put(' ');
     return put_words(rest);
   }
-  size_t words = out_.size();
-  put_cmd(blk, list);
   // A first word that stood right after the closing token gets the blank that
   // the empty word would give once the space is there: the output reads back
   // to the same tree and the same text.
-  size_t blank = !trailing.empty() && !trailing[0].raw.empty() ? 2 : 1;
-  if (!settings_.minimize && out_.size() > words) insert_text(words, std::string(blank, ' '));
+  if (!settings_.minimize) blank_ = !trailing.empty() && !trailing[0].raw.empty() ? 2 : 1;
+  put_cmd(blk, list);
+  blank_ = 0;
 }
 
 void printer::put_pipeline(const pipeline& pl, list_context* list) {
-  for (const std::string& word : pl.prefix) out_ += word + ' ';
-  size_t first = out_.size();
+  // Each word of the prefix is followed by a space, which the last drops
+  // when no command writes anything: "!" alone, as the smaller grammar writes that word.
+  for (const std::string& word : pl.prefix) {
+    put(word);
+    blank_ = 1;
+  }
   for (size_t i = 0; i < pl.cmds.size(); i++) {
-    if (i > 0 && settings_.minimize && ends_with_esac(pl.cmds[i - 1])) out_ += ' ';
-    if (i > 0) {
-      const char* op = pl.with_stderr[i - 1] ? "|&" : "|";
-      if (!settings_.minimize) out_ += ' ';
-      out_ += op;
-      if (!settings_.minimize) out_ += ' ';
-    }
-    command_mark mark(map_, out_, pl.cmds[i].pos);
+    if (i > 0 && settings_.minimize && ends_with_esac(pl.cmds[i - 1])) put(' ');
+    if (i > 0)
+      put(settings_.minimize ? (pl.with_stderr[i - 1] ? "|&" : "|")
+                             : (pl.with_stderr[i - 1] ? " |& " : " | "));
+    command_mark mark(map_, *this, pl.cmds[i].pos);
     put_block(pl.cmds[i], true, list);
     if (list != nullptr) list->ended(pl.cmds[i].heredocs);
   }
-  // "!" alone, as the smaller grammar writes that word.
-  if (!pl.prefix.empty() && out_.size() == first) out_.pop_back();
+  blank_ = 0;
 }
 
 void printer::put_list(const condlist& cl, bool indented, bool joined) {
-  size_t start = out_.size();
+  size_t start = written_;
   pending_bodies::list_scope scope(*pending_);
   if (indented) indent();
   list_context context(
@@ -444,19 +466,19 @@ void printer::put_list(const condlist& cl, bool indented, bool joined) {
     if (k > 0) {
       const char* op = cl.or_ops[k - 1] ? "||" : "&&";
       if (!settings_.minimize || (cl.or_ops[k - 1] && ends_with_esac(cl.pls[k - 1].cmds.back())))
-        out_ += ' ';
-      out_ += op;
-      if (!settings_.minimize) out_ += ' ';
+        put(' ');
+      put(op);
+      if (!settings_.minimize) put(' ');
     }
     put_pipeline(cl.pls[k], &context);
   }
   context.finished();
-  if (out_.size() == start) return scope.forget();
+  if (written_ == start) return scope.forget();
   if (joined) {
-    out_ += settings_.minimize ? ";" : "; ";
+    put(settings_.minimize ? ";" : "; ");
     return;
   }
-  if (cl.parallel) out_ += '&';
+  if (cl.parallel) put('&');
   // A minimized "&" ends the list without a newline, unless a body must follow.
   if (!cl.parallel || !settings_.minimize || !cl.heredocs.empty() || pending_->size() > 0)
     end_line();
@@ -464,7 +486,6 @@ void printer::put_list(const condlist& cl, bool indented, bool joined) {
 
 void printer::list_writer::put(const condlist& cl, const condlist* next, bool next_is_last) {
   const pending_bodies& pending = *p_.pending_;
-  std::string& out = p_.out_;
   // The last list, when only "< f", stays after the ';' that ended the one before.
   bool joined = next != nullptr && next_is_last && cl.semicolon && cl.heredocs.empty() &&
                 !cl.parallel && only_input(*next);
@@ -477,12 +498,15 @@ void printer::list_writer::put(const condlist& cl, const condlist* next, bool ne
   // As after the words of a "for" compound, bodies wait for the line of "do".
   joined = joined || (next != nullptr && !cl.parallel && ends_with_loop_words(cl) &&
                       (!cl.heredocs.empty() || pending.size() > 0));
-  size_t start = out.size();
-  p_.put_list(cl, indent_, joined);
-  indent_ = (indent_ || out.size() > start) && !(joined && out.size() > start);
+  size_t start = p_.written_;
   // After a minimized "&", a list that starts with '>' would read as "&>".
-  if (start > 0 && out[start - 1] == '&' && out.size() > start && out[start] == '>')
-    p_.insert_text(start, " ");
+  bool after_background = p_.held_.empty() && !p_.newline_ && !p_.out_.empty() &&
+                          p_.out_.back() == '&';
+  if (after_background) p_.guard_ = '>';
+  p_.put_list(cl, indent_, joined);
+  if (after_background) p_.guard_ = 0;
+  bool wrote = p_.written_ > start;
+  indent_ = (indent_ || wrote) && !(joined && wrote);
 }
 
 void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
@@ -493,12 +517,9 @@ void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
 }
 
 void printer::put_piece(const subarg& piece) {
-  if (piece.type == subarg::string) {
-    out_ += piece.val;
-    return;
-  }
+  if (piece.type == subarg::string) return put(piece.val);
   if (piece.type == subarg::process) {
-    out_ += piece.val;
+    put(piece.val);
     pending_bodies::level level(*pending_);
     return put_block(*piece.sbsh, true);
   }
@@ -509,7 +530,7 @@ void printer::put_piece(const subarg& piece) {
     command_site site(true, sc->heredocs, true, &context);
     if (linker_->link(*sc, site, *this)) return;
   }
-  out_ += '$';
+  put('$');
   pending_bodies::level level(*pending_);
   put_block(*piece.sbsh, true);
 }
@@ -521,5 +542,5 @@ void printer::put_word(const arg& word) {
 std::string print_tree(const block& tree, print_settings settings) {
   printer out(settings);
   out.tree(tree);
-  return std::move(out.text());
+  return out.take_text();
 }

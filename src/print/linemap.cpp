@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "generate.hpp"
 #include "parse.hpp"
 #include "vesk/text.hpp"
 
@@ -30,7 +31,7 @@ void line_map::leave() {
   if (!sources.empty()) sources.pop_back();
 }
 
-bool line_map::add(const std::string& out, uint32_t pos, mark::kind how) {
+bool line_map::add(size_t offset, uint32_t pos, mark::kind how) {
   if (!recording()) return false;
   source& s = sources.back();
   // Commands come mostly in the order of their text: the search goes on from
@@ -39,20 +40,12 @@ bool line_map::add(const std::string& out, uint32_t pos, mark::kind how) {
     s.before = static_cast<size_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
                                    s.newlines.begin());
   while (s.before < s.newlines.size() && s.newlines[s.before] < pos) ++s.before;
-  marks.push_back({out.size(), s.file, static_cast<uint32_t>(s.before) + 1, how});
+  marks.push_back({offset, s.file, static_cast<uint32_t>(s.before) + 1, how});
   return true;
 }
 
 // The marks of the buffer being written are those from the innermost frame on;
 // their offsets never decrease.
-
-void line_map::inserted(size_t at, size_t n) {
-  if (!recording()) return;
-  line_map& map = *this;
-  size_t first = map.frames.empty() ? 0 : map.frames.back();
-  for (size_t k = map.marks.size(); k > first && map.marks[k - 1].offset >= at; --k)
-    map.marks[k - 1].offset += n;
-}
 
 void line_map::cut(size_t size) {
   if (!recording()) return;
@@ -62,11 +55,10 @@ void line_map::cut(size_t size) {
     map.marks[k - 1].offset = size;
 }
 
-command_mark::command_mark(line_map* map, const std::string& out, uint32_t pos)
-    : map_(map), out_(out) {
+command_mark::command_mark(line_map* map, const printer& out, uint32_t pos) : map_(map), out_(out) {
   if (map_ == nullptr) return;
   index_ = map_->marks.size();
-  recorded_ = map_->add(out, pos, line_map::mark::begins);
+  recorded_ = map_->add(out.size(), pos, line_map::mark::begins);
 }
 
 command_mark::~command_mark() {
@@ -76,20 +68,20 @@ command_mark::~command_mark() {
   if (index_ < marks.size() && marks[index_].offset == out_.size()) marks.resize(index_);
 }
 
-expansion_mark::expansion_mark(line_map* map, const std::string& out, uint32_t pos)
-    : map_(map), out_(out), start_(out.size()), pos_(pos) {
-  if (map_ == nullptr || !map_->add(out, pos, line_map::mark::holds)) return;
+expansion_mark::expansion_mark(line_map* map, const printer& out, uint32_t pos)
+    : map_(map), out_(out), pos_(pos) {
+  if (map_ == nullptr || !map_->add(out.size(), pos, line_map::mark::holds)) return;
   map_->frames.push_back(map_->marks.size());
   open_ = true;
 }
 
-void expansion_mark::placed() {
+void expansion_mark::placed(size_t at) {
   if (!open_) return;
   line_map& map = *map_;
-  for (size_t k = map.frames.back(); k < map.marks.size(); ++k) map.marks[k].offset += start_;
+  for (size_t k = map.frames.back(); k < map.marks.size(); ++k) map.marks[k].offset += at;
   map.frames.pop_back();
   open_ = false;
-  map.add(out_, pos_, line_map::mark::resumes);
+  map.add(out_.size(), pos_, line_map::mark::resumes);
 }
 
 expansion_mark::~expansion_mark() {
