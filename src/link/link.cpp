@@ -281,6 +281,24 @@ bool linker::one_command(const condlist& cl) const {
 
 namespace {
 
+// Whether a word of `text` may name a linker command or one like it, for which
+// writing the text could do more than write it: a word that starts with '%'
+// at the start or after a blank or an operator and is about as long as a
+// linker command's name.
+bool may_name_linker_command(const std::string& text) {
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+    if (at > 0 && std::strchr(" \t\n;&|(){}`!", text[at - 1]) == nullptr) continue;
+    size_t end = text.find_first_of(" \t\n;&|()<>`", at);
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - at;
+    // A word cut short at a '(' holds a substitution or a pattern, whose three
+    // characters no name has: its name is more than two edits away.
+    if (length + 2 >= std::strlen("%include") && length <= std::strlen("%resolve_s") + 2)
+      return true;
+  }
+  return false;
+}
+
 // The top-level lists of a text being read, a batch at a time, the first
 // ones held until the writer knows what follows them.
 class list_feed {
@@ -338,7 +356,7 @@ class linker::text_writer {
       source_text_scan scan(session);
       scope.read_lists([&](const condlist& cl) { scan.add(cl); });
       scan.finish();
-    } else if (scope.text().find('%') != std::string::npos) {
+    } else if (may_name_linker_command(scope.text())) {
       scope.read_lists([](const condlist&) {});
     }
     list_feed in(scope);
