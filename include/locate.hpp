@@ -85,9 +85,9 @@ class source_scope {
   /// Reads the text a top-level list at a time, handing each to `each`, with
   /// the errors that `parse` raises.
   void read_lists(const std::function<void(const condlist&)>& each) const;
-  /// Raises where the text, a linker command's whose last list is `last`
-  /// (nullptr for none), ends in a backslash that would join its last line to
-  /// the text after the command.
+  /// Raises where the text, but for the main script's, whose last list is
+  /// `last` (nullptr for none), ends in a backslash that would join its last
+  /// line to the text after the command.
   void check_end(const condlist* last) const;
   /// How the text is parsed: in the link's grammar, at the scope's nesting.
   parse_setting setting() const;

@@ -185,45 +185,106 @@ std::string linker::link_whole(const source_scope& scope) {
   return out.take_text();
 }
 
+namespace {
+
+// Whether a word of `text` may name a linker command or one like it, for which
+// writing the text could do more than write it: a word that starts with '%'
+// at the start or after a blank or an operator and is about as long as a
+// linker command's name.
+bool may_name_linker_command(const std::string& text) {
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+    if (at > 0 && std::strchr(" \t\n;&|(){}`!", text[at - 1]) == nullptr) continue;
+    size_t end = text.find_first_of(" \t\n;&|()<>`", at);
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - at;
+    // A word cut short at a '(' holds a substitution or a pattern, whose three
+    // characters no name has: its name is more than two edits away.
+    if (length + 2 >= std::strlen("%include") && length <= std::strlen("%resolve_s") + 2)
+      return true;
+  }
+  return false;
+}
+
+// The top-level lists of a text being read, a batch at a time, the first
+// ones held until the writer knows what follows them.
+class list_feed {
+ public:
+  explicit list_feed(const source_scope& scope)
+      : scope_(scope), reader_(scope.located([&] {
+          check_text_size("Cannot link", scope.name(), scope.text().size());
+          return list_reader(scope.text().c_str(), static_cast<uint32_t>(scope.text().size()),
+                             scope.setting());
+        })) {}
+
+  // Reads until `n` lists are held or the text ends. The lists of the last
+  // two batches live on: hold no more than two when reading more.
+  void fill(size_t n) {
+    while (more_ && held_.size() < n) {
+      std::vector<condlist> lists = scope_.located([&] { return reader_.next(); });
+      more_ = !lists.empty();
+      for (condlist& cl : lists) held_.push_back(std::move(cl));
+    }
+  }
+  const std::string& shebang() const { return reader_.shebang(); }
+  size_t held() const { return held_.size(); }
+  const condlist& operator[](size_t k) const { return held_[k]; }
+  void pop() { held_.pop_front(); }
+  // Whether the text has lists that are not held.
+  bool more() const { return more_; }
+  // The first list held is the text's last.
+  bool at_last() const { return held_.size() == 1 && !more_; }
+
+ private:
+  const source_scope& scope_;
+  list_reader reader_;
+  bool more_ = true;
+  std::deque<condlist> held_;  // after the reader, whose memory they live in
+};
+
+// Writes the lists that `in` gives as one body, as printer::lists does the
+// lists of a tree, each once the two after it are read (a list of a body may
+// be joined to the one before the last), noting each for --inline-source when
+// `note`; true when the last holds a here-document.
+bool put_fed_lists(link_session& session, printer& out, list_feed& in, const source_scope& scope,
+                   bool indent_first, bool note) {
+  printer::level_scope level(out);
+  printer::list_writer writer(out, indent_first);
+  bool heredocs = false;
+  for (;;) {
+    in.fill(3);
+    if (in.held() == 0) return heredocs;
+    const condlist& cl = in[0];
+    if (in.at_last()) {
+      scope.check_end(&cl);
+      heredocs = !cl.heredocs.empty();
+    }
+    writer.put(cl, in.held() > 1 ? &in[1] : nullptr, in.held() == 2 && !in.more());
+    if (note) source_list_written(session, cl, out.level());
+    in.pop();
+  }
+}
+
+}  // namespace
+
 std::string linker::link_script(const source_scope& scope) {
   const std::string& text = scope.text();
   check_text_size("Cannot link", scope.name(), text.size());
-  auto size = static_cast<uint32_t>(text.size());
   // Any parse error of the script is reported before a linker command in it
   // runs: a script that names one is read once first, a list at a time.
   if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos ||
       session_.options.inline_source)
-    scope.located([&] {
-      list_reader check(text.c_str(), size, scope.setting());
-      while (!check.next().empty()) {
-      }
-    });
-  list_reader reader = scope.located(
-      [&] { return list_reader(text.c_str(), size, scope.setting()); });
+    scope.read_lists([](const condlist&) {});
+  list_feed in(scope);
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   out.reserve(text.size());
   {
     command_mark first(session_.map, out, 0);
-    if (!reader.shebang().empty()) {
-      out.put(reader.shebang());
+    if (!in.shebang().empty()) {
+      out.put(in.shebang());
       out.put('\n');
     }
-    // Each list is written once the two after it are read, so that the writer
-    // knows which is the last; then it is freed. Writing is a level of nesting
-    // as for any body; reading is not.
-    printer::list_writer writer(out, true);
-    std::deque<condlist> held;
-    for (bool more = true; more;) {
-      std::vector<condlist> lists = scope.located([&] { return reader.next(); });
-      more = !lists.empty();
-      for (condlist& cl : lists) held.push_back(std::move(cl));
-      while (held.size() > (more ? 2 : 0)) {
-        printer::level_scope level(out);
-        writer.put(held[0], held.size() > 1 ? &held[1] : nullptr, held.size() == 2 && !more);
-        if (session_.options.inline_source) source_list_written(session_, held[0], out.level());
-        held.pop_front();
-      }
-    }
+    // Writing is a level of nesting as for any body; reading is not.
+    put_fed_lists(session_, out, in, scope, true, session_.options.inline_source);
   }
   return out.take_text();
 }
@@ -290,45 +351,6 @@ bool linker::one_command(const condlist& cl) const {
          (linker_word(args) == args.size() && source_word(args) == args.size());
 }
 
-namespace {
-
-// The top-level lists of a text being read, a batch at a time, the first
-// ones held until the writer knows what follows them.
-class list_feed {
- public:
-  explicit list_feed(const source_scope& scope)
-      : scope_(scope), reader_(scope.located([&] {
-          check_text_size("Cannot link", scope.name(), scope.text().size());
-          return list_reader(scope.text().c_str(), static_cast<uint32_t>(scope.text().size()),
-                             scope.setting());
-        })) {}
-
-  // Reads until `n` lists are held or the text ends. The lists of the last
-  // two batches live on: hold no more than two when reading more.
-  void fill(size_t n) {
-    while (more_ && held_.size() < n) {
-      std::vector<condlist> lists = scope_.located([&] { return reader_.next(); });
-      more_ = !lists.empty();
-      for (condlist& cl : lists) held_.push_back(std::move(cl));
-    }
-  }
-  size_t held() const { return held_.size(); }
-  const condlist& operator[](size_t k) const { return held_[k]; }
-  void pop() { held_.pop_front(); }
-  // Whether the text has lists that are not held.
-  bool more() const { return more_; }
-  // The first list held is the text's last.
-  bool at_last() const { return held_.size() == 1 && !more_; }
-
- private:
-  const source_scope& scope_;
-  list_reader reader_;
-  bool more_ = true;
-  std::deque<condlist> held_;  // after the reader, whose memory they live in
-};
-
-}  // namespace
-
 // Writes the texts that a linker command stands for, at its depth, which the
 // printer nested in the command's starts at. Where its
 // list is the command alone they stand as lists of their own; else they stand
@@ -352,12 +374,13 @@ class linker::text_writer {
       source_text_scan scan(session);
       scope.read_lists([&](const condlist& cl) { scan.add(cl); });
       scan.finish();
-    } else if (scope.text().find('%') != std::string::npos) {
+    } else if (may_name_linker_command(scope.text())) {
       scope.read_lists([](const condlist&) {});
     }
     list_feed in(scope);
     if (alone_) {
-      if (put_lists(in, scope, !first_, session.options.inline_source)) out_.end_line();
+      if (put_fed_lists(session, out_, in, scope, !first_, session.options.inline_source))
+        out_.end_line();
       first_ = false;
       return;
     }
@@ -370,7 +393,7 @@ class linker::text_writer {
     } else {
       open_group();
       printer::deeper body(out_);
-      put_lists(in, scope, true, false);
+      put_fed_lists(session, out_, in, scope, true, false);
     }
     first_ = false;
   }
@@ -418,27 +441,6 @@ class linker::text_writer {
       body_ = out_.start_body();
     }
     grouped_ = true;
-  }
-
-  // Writes the lists that `in` gives as one body, as printer::lists does the
-  // lists of a tree, each once the two after it are read, noting each for
-  // --inline-source when `note`; true when the last holds a here-document.
-  bool put_lists(list_feed& in, const source_scope& scope, bool indent_first, bool note) {
-    printer::level_scope level(out_);
-    printer::list_writer writer(out_, indent_first);
-    bool heredocs = false;
-    for (;;) {
-      in.fill(3);
-      if (in.held() == 0) return heredocs;
-      const condlist& cl = in[0];
-      if (in.at_last()) {
-        scope.check_end(&cl);
-        heredocs = !cl.heredocs.empty();
-      }
-      writer.put(cl, in.held() > 1 ? &in[1] : nullptr, in.held() == 2 && !in.more());
-      if (note) source_list_written(lk_.session_, cl, out_.level());
-      in.pop();
-    }
   }
 
   linker& lk_;

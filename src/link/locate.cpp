@@ -89,7 +89,7 @@ block source_scope::parse() const {
   check_text_size("Cannot link", s.name, s.text.size());
   block tree = located(
       [&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()), setting()); });
-  if (s.how != main) check_end(tree.cls.empty() ? nullptr : &tree.cls.back());
+  check_end(tree.cls.empty() ? nullptr : &tree.cls.back());
   return tree;
 }
 
@@ -106,12 +106,13 @@ void source_scope::read_lists(const std::function<void(const condlist&)>& each) 
     for (const condlist& cl : lists) each(cl);
     last = std::move(lists);
   }
-  if (s.how != main) check_end(last.empty() ? nullptr : &last.back());
+  check_end(last.empty() ? nullptr : &last.back());
 }
 
 void source_scope::check_end(const condlist* last) const {
   // Every shell ends a script there; a text that stands in another does not end.
   const source& s = session_.texts.innermost();
+  if (s.how == main) return;
   if (int32_t at = continuation_at(last, s.text); at >= 0)
     fail(static_cast<uint32_t>(at), "Unexpected end of file after '\\'");
 }
