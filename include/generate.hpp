@@ -90,7 +90,6 @@ class printer {
 
    private:
     printer& p_;
-    nesting_level parser_level_;  // the level that the parser counts from
   };
   /// The levels of nesting open, those of the printers this one is nested in included.
   int level() const { return level_; }

@@ -70,16 +70,17 @@ class source_scope {
 
   /// `path` is the file as the link opens it, or the file whose command printed
   /// the text; `key` is a file's canonical path, for the include-cycle test;
-  /// empty for output.
+  /// empty for output. `nesting` is the levels of nesting open where the text
+  /// is written, which its parse counts on from.
   source_scope(link_session& session, kind how, std::string path, std::string text,
-               std::string key = "");
+               std::string key = "", int nesting = 0);
   ~source_scope();
   source_scope(const source_scope&) = delete;
   source_scope& operator=(const source_scope&) = delete;
 
   /// The text parsed; a parse error is raised as a link_error under the scope's name.
   block parse() const;
-  /// How the text is parsed: in the link's grammar, at the nesting open now.
+  /// How the text is parsed: in the link's grammar, at the scope's nesting.
   parse_setting setting() const;
   /// The text, and the name errors give it.
   const std::string& text() const;
@@ -105,6 +106,7 @@ class source_scope {
 
  private:
   link_session& session_;
+  int nesting_;
 };
 
 /// Runs `expand` for the linker command that starts at `where` in the innermost

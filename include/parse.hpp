@@ -38,22 +38,6 @@ constexpr int max_nesting = 256;
 /// locate with signed ones.
 constexpr uint32_t max_text_size = INT32_MAX;
 
-/// One level of nesting, open while it lives. The generator opens one for each
-/// body it writes, so that a text that a linker command parses there starts at
-/// that level (`parse_setting::nesting`).
-class nesting_level {
- public:
-  nesting_level() { ++open_; }
-  ~nesting_level() { --open_; }
-  nesting_level(const nesting_level&) = delete;
-  nesting_level& operator=(const nesting_level&) = delete;
-  /// The levels open now.
-  static int open() { return open_; }
-
- private:
-  static inline int open_ = 0;
-};
-
 /// printf-style formatting into a string.
 template <class... Args>
 std::string strf(const char* format, Args... args) {
@@ -98,7 +82,7 @@ class list_reader {
   std::vector<condlist> next();
 
  private:
-  struct arena;
+  class arena;
 
   parse_setting how_;
   // Before the parser, which may hold items of a list that an error cut short.

@@ -11,5 +11,6 @@ std::string single_quoted(const std::string& text);
 /// `text` in double quotes: its `$NAME`, `${...}`, `$(...)`, `$((...))` and
 /// backquotes expand when the script runs, every other backslash and double
 /// quote is escaped, so the text stays one word. Raises a parse error
-/// (vesk::format_error) at the start of an expansion that the text ends in.
-std::string double_quoted(const std::string& text, grammar language);
+/// (vesk::format_error) at the start of an expansion that the text ends in;
+/// `nesting` is the levels open where the word stands, which bound its expansions.
+std::string double_quoted(const std::string& text, grammar language, int nesting);

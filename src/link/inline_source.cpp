@@ -607,7 +607,7 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   check_cycle(s, "source", path, key);
   check_expansions(s, "source", "'" + s.places.shown(path) + "'");
   std::string text = read_file(s, path, "source");
-  block tree = source_scope(s, source_scope::sourced, path, text, key).parse();
+  block tree = source_scope(s, source_scope::sourced, path, text, key, p.level()).parse();
   if (std::string why = may_return(tree); !why.empty()) {
     leave_as_written(s, cmd, first,
                      "'" + s.places.shown(path) + "' " + why +
@@ -622,7 +622,7 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
                          "shell would read the whole command around it before that runs");
     return false;
   }
-  source_scope scope(s, source_scope::sourced, path, std::move(text), key);
+  source_scope scope(s, source_scope::sourced, path, std::move(text), key, p.level());
   warn_changing_reads(s, tree, scope.text(), key);
   s.registry.add_include(key);
   inlined_level level(s.inliner.tops, top, p.level());

@@ -293,6 +293,9 @@ class linker::text_writer {
   text_writer(linker& lk, printer& outer, bool alone, bool single)
       : lk_(lk), out_(outer.nested()), whole_(out_.start_body()), alone_(alone), single_(single) {}
 
+  /// The levels of nesting open where the text stands.
+  int level() const { return out_.level(); }
+
   void add(const block& tree) {
     if (lk_.session_.options.inline_source) source_text_added(lk_.session_, tree);
     if (alone_) {
@@ -388,7 +391,8 @@ auto command_words(Read read, const char* command, std::vector<std::string> word
 
 void linker::expand_file(text_writer& out, const std::string& path, const std::string& key,
                          const std::function<std::string(const std::string&)>& quote) {
-  source_scope scope(session_, source_scope::included, path, read_file(session_, path), key);
+  source_scope scope(session_, source_scope::included, path, read_file(session_, path), key,
+                     out.level());
   if (quote) scope.requote(quote);
   out.add(scope.parse());
 }
@@ -402,7 +406,9 @@ std::string linker::include(std::vector<std::string> words, const site& where, p
   if (c.single_quoted)
     quote = single_quoted;
   else if (c.double_quoted)
-    quote = [language](const std::string& text) { return double_quoted(text, language); };
+    quote = [language, nesting = outer.level()](const std::string& text) {
+      return double_quoted(text, language, nesting);
+    };
 
   std::string raw_text;
   std::vector<std::string> paths;
@@ -451,7 +457,8 @@ std::string linker::resolve(std::vector<std::string> words, const site& where, p
   }
   // Errors in the output are reported under the main script's name, after a line
   // naming the %resolve command that printed it.
-  source_scope scope(session_, source_scope::resolved, session_.main_script, std::move(out));
+  source_scope scope(session_, source_scope::resolved, session_.main_script, std::move(out), "",
+                     outer.level());
   text_writer text(*this, outer, where.alone, true);
   text.add(scope.parse());
   return text.finish();

@@ -72,8 +72,8 @@ link_error::link_error(vesk::format_error error, std::vector<step> chain)
     : vesk::format_error(std::move(error)), chain(std::move(chain)) {}
 
 source_scope::source_scope(link_session& session, kind how, std::string path, std::string text,
-                           std::string key)
-    : session_(session) {
+                           std::string key, int nesting)
+    : session_(session), nesting_(nesting) {
   std::string name = session.places.shown(path);
   if (session.map != nullptr) session.map->enter(name, text, how == resolved);
   session.texts.push({how, std::move(path), std::move(name), std::move(text), std::move(key)});
@@ -98,7 +98,7 @@ block source_scope::parse() const {
 
 parse_setting source_scope::setting() const {
   return {session_.options.bash ? grammar::bash : grammar::posix, session_.texts.innermost().name,
-          nesting_level::open()};
+          nesting_};
 }
 
 const std::string& source_scope::text() const { return session_.texts.innermost().text; }

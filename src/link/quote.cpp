@@ -16,10 +16,10 @@ std::string single_quoted(const std::string& text) {
   return out + "'";
 }
 
-std::string double_quoted(const std::string& text, grammar language) {
+std::string double_quoted(const std::string& text, grammar language, int nesting) {
   const char* in = text.c_str();
   const auto size = static_cast<uint32_t>(text.size());
-  const parse_setting how{language, "", nesting_level::open()};
+  const parse_setting how{language, "", nesting};
   std::string out = "\"";
   out.reserve(text.size() + 2);
   for (uint32_t i = 0; i < size;) {

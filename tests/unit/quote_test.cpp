@@ -52,7 +52,7 @@ TEST(Quote, Double) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string word = double_quoted(c.text, grammar::posix);
+    std::string word = double_quoted(c.text, grammar::posix, 0);
     expect_one_word(word);
     expect_value(word, c.value);
   }
@@ -73,7 +73,7 @@ TEST(Quote, DoubleUnfinished) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      double_quoted(c.text, grammar::posix);
+      double_quoted(c.text, grammar::posix, 0);
       ADD_FAILURE() << "no error";
     } catch (const vesk::format_error& e) {
       EXPECT_EQ(e.msg, c.message);
