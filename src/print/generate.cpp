@@ -180,13 +180,7 @@ void printer::lists(const tree_vector<condlist>& lists, bool indent_first) {
 namespace {
 
 size_t newlines(std::string_view text) {
-  size_t n = 0;
-  for (const char* p = text.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) !=
-       nullptr;
-       ++p)
-    ++n;
-  return n;
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ void line_map::enter(const std::string& name, const std::string& text, bool reso
       s.newlines.push_back(static_cast<uint32_t>(p - text.data()));
     // The output has about as many lines as the main script: room for their
     // entries, so that the map does not grow by copies.
-    if (sources.empty() && map.empty())
-      map.reserve(s.newlines.size() * (names[s.file].size() + 8));
+    if (sources.empty() && map.empty()) map.reserve(s.newlines.size() * (names[s.file].size() + 8));
   }
   sources.push_back(std::move(s));
 }
