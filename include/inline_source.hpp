@@ -77,6 +77,20 @@ void scan_script(link_session& session, const source_scope& main);
 /// should have stayed.
 void source_text_added(link_session& session, const block& tree);
 
+/// Learns what the text of a linker command does that keeps `source` commands
+/// as written, as `source_text_added` does, given a top-level list at a time.
+class source_text_scan {
+ public:
+  explicit source_text_scan(link_session& session);
+  void add(const condlist& cl);
+  /// Raises where a command inlined already should have stayed.
+  void finish() const;
+
+ private:
+  link_session& s_;
+  inline_state::script_facts before_;
+};
+
 /// Notes a list of a text being written at nesting `level`, which may open or
 /// close a compound of reserved words that the smaller grammar reads as words.
 void source_list_written(link_session& session, const condlist& cl, int level);

@@ -30,10 +30,15 @@ class linker final : public command_linker {
   /// `alone` in its list or not (then as one command), written by a printer
   /// nested in `out`, the command's.
   std::string linked_text(const block& tree, bool alone, printer& out);
+  /// The same text of the file that `scope` holds, read, written and freed one
+  /// top-level list at a time.
+  std::string linked_text(const source_scope& scope, bool alone, printer& out);
   /// `tree`, written by a printer nested in `out`.
   std::string printed(const block& tree, printer& out);
 
   link_session& session() { return session_; }
+  /// Whether included and sourced files are parsed whole, as in `link_whole`.
+  bool whole_tree() const { return whole_; }
 
  private:
   struct site;
@@ -50,6 +55,7 @@ class linker final : public command_linker {
   void check_linker_name(const block& cmd);
   size_t source_word(const tree_vector<arg>& args) const;
   bool one_command(const block& tree) const;
+  bool one_command(const condlist& cl) const;
   /// Writes `lists`, the top level of a text, noting each for --inline-source.
   void put_text_lists(printer& out, const tree_vector<condlist>& lists, bool indent_first);
   std::string include(std::vector<std::string> words, const site& where, printer& out);
@@ -58,6 +64,7 @@ class linker final : public command_linker {
                    const std::function<std::string(const std::string&)>& quote);
 
   link_session& session_;
+  bool whole_ = false;
 };
 
 /// Reads the main script, `session.main_script`, records it as included, and

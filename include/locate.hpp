@@ -2,6 +2,7 @@
 // The texts being expanded and errors located in them, with the chain of linker
 // commands that led there.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,7 +59,8 @@ class text_stack {
   void pop() { texts_.pop_back(); }
 
  private:
-  std::vector<text> texts_;
+  // A deque, so that a text stays where it is while readers of it run.
+  std::deque<text> texts_;
 };
 
 /// Makes a text the innermost one being expanded for as long as the scope lives.
@@ -80,6 +82,13 @@ class source_scope {
 
   /// The text parsed; a parse error is raised as a link_error under the scope's name.
   block parse() const;
+  /// Reads the text a top-level list at a time, handing each to `each`, with
+  /// the errors that `parse` raises.
+  void read_lists(const std::function<void(const condlist&)>& each) const;
+  /// Raises where the text, a linker command's whose last list is `last`
+  /// (nullptr for none), ends in a backslash that would join its last line to
+  /// the text after the command.
+  void check_end(const condlist* last) const;
   /// How the text is parsed: in the link's grammar, at the scope's nesting.
   parse_setting setting() const;
   /// The text, and the name errors give it.

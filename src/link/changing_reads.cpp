@@ -290,6 +290,8 @@ class read_finder {
     return start;
   }
 
+ public:
+  // A list of the text; lists come in text order.
   void list(const condlist& cl) {
     std::vector<bool> docs;
     for (const pipeline& pl : cl.pls)
@@ -313,6 +315,7 @@ class read_finder {
     }
   }
 
+ private:
   // Scans `word`, which the tree places at `at` where it can.
   void scan(const arg& word, std::vector<bool>* docs, size_t at = std::string::npos) {
     size_t start = place(word, at);
@@ -360,10 +363,33 @@ class read_finder {
 
 }  // namespace
 
+namespace {
+
+std::vector<changing_read> in_text_order(std::vector<changing_read> reads) {
+  std::stable_sort(reads.begin(), reads.end(),
+                   [](const changing_read& a, const changing_read& b) { return a.at < b.at; });
+  return reads;
+}
+
+}  // namespace
+
 std::vector<changing_read> changing_reads(const block& tree, const std::string& text) {
   read_finder finder(text);
   finder.visit(tree, nullptr);
-  std::stable_sort(finder.reads.begin(), finder.reads.end(),
-                   [](const changing_read& a, const changing_read& b) { return a.at < b.at; });
-  return std::move(finder.reads);
+  return in_text_order(std::move(finder.reads));
+}
+
+struct changing_read_search::finder : read_finder {
+  using read_finder::read_finder;
+};
+
+changing_read_search::changing_read_search(const std::string& text)
+    : finder_(std::make_unique<finder>(text)) {}
+
+changing_read_search::~changing_read_search() = default;
+
+void changing_read_search::add(const condlist& cl) { finder_->list(cl); }
+
+std::vector<changing_read> changing_read_search::found() {
+  return in_text_order(std::move(finder_->reads));
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -179,14 +180,19 @@ void for_each_command(const block& blk, command_walk walk, Visit& visit) {
   });
 }
 
-// Warns, once for each file and variable, at the first place where `tree`,
-// parsed from `text`, reads a variable whose value changes when the file is
-// inlined.
-void warn_changing_reads(link_session& s, const block& tree, const std::string& text,
+// Calls `visit` on each command of `cl`, as `for_each_command` does.
+template <class Visit>
+void for_each_command(const condlist& cl, command_walk walk, Visit& visit) {
+  for_each_child(cl, [&](const block& cmd) { for_each_command(cmd, walk, visit); });
+}
+
+// Warns, once for each file and variable, at the first of `reads` of each
+// variable, those of the file with the canonical path `key`.
+void warn_changing_reads(link_session& s, const std::vector<changing_read>& reads,
                          const std::string& key) {
   if (!s.inliner.warned_reads.insert(key).second) return;
   std::vector<std::string> warned;
-  for (const changing_read& read : changing_reads(tree, text)) {
+  for (const changing_read& read : reads) {
     if (std::find(warned.begin(), warned.end(), read.name) != warned.end()) continue;
     warned.push_back(read.name);
     warn_at(s, read.at,
@@ -292,32 +298,43 @@ bool mentions(const tree_vector<arg>& words, size_t k, const char* text) {
   return false;
 }
 
-// Why `tree` may run `return` outside its functions, where it returns from the
-// file, which inlined would leave the enclosing function or fail: "returns",
-// or what may run it; empty when nothing may. A `.` in the file does not count:
-// a return in the file it reads leaves that file.
-std::string may_return(const block& tree) {
-  bool returns = false;
-  std::string through;
-  auto visit = [&](const block& cmd) {
+// Whether a text, given a tree or a list at a time, may run `return` outside
+// its functions, where it returns from the file, which inlined would leave the
+// enclosing function or fail. A `.` in the file does not count: a return in
+// the file it reads leaves that file.
+class return_search {
+ public:
+  template <class Node>
+  void add(const Node& node) {
+    auto visit = [&](const block& cmd) { command(cmd); };
+    for_each_command(node, {false, true}, visit);
+  }
+  // "returns", or what may run it; empty when nothing may.
+  std::string why() const {
+    if (returns_) return "returns outside a function";
+    return through_.empty() ? "" : "may return outside a function, through " + through_;
+  }
+
+ private:
+  void command(const block& cmd) {
     const tree_vector<arg>& words = cmd.args.args;
-    if (returns || cmd.type != block::cmd) return;
+    if (returns_ || cmd.type != block::cmd) return;
     size_t k = command_name(words);
     if (k == words.size()) return;
     std::string name;
     if (!known_word(words[k], name)) {
-      if (through.empty()) through = "a command whose name is not known at link time";
+      if (through_.empty()) through_ = "a command whose name is not known at link time";
     } else if (name == "return") {
-      returns = true;
+      returns_ = true;
     } else if (name == "eval" ||
                ((name == "trap" || name == "alias") && mentions(words, k, "return"))) {
-      if (through.empty()) through = "'" + name + "'";
+      if (through_.empty()) through_ = "'" + name + "'";
     }
-  };
-  for_each_command(tree, {false, true}, visit);
-  if (returns) return "returns outside a function";
-  return through.empty() ? "" : "may return outside a function, through " + through;
-}
+  }
+
+  bool returns_ = false;
+  std::string through_;
+};
 
 // Whether one of the words of `words` after `k` may name an option of shopt or
 // set that changes how bash reads a text: one not known at link time, or one
@@ -333,25 +350,34 @@ bool names_reading_option(const tree_vector<arg>& words, size_t k) {
   return false;
 }
 
-// The command of `tree`, its functions included, that may change how the shell
-// reads the text after it: a shopt or `set -o` of an option that does, or one
-// that defines or removes aliases; empty when there is none. Bash reads a whole
-// compound command before it runs any of it.
-std::string changes_reading(const block& tree) {
-  std::string what;
-  auto visit = [&](const block& cmd) {
+// The first command of a text, given a tree or a list at a time, its
+// functions included, that may change how the shell reads the text after it:
+// a shopt or `set -o` of an option that does, or one that defines or removes
+// aliases. Bash reads a whole compound command before it runs any of it.
+class reading_change_search {
+ public:
+  template <class Node>
+  void add(const Node& node) {
+    auto visit = [&](const block& cmd) { command(cmd); };
+    for_each_command(node, {true, true}, visit);
+  }
+  // The command's name; empty when there is none.
+  const std::string& what() const { return what_; }
+
+ private:
+  void command(const block& cmd) {
     const tree_vector<arg>& words = cmd.args.args;
-    if (!what.empty() || cmd.type != block::cmd) return;
+    if (!what_.empty() || cmd.type != block::cmd) return;
     size_t k = command_name(words);
     std::string name;
     if (k + 1 >= words.size() || !known_word(words[k], name)) return;
     if (name == "alias" || name == "unalias" ||
         ((name == "shopt" || name == "set") && names_reading_option(words, k)))
-      what = name;
-  };
-  for_each_command(tree, {true, true}, visit);
-  return what;
-}
+      what_ = name;
+  }
+
+  std::string what_;
+};
 
 // Notes a function or an alias of that name: NAME, NAME=..., "function NAME ...".
 void note_name(link_session& s, std::string name) {
@@ -415,7 +441,8 @@ class kind_check {
 
 std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
                         std::string& path);
-void scan_tree(link_session& s, const block& tree, size_t nested);
+template <class Node>
+void scan_tree(link_session& s, const Node& tree, size_t nested);
 
 // Scans the file at `path` once, as the file that a command of the script reads.
 void scan_file(link_session& s, const std::string& path, size_t nested) {
@@ -427,7 +454,7 @@ void scan_file(link_session& s, const std::string& path, size_t nested) {
     if (key.empty() || !s.inliner.scanned.insert(key).second) return;
     source_scope scope(s, source_scope::sourced, path, import_file(path, s.places.shown(path)),
                        key);
-    scan_tree(s, scope.parse(), nested + 1);
+    scope.read_lists([&](const condlist& cl) { scan_tree(s, cl, nested + 1); });
   } catch (const std::exception&) {
     // The link reports what cannot be read or parsed when it comes to the file.
   }
@@ -453,8 +480,10 @@ void scan_included(link_session& s, std::vector<std::string> words, size_t neste
       }
 }
 
-// Notes the s.inliner.facts of the commands of `tree` and scans the files they read.
-void scan_tree(link_session& s, const block& tree, size_t nested) {
+// Notes the s.inliner.facts of the commands of `tree`, a tree or a list, and
+// scans the files they read.
+template <class Node>
+void scan_tree(link_session& s, const Node& tree, size_t nested) {
   auto visit = [&](const block& cmd) {
     if (cmd.type == block::function) note_name(s, cmd.shebang);
     if (cmd.type == block::compound && function_definition(cmd))
@@ -606,33 +635,57 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   std::string key = s.places.canonical(path, s.memo);
   check_cycle(s, "source", path, key);
   check_expansions(s, "source", "'" + s.places.shown(path) + "'");
-  std::string text = read_file(s, path, "source");
-  block tree = source_scope(s, source_scope::sourced, path, text, key, p.level()).parse();
-  if (std::string why = may_return(tree); !why.empty()) {
+  std::optional<source_scope> scope(std::in_place, s, source_scope::sourced, path,
+                                    read_file(s, path, "source"), key, p.level());
+  // What keeps the file as written, and the reads to warn of, are found before
+  // any of it is written: in the whole tree where the link is compared with
+  // one, else a list at a time in a first read of the text.
+  block tree;
+  return_search returns;
+  reading_change_search reading;
+  std::vector<changing_read> reads;
+  const bool find_reads = !s.inliner.warned_reads.contains(key);
+  if (lk.whole_tree()) {
+    tree = scope->parse();
+    returns.add(tree);
+    reading.add(tree);
+    if (find_reads) reads = changing_reads(tree, scope->text());
+  } else {
+    changing_read_search search(scope->text());
+    scope->read_lists([&](const condlist& cl) {
+      returns.add(cl);
+      reading.add(cl);
+      if (find_reads) search.add(cl);
+    });
+    reads = search.found();
+  }
+  if (std::string why = returns.why(); !why.empty()) {
+    scope.reset();
     leave_as_written(s, cmd, first,
                      "'" + s.places.shown(path) + "' " + why +
                          "; inlined, that would leave the enclosing function or fail");
     return false;
   }
   bool top = at_top_level(s, first, alone, p.level()) && !redirected;
-  if (std::string what = changes_reading(tree); !what.empty() && !top) {
+  if (const std::string& what = reading.what(); !what.empty() && !top) {
+    scope.reset();
     leave_as_written(s, cmd, first,
                      "'" + s.places.shown(path) + "' runs '" + what +
                          "', which changes how the shell reads what follows; inlined here, the "
                          "shell would read the whole command around it before that runs");
     return false;
   }
-  source_scope scope(s, source_scope::sourced, path, std::move(text), key, p.level());
-  warn_changing_reads(s, tree, scope.text(), key);
+  warn_changing_reads(s, reads, key);
   s.registry.add_include(key);
   inlined_level level(s.inliner.tops, top, p.level());
   std::string name;
   known_word(words[first], name);
   (name == "." ? s.inliner.inlined.dot : s.inliner.inlined.source) = true;
   if (!redirected) {
-    out += lk.linked_text(tree, alone, p);
+    out += lk.whole_tree() ? lk.linked_text(tree, alone, p) : lk.linked_text(*scope, alone, p);
     return true;
   }
+  if (!lk.whole_tree()) tree = scope->parse();
   // The redirections apply to all of the text: one group, whose own
   // redirections come after those of the commands in it.
   block group;
@@ -686,7 +739,7 @@ void scan_script(link_session& s, const source_scope& main) {
   s.inliner.scanned.clear();
   // The main script's lists are written one level deep.
   s.inliner.tops.assign(1, {1});
-  scan_tree(s, main.parse(), 0);
+  main.read_lists([&](const condlist& cl) { scan_tree(s, cl, 0); });
 }
 
 void source_list_written(link_session& s, const condlist& cl, int level) {
@@ -707,8 +760,19 @@ void source_list_written(link_session& s, const condlist& cl, int level) {
 }
 
 void source_text_added(link_session& s, const block& tree) {
-  inline_state::script_facts before = s.inliner.facts;
+  source_text_scan scan(s);
   scan_tree(s, tree, 0);
+  scan.finish();
+}
+
+source_text_scan::source_text_scan(link_session& session)
+    : s_(session), before_(session.inliner.facts) {}
+
+void source_text_scan::add(const condlist& cl) { scan_tree(s_, cl, 0); }
+
+void source_text_scan::finish() const {
+  const link_session& s = s_;
+  const inline_state::script_facts& before = before_;
   std::string late;
   if (s.inliner.facts.dot_function && !before.dot_function && s.inliner.inlined.dot)
     late = "a function or an alias named '.', after a '.'";

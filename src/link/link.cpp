@@ -168,6 +168,7 @@ void linker::put_text_lists(printer& out, const tree_vector<condlist>& lists, bo
 }
 
 std::string linker::link_whole(const source_scope& scope) {
+  whole_ = true;
   block tree = scope.parse();
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   // The output is about as long as the source.
@@ -272,8 +273,11 @@ void check_cycle(const link_session& session, const char* command, const std::st
 // stands: no list around it, no here-document, no linker command whose text
 // could be more.
 bool linker::one_command(const block& tree) const {
-  if (tree.cls.size() != 1) return false;
-  const condlist& cl = tree.cls[0];
+  return tree.cls.size() == 1 && one_command(tree.cls[0]);
+}
+
+// Whether the list `cl`, alone in its text, is such a command.
+bool linker::one_command(const condlist& cl) const {
   if (cl.pls.size() != 1 || cl.parallel || !cl.heredocs.empty()) return false;
   const pipeline& pl = cl.pls[0];
   if (pl.cmds.size() != 1 || !pl.prefix.empty()) return false;
@@ -281,6 +285,45 @@ bool linker::one_command(const block& tree) const {
   return pl.cmds[0].type != block::cmd ||
          (linker_word(args) == args.size() && source_word(args) == args.size());
 }
+
+namespace {
+
+// The top-level lists of a text being read, a batch at a time, the first
+// ones held until the writer knows what follows them.
+class list_feed {
+ public:
+  explicit list_feed(const source_scope& scope)
+      : scope_(scope), reader_(scope.located([&] {
+          check_text_size("Cannot link", scope.name(), scope.text().size());
+          return list_reader(scope.text().c_str(), static_cast<uint32_t>(scope.text().size()),
+                             scope.setting());
+        })) {}
+
+  // Reads until `n` lists are held or the text ends. The lists of the last
+  // two batches live on: hold no more than two when reading more.
+  void fill(size_t n) {
+    while (more_ && held_.size() < n) {
+      std::vector<condlist> lists = scope_.located([&] { return reader_.next(); });
+      more_ = !lists.empty();
+      for (condlist& cl : lists) held_.push_back(std::move(cl));
+    }
+  }
+  size_t held() const { return held_.size(); }
+  const condlist& operator[](size_t k) const { return held_[k]; }
+  void pop() { held_.pop_front(); }
+  // Whether the text has lists that are not held.
+  bool more() const { return more_; }
+  // The first list held is the text's last.
+  bool at_last() const { return held_.size() == 1 && !more_; }
+
+ private:
+  const source_scope& scope_;
+  list_reader reader_;
+  bool more_ = true;
+  std::deque<condlist> held_;  // after the reader, whose memory they live in
+};
+
+}  // namespace
 
 // Writes the texts that a linker command stands for, at its depth, which the
 // printer nested in the command's starts at. Where its
@@ -296,6 +339,38 @@ class linker::text_writer {
   /// The levels of nesting open where the text stands.
   int level() const { return out_.level(); }
 
+  // The text of `scope`, read and written a list at a time. Before any of it
+  // is written the text is read through once, where a list could do more
+  // than be written: its parse errors come first, as those of a whole tree do.
+  void add(const source_scope& scope) {
+    link_session& session = lk_.session_;
+    if (session.options.inline_source) {
+      source_text_scan scan(session);
+      scope.read_lists([&](const condlist& cl) { scan.add(cl); });
+      scan.finish();
+    } else if (scope.text().find('%') != std::string::npos) {
+      scope.read_lists([](const condlist&) {});
+    }
+    list_feed in(scope);
+    if (alone_) {
+      if (put_lists(in, scope, !first_, session.options.inline_source)) out_.end_line();
+      first_ = false;
+      return;
+    }
+    in.fill(2);
+    if (in.held() == 0) return;
+    if (single_ && in.at_last() && lk_.one_command(in[0])) {
+      scope.check_end(&in[0]);
+      printer::level_scope level(out_);
+      printer::list_writer(out_, false).put(in[0], nullptr, false);
+    } else {
+      open_group();
+      printer::deeper body(out_);
+      put_lists(in, scope, true, false);
+    }
+    first_ = false;
+  }
+
   void add(const block& tree) {
     if (lk_.session_.options.inline_source) source_text_added(lk_.session_, tree);
     if (alone_) {
@@ -309,12 +384,7 @@ class linker::text_writer {
     } else if (single_ && lk_.one_command(tree)) {
       out_.lists(tree.cls, false);
     } else {
-      if (!grouped_) {
-        out_.put('{');
-        out_.end_line();
-        body_ = out_.start_body();
-      }
-      grouped_ = true;
+      open_group();
       printer::deeper body(out_);
       out_.lists(tree.cls);
     }
@@ -337,6 +407,36 @@ class linker::text_writer {
   }
 
  private:
+  void open_group() {
+    if (!grouped_) {
+      out_.put('{');
+      out_.end_line();
+      body_ = out_.start_body();
+    }
+    grouped_ = true;
+  }
+
+  // Writes the lists that `in` gives as one body, as printer::lists does the
+  // lists of a tree, each once the two after it are read, noting each for
+  // --inline-source when `note`; true when the last holds a here-document.
+  bool put_lists(list_feed& in, const source_scope& scope, bool indent_first, bool note) {
+    printer::level_scope level(out_);
+    printer::list_writer writer(out_, indent_first);
+    bool heredocs = false;
+    for (;;) {
+      in.fill(3);
+      if (in.held() == 0) return heredocs;
+      const condlist& cl = in[0];
+      if (in.at_last()) {
+        scope.check_end(&cl);
+        heredocs = !cl.heredocs.empty();
+      }
+      writer.put(cl, in.held() > 1 ? &in[1] : nullptr, in.held() == 2 && !in.more());
+      if (note) source_list_written(lk_.session_, cl, out_.level());
+      in.pop();
+    }
+  }
+
   linker& lk_;
   printer out_;
   printer::body_start whole_;  // where the text begins
@@ -357,6 +457,12 @@ std::string read_file(link_session& session, const std::string& path, const char
 std::string linker::linked_text(const block& tree, bool alone, printer& out) {
   text_writer text(*this, out, alone, true);
   text.add(tree);
+  return text.finish();
+}
+
+std::string linker::linked_text(const source_scope& scope, bool alone, printer& out) {
+  text_writer text(*this, out, alone, true);
+  text.add(scope);
   return text.finish();
 }
 
@@ -394,7 +500,10 @@ void linker::expand_file(text_writer& out, const std::string& path, const std::s
   source_scope scope(session_, source_scope::included, path, read_file(session_, path), key,
                      out.level());
   if (quote) scope.requote(quote);
-  out.add(scope.parse());
+  if (whole_)
+    out.add(scope.parse());
+  else
+    out.add(scope);
 }
 
 std::string linker::include(std::vector<std::string> words, const site& where, printer& outer) {

@@ -48,15 +48,15 @@ std::string text_stack::innermost_file() const {
 
 namespace {
 
-// Where `text`, whose tree is `tree`, ends in a backslash that escapes the end of
+// Where `text`, whose last list is `last_list`, ends in a backslash that escapes the end of
 // its last line, which would join that line to the text after the linker command;
 // -1 when it does not. The backslash is such an escape when the last word ends
 // in it: a comment or a here-document body does not end in a word.
-int32_t continuation_at(const block& tree, const std::string& text) {
+int32_t continuation_at(const condlist* last_list, const std::string& text) {
   size_t end = text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0);
   size_t backslashes = end - (text.find_last_not_of('\\', end - 1) + 1);
-  if (end == 0 || backslashes % 2 == 0 || tree.cls.empty()) return -1;
-  const condlist& last = tree.cls.back();
+  if (end == 0 || backslashes % 2 == 0 || last_list == nullptr) return -1;
+  const condlist& last = *last_list;
   if (last.parallel || !last.heredocs.empty() || last.pls.empty()) return -1;
   const tree_vector<arg>& words = last.pls.back().cmds.back().args.args;
   if (words.empty()) return -1;
@@ -89,11 +89,31 @@ block source_scope::parse() const {
   check_text_size("Cannot link", s.name, s.text.size());
   block tree = located(
       [&] { return ::parse(s.text.c_str(), static_cast<uint32_t>(s.text.size()), setting()); });
-  // Every shell ends a script there; a text that stands in another does not end.
-  if (s.how != main)
-    if (int32_t at = continuation_at(tree, s.text); at >= 0)
-      fail(static_cast<uint32_t>(at), "Unexpected end of file after '\\'");
+  if (s.how != main) check_end(tree.cls.empty() ? nullptr : &tree.cls.back());
   return tree;
+}
+
+void source_scope::read_lists(const std::function<void(const condlist&)>& each) const {
+  const source& s = session_.texts.innermost();
+  check_text_size("Cannot link", s.name, s.text.size());
+  auto size = static_cast<uint32_t>(s.text.size());
+  list_reader reader = located([&] { return list_reader(s.text.c_str(), size, setting()); });
+  // The last batch stays until the end is known, for the check of the end.
+  std::vector<condlist> last;
+  for (;;) {
+    std::vector<condlist> lists = located([&] { return reader.next(); });
+    if (lists.empty()) break;
+    for (const condlist& cl : lists) each(cl);
+    last = std::move(lists);
+  }
+  if (s.how != main) check_end(last.empty() ? nullptr : &last.back());
+}
+
+void source_scope::check_end(const condlist* last) const {
+  // Every shell ends a script there; a text that stands in another does not end.
+  const source& s = session_.texts.innermost();
+  if (int32_t at = continuation_at(last, s.text); at >= 0)
+    fail(static_cast<uint32_t>(at), "Unexpected end of file after '\\'");
 }
 
 parse_setting source_scope::setting() const {

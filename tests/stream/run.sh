@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the streamed link and the whole tree's write the same bytes, or
-# fail with the same error, in both modes and both grammars.
+# fail with the same error, in both modes and both grammars, with and without
+# --inline-source; each script also as a file that a main script includes.
 #
 #   run.sh SAME_LINK [FILE...]
 #
@@ -25,7 +26,8 @@ if ((${#files[@]} == 0)); then
 fi
 
 status=0
-for flags in "" "--minimize" "--bash" "--bash --minimize"; do
+for flags in "" "--minimize" "--bash" "--bash --minimize" "--inline-source" \
+	"--inline-source --bash --minimize"; do
 	# shellcheck disable=SC2086
 	"$same" $flags "${files[@]}" || status=1
 done

@@ -1,15 +1,18 @@
 // Links each script twice, the way the program does (read, written and freed
 // one top-level list at a time) and as one whole tree (parse, then generate),
-// and fails where the two differ in a byte of the output or of the error.
+// and fails where the two differ in a byte of the output or of the error; then
+// the same for a main script that only includes it, and so links it as an
+// included file (and a sourced one with --inline-source).
 //
-//   same_link [--bash] [--minimize] FILE...
+//   same_link [--bash] [--minimize] [--inline-source] FILE...
 //
-// Each link is a session of its own, run from the script's directory.
+// Each link is a session of its own, run from the main script's directory.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -62,14 +65,59 @@ std::string captured(const std::function<std::string()>& link) {
 }
 
 // Links `path` as the program does without -C, from its directory, streamed
-// or as one whole tree.
-std::string link_one(const std::string& path, link_options options, bool whole) {
+// or as one whole tree; from the same directory, the script `main` instead
+// when one is given.
+std::string link_one(const std::string& path, link_options options, bool whole,
+                     const std::string& main = "") {
   link_session session(std::move(options));
   session.main_script = enter_directory(session.places, path);
+  if (!main.empty()) session.main_script = main;
   path_memo memo;
   session.memo = &memo;
   return link_main(session, whole);
 }
+
+// The canonical path of the folder that holds `path`.
+std::string dir_of(const std::string& path) {
+  char* full = ::realpath(path.c_str(), nullptr);
+  if (full == nullptr) give_up("same_link: realpath");
+  std::string folder = full;
+  std::free(full);
+  return folder.substr(0, folder.rfind('/'));
+}
+
+// A main script in a folder of its own that includes `path` with %include,
+// or reads it with '.' when `sourced`; removed with its folder when it goes.
+class including_script {
+ public:
+  including_script(const std::string& path, bool sourced) {
+    char folder[] = "/tmp/same_link.XXXXXX";
+    if (::mkdtemp(folder) == nullptr) give_up("same_link: mkdtemp");
+    folder_ = folder;
+    path_ = folder_ + (sourced ? "/source.sh" : "/include.sh");
+    char* full = ::realpath(path.c_str(), nullptr);
+    if (full == nullptr) give_up("same_link: realpath");
+    std::string quoted = "'";
+    for (const char* c = full; *c != '\0'; c++)
+      quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+    quoted += "'";
+    std::free(full);
+    std::FILE* f = std::fopen(path_.c_str(), "w");
+    if (f == nullptr) give_up("same_link: fopen");
+    std::fprintf(f, "%s %s\n", sourced ? "." : "%include", quoted.c_str());
+    std::fclose(f);
+  }
+  ~including_script() {
+    std::remove(path_.c_str());
+    ::rmdir(folder_.c_str());
+  }
+  including_script(const including_script&) = delete;
+  including_script& operator=(const including_script&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+};
 
 // The first byte where `a` and `b` differ.
 size_t first_difference(const std::string& a, const std::string& b) {
@@ -89,22 +137,39 @@ int main(int argc, char** argv) {
       options.bash = true;
     else if (word == "--minimize")
       options.minimize = true;
+    else if (word == "--inline-source")
+      options.inline_source = true;
     else
       files.push_back(word);
   }
   size_t differ = 0;
-  for (const std::string& file : files) {
-    std::string streamed = captured([&] { return link_one(file, options, false); });
-    std::string whole = captured([&] { return link_one(file, options, true); });
-    if (streamed == whole) continue;
-    differ++;
+  // Whether `file`, or `main` standing for it as `how`, links the same both ways.
+  auto compare = [&](const std::string& file, const std::string& main, const char* how,
+                     const link_options& options) {
+    std::string streamed = captured([&] { return link_one(file, options, false, main); });
+    std::string whole = captured([&] { return link_one(file, options, true, main); });
+    if (streamed == whole) return true;
     size_t at = first_difference(streamed, whole);
-    std::printf("%s: the streamed link differs from the whole tree's at byte %zu\n", file.c_str(),
-                at);
+    std::printf("%s%s: the streamed link differs from the whole tree's at byte %zu\n", file.c_str(),
+                how, at);
     auto near = [&](const std::string& text) { return text.substr(at < 40 ? 0 : at - 40, 80); };
     std::printf("  streamed: %s\n  whole:    %s\n", near(streamed).c_str(), near(whole).c_str());
+    return false;
+  };
+  for (const std::string& file : files) {
+    bool same = compare(file, "", "", options);
+    same = compare(file, including_script(file, false).path(), " (included)", options) && same;
+    if (options.inline_source) {
+      // A file outside the main script's folder is inlined when it lies in an -I folder.
+      including_script source(file, true);
+      link_options searched = options;
+      searched.search_folders.push_back(dir_of(file));
+      same = compare(file, source.path(), " (sourced)", searched) && same;
+    }
+    if (!same) differ++;
   }
-  std::printf("same_link%s%s: %zu of %zu scripts differ\n", options.bash ? " --bash" : "",
-              options.minimize ? " --minimize" : "", differ, files.size());
+  std::printf("same_link%s%s%s: %zu of %zu scripts differ\n", options.bash ? " --bash" : "",
+              options.minimize ? " --minimize" : "",
+              options.inline_source ? " --inline-source" : "", differ, files.size());
   return differ == 0 ? 0 : 1;
 }

@@ -65,6 +65,15 @@ TEST(ChangingReads, OnlyWhereTheShellExpands) {
       EXPECT_EQ(got[k].name, c.reads[k].first);
       EXPECT_EQ(got[k].at, text.find(c.reads[k].second)) << c.reads[k].second;
     }
+    // The same reads when the lists are given one at a time.
+    changing_read_search search(text);
+    for (const condlist& cl : tree.cls) search.add(cl);
+    std::vector<changing_read> listed = search.found();
+    ASSERT_EQ(listed.size(), got.size());
+    for (size_t k = 0; k < got.size(); k++) {
+      EXPECT_EQ(listed[k].name, got[k].name);
+      EXPECT_EQ(listed[k].at, got[k].at);
+    }
   }
 }
 

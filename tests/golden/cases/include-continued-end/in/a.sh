@@ -1,0 +1,2 @@
+%inclde x.sh
+echo a \

@@ -1,0 +1,3 @@
+%inclde x.sh
+%include missing.sh
+echo (

@@ -1,0 +1,2 @@
+%include a.sh
+echo after
