@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "linemap.hpp"
 #include "parse.hpp"
 #include "struc.hpp"
 
-class line_map;
 class printer;
 
 /// How a printer writes.
@@ -66,7 +66,7 @@ class printer {
   printer& operator=(printer&&) = delete;
   /// A printer, with a buffer of its own, for a text that will stand in this
   /// one's: the same settings and depth, and the here-document bodies waiting there.
-  printer nested() const;
+  printer nested();
   /// One level of indentation deeper while it lives.
   class deeper {
    public:
@@ -115,8 +115,6 @@ class printer {
   std::string take_text();
   /// Room for `bytes` of text.
   void reserve(size_t bytes) { out_.reserve(bytes); }
-  /// The bytes written so far, counting the blanks and the newline that wait.
-  size_t size() const;
   /// Writes the token `text`, after the blanks, newline and bodies that wait.
   void put(std::string_view text);
   void put(char c) { put(std::string_view(&c, 1)); }
@@ -136,7 +134,7 @@ class printer {
   struct body_start {
     size_t tokens;  // tokens written before it
     size_t held;    // blanks waiting before it
-    size_t at;      // size() there
+    size_t line;    // line() there
   };
   body_start start_body();
   /// Where no token has been written since `start`, the blanks since go and
@@ -149,6 +147,20 @@ class printer {
 
  private:
   using list_context = command_site::list_context;
+
+  friend class command_mark;
+  friend class expansion_mark;
+  // A mark of the line map in line `line` of the buffer.
+  struct placed_mark {
+    size_t line;
+    map_mark mark;
+  };
+  // The line of the buffer where the next text goes, counting the newlines that wait.
+  size_t line();
+  void add_mark(const map_mark& m);
+  // The marks of the texts that printers nested in this one wrote go where
+  // those texts begin, in line `at`.
+  void place_nested(size_t at);
 
   void blank(std::string_view text);
   void settle();
@@ -176,13 +188,20 @@ class printer {
   std::string held_;      // blanks and newlines written after the last token
   bool newline_ = false;  // a newline waits after `held_`, with `bodies_`
   std::vector<std::string> bodies_;
-  size_t bodies_size_ = 0;
   int blank_ = 0;       // spaces written before whatever is written next, dropped if nothing is
   char guard_ = 0;      // a text that starts with it gets a space before it
   size_t tokens_ = 0;   // tokens written, and newlines with bodies waiting
   size_t written_ = 0;  // writes, dropped ones included
   int depth_ = 0;
   int level_ = 0;
+  // The line map's marks: the top printer hands them to the map once the text
+  // before them is written, a nested one to the printer it is nested in with its text.
+  printer* parent_ = nullptr;
+  std::vector<placed_mark> marks_;
+  std::vector<placed_mark> nested_marks_;
+  size_t lines_ = 0;  // newlines in `out_` before `counted_`
+  size_t counted_ = 0;
+  size_t bodies_lines_ = 0;
 };
 
 /// The text of `tree` written alone with `settings`, its linker commands as they are.

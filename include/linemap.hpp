@@ -1,6 +1,6 @@
 #pragma once
 // The line map: for each line of the linked output, the source file and line
-// it came from, recorded while the script is generated.
+// it came from, recorded as the printers write the lines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +9,16 @@
 
 class printer;
 
+/// Where the text of a command comes from, recorded in the line of the output
+/// where it is written.
+struct map_mark {
+  uint32_t file;  ///< index in the map's files
+  uint32_t line;  ///< 1-based
+  /// A command begins there; a linker command's text begins, whose lines not
+  /// of other texts are the command's; the lines after that text go on.
+  enum kind : uint8_t { begins, holds, resumes } how;
+};
+
 /// The recording of one link, which the stack of texts and the printer feed.
 class line_map {
  public:
@@ -16,9 +26,10 @@ class line_map {
   line_map(const line_map&) = delete;
   line_map& operator=(const line_map&) = delete;
 
-  /// The map of `output`: line N holds "FILE:LINE" for line N of the output,
-  /// FILE named as the stack of texts names it to the user.
-  std::string text(const std::string& output) const;
+  /// The map of `output`, once the link has written it: line N holds
+  /// "FILE:LINE" for line N of the output, FILE named as the stack of texts
+  /// names it to the user.
+  std::string text(const std::string& output);
 
   // Hooks for the stack of texts being expanded.
 
@@ -28,71 +39,71 @@ class line_map {
   /// The innermost text closes.
   void leave();
 
-  // Hooks for the printer, which writes one buffer per linker command expansion.
+  // Hooks for the printer that writes the output.
 
-  /// The blanks waiting in the buffer being written from `size` on are not
-  /// written, and other text stands there.
-  void cut(size_t size);
+  /// Sets `m` for `pos` in the innermost text; false when nothing is recorded there.
+  bool locate(uint32_t pos, map_mark::kind how, map_mark& m);
+  /// `m` stands in line `line` (0-based) of the output; marks come in the
+  /// order of the output, and every line before `line` is complete.
+  void place(const map_mark& m, size_t line);
 
  private:
-  struct mark {
-    size_t offset;  // in the buffer being written
-    uint32_t file;  // index in `files`
-    uint32_t line;  // 1-based
-    enum kind : uint8_t { begins, holds, resumes } how;
-  };
   struct source {
     uint32_t file;
     std::vector<uint32_t> newlines;  // byte indexes of the text's newlines
     bool held;
     size_t before = 0;  // newlines before the position looked up last
   };
-  friend class command_mark;
-  friend class expansion_mark;
-  // Records a mark at `offset` of the buffer being written for `pos` in the
-  // innermost text; false when nothing is recorded there.
-  bool add(size_t offset, uint32_t pos, mark::kind how);
   bool recording() const;
+  // Writes the entry of the line `line_`, and goes on to the next.
+  void end_line();
 
-  std::vector<std::string> files;
+  std::vector<std::string> names;  // the files, escaped for the map
   std::unordered_map<std::string, uint32_t> file_index;
   std::vector<source> sources;
-  std::vector<mark> marks;
-  std::vector<size_t> frames;  ///< the first mark of each expansion buffer open
+
+  std::string map;       // the entries of the lines before `line_`
+  size_t line_ = 0;      // the output line whose marks are being placed
+  map_mark latest{};     // the last mark placed
+  size_t latest_at = 0;  // the line it stands in
+  bool any = false;      // whether a mark has been placed
+  map_mark before{};     // the last mark placed before `line_`
+  size_t before_at = 0;
+  bool any_before = false;
+  map_mark begun{};  // the last mark in `line_` that is not `resumes`
+  bool begun_here = false;
 };
 
-/// A command at `pos` of the innermost text is written from the end of `out`
-/// on; forgotten again when it wrote nothing. Records nothing without a map.
+/// A command at `pos` of the innermost text is written by `out` from here on;
+/// forgotten again when it wrote nothing. Records nothing without a map.
 class command_mark {
  public:
-  command_mark(line_map* map, const printer& out, uint32_t pos);
+  command_mark(line_map* map, printer& out, uint32_t pos);
   ~command_mark();
   command_mark(const command_mark&) = delete;
   command_mark& operator=(const command_mark&) = delete;
 
  private:
-  line_map* map_;
-  const printer& out_;
+  printer& out_;
   size_t index_ = 0;
+  size_t written_ = 0;
   bool recorded_ = false;
 };
 
-/// A linker command at `pos` whose expansion is written to a buffer of its own
-/// and then appended to `out`: the lines it inserts map to the command, those
-/// of expanded texts to their own sources, and the lines after it go on from
-/// the command's line.
+/// A linker command at `pos` whose expansion is written by printers nested in
+/// `out` and then by `out`: the lines it inserts map to the command, those of
+/// expanded texts to their own sources, and the lines after it go on from the
+/// command's line.
 class expansion_mark {
  public:
-  expansion_mark(line_map* map, const printer& out, uint32_t pos);
-  /// The expansion has been written to `out` from its size `at` on.
-  void placed(size_t at);
-  ~expansion_mark();
+  expansion_mark(line_map* map, printer& out, uint32_t pos);
+  /// Writes the expansion's text to `out`.
+  void write(const std::string& text);
   expansion_mark(const expansion_mark&) = delete;
   expansion_mark& operator=(const expansion_mark&) = delete;
 
  private:
-  line_map* map_;
-  const printer& out_;
+  printer& out_;
   uint32_t pos_;
   bool open_ = false;
 };

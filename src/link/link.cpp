@@ -121,9 +121,7 @@ void linker::expand(const block& cmd, size_t first, const command& what, command
   std::string text = expand_at(session_.texts, cmd.pos, [&] {
     return (this->*what.expand)(cmd.args.strargs(static_cast<uint32_t>(first + 1)), at, out);
   });
-  size_t placed = out.size();
-  out.put_text(text);
-  mark.placed(placed);
+  mark.write(text);
   if (start) out.fill_empty(*start, ":", false);
 }
 
@@ -141,9 +139,7 @@ bool linker::put_source(const block& cmd, const command_site& where, printer& ou
     out.put(' ');
   }
   printer::body_start start = out.start_body();
-  size_t placed = out.size();
-  out.put_text(*text);
-  mark.placed(placed);
+  mark.write(*text);
   // A file that writes nothing becomes ':', so that the status is 0 as after '.' of it.
   out.fill_empty(start, ":", false);
   return true;

@@ -1,6 +1,7 @@
 // Turning a tree back into shell text.
 #include "generate.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -161,8 +162,9 @@ printer::printer(print_settings settings, command_linker* linker, line_map* map)
 printer::~printer() = default;
 printer::printer(printer&&) noexcept = default;
 
-printer printer::nested() const {
+printer printer::nested() {
   printer inner(settings_, linker_, map_);
+  inner.parent_ = this;
   inner.pending_ = pending_;
   inner.depth_ = depth_;
   inner.level_ = level_;
@@ -175,12 +177,34 @@ void printer::lists(const tree_vector<condlist>& lists, bool indent_first) {
   put_lists(lists, indent_first);
 }
 
-size_t printer::size() const {
-  return out_.size() + held_.size() + (newline_ ? 1 + bodies_size_ : 0);
+namespace {
+
+size_t newlines(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+size_t printer::line() {
+  lines_ += newlines(std::string_view(out_).substr(counted_));
+  counted_ = out_.size();
+  return lines_ + newlines(held_) + (newline_ ? 1 + bodies_lines_ : 0);
+}
+
+void printer::add_mark(const map_mark& m) { marks_.push_back({line(), m}); }
+
+void printer::place_nested(size_t at) {
+  for (placed_mark& m : nested_marks_) marks_.push_back({at + m.line, m.mark});
+  nested_marks_.clear();
 }
 
 std::string printer::take_text() {
   commit();
+  if (parent_ != nullptr && !marks_.empty()) {
+    std::vector<placed_mark>& to = parent_->nested_marks_;
+    to.insert(to.end(), marks_.begin(), marks_.end());
+    marks_.clear();
+  }
   return std::move(out_);
 }
 
@@ -194,7 +218,7 @@ void printer::settle() {
   held_.clear();
   for (const std::string& body : bodies_) out_ += body;
   bodies_.clear();
-  bodies_size_ = 0;
+  bodies_lines_ = 0;
 }
 
 // Everything waiting is written.
@@ -202,6 +226,11 @@ void printer::commit() {
   settle();
   out_ += held_;
   held_.clear();
+  // What stands before the marks is written: the top printer's marks are in place.
+  if (parent_ == nullptr && !marks_.empty() && map_ != nullptr) {
+    for (const placed_mark& m : marks_) map_->place(m.mark, m.line);
+    marks_.clear();
+  }
 }
 
 // Blanks and newlines wait until a token follows them.
@@ -216,11 +245,13 @@ void printer::blank(std::string_view text) {
 
 void printer::put(std::string_view text) {
   if (text.empty()) return;
-  commit();
-  out_.append(static_cast<size_t>(blank_), ' ');
-  blank_ = 0;
-  if (guard_ != 0 && text[0] == guard_) out_ += ' ';
-  guard_ = 0;
+  if (newline_ || !held_.empty() || blank_ != 0 || guard_ != 0) {
+    commit();
+    out_.append(static_cast<size_t>(blank_), ' ');
+    blank_ = 0;
+    if (guard_ != 0 && text[0] == guard_) out_ += ' ';
+    guard_ = 0;
+  }
   out_ += text;
   tokens_++;
   written_++;
@@ -241,7 +272,7 @@ void printer::end_line() {
   guard_ = 0;
   newline_ = true;
   bodies_ = pending_->take_due();
-  for (const std::string& body : bodies_) bodies_size_ += body.size();
+  for (const std::string& body : bodies_) bodies_lines_ += newlines(body);
   if (!bodies_.empty()) tokens_++;
   written_++;
 }
@@ -251,7 +282,7 @@ void printer::drop_final_newline() {
   newline_ = false;
   if (bodies_.empty()) return;
   tokens_--;
-  bodies_size_ = 0;
+  bodies_lines_ = 0;
   pending_->give_back(std::exchange(bodies_, {}));
 }
 
@@ -269,14 +300,16 @@ void printer::indent() {
 
 printer::body_start printer::start_body() {
   settle();
-  return {tokens_, held_.size(), size()};
+  return {tokens_, held_.size(), line()};
 }
 
 void printer::fill_empty(const body_start& start, const char* filler, bool indented) {
   if (tokens_ != start.tokens) return;
   held_.resize(start.held);
   newline_ = false;
-  if (map_ != nullptr) map_->cut(start.at);
+  bodies_lines_ = 0;
+  // The marks in the blanks not written stand where the filler does.
+  for (placed_mark& m : marks_) m.line = std::min(m.line, start.line);
   if (indented) indent();
   std::string_view text(filler);
   bool line = !text.empty() && text.back() == '\n';

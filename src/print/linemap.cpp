@@ -1,7 +1,9 @@
-// The line map: marks recorded while generating, turned into one line per output line.
+// The line map: the marks that the printer places in the lines of the output,
+// turned into one entry per output line as the lines are complete.
 #include "linemap.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,26 +14,28 @@
 bool line_map::recording() const { return !sources.empty() && !sources.back().held; }
 
 void line_map::enter(const std::string& name, const std::string& text, bool resolved) {
-  line_map& map = *this;
-  source s{0, {}, resolved || (!map.sources.empty() && map.sources.back().held)};
+  source s{0, {}, resolved || (!sources.empty() && sources.back().held)};
   if (!s.held) {
-    auto [it, added] = map.file_index.try_emplace(name, static_cast<uint32_t>(map.files.size()));
-    if (added) map.files.push_back(name);
+    auto [it, added] = file_index.try_emplace(name, static_cast<uint32_t>(names.size()));
+    if (added) names.push_back(vesk::escape_controls(name));
     s.file = it->second;
     for (const char* p = text.data();
          (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) !=
          nullptr;
          ++p)
       s.newlines.push_back(static_cast<uint32_t>(p - text.data()));
+    // The output has about as many lines as the main script: room for their
+    // entries, so that the map does not grow by copies.
+    if (sources.empty() && map.empty()) map.reserve(s.newlines.size() * (names[s.file].size() + 8));
   }
-  map.sources.push_back(std::move(s));
+  sources.push_back(std::move(s));
 }
 
 void line_map::leave() {
   if (!sources.empty()) sources.pop_back();
 }
 
-bool line_map::add(size_t offset, uint32_t pos, mark::kind how) {
+bool line_map::locate(uint32_t pos, map_mark::kind how, map_mark& m) {
   if (!recording()) return false;
   source& s = sources.back();
   // Commands come mostly in the order of their text: the search goes on from
@@ -40,92 +44,93 @@ bool line_map::add(size_t offset, uint32_t pos, mark::kind how) {
     s.before = static_cast<size_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
                                    s.newlines.begin());
   while (s.before < s.newlines.size() && s.newlines[s.before] < pos) ++s.before;
-  marks.push_back({offset, s.file, static_cast<uint32_t>(s.before) + 1, how});
+  m = {s.file, static_cast<uint32_t>(s.before) + 1, how};
   return true;
 }
 
-// The marks of the buffer being written are those from the innermost frame on;
-// their offsets never decrease.
-
-void line_map::cut(size_t size) {
-  if (!recording()) return;
-  line_map& map = *this;
-  size_t first = map.frames.empty() ? 0 : map.frames.back();
-  for (size_t k = map.marks.size(); k > first && map.marks[k - 1].offset > size; --k)
-    map.marks[k - 1].offset = size;
+// A line takes the source of the last command that begins in it; a line
+// inside a command goes on from the command's line, and one that a linker
+// command inserted is that command's.
+void line_map::end_line() {
+  uint32_t file = 0;
+  uint64_t from = 1;
+  if (begun_here) {
+    file = begun.file;
+    from = begun.line;
+  } else if (any_before) {
+    file = before.file;
+    from = before.line + (before.how == map_mark::holds ? 0 : line_ - before_at);
+  } else if (any) {
+    file = latest.file;
+    from = latest.line;
+  }
+  if (!names.empty()) {
+    char digits[24];
+    digits[0] = ':';
+    char* end = std::to_chars(digits + 1, digits + sizeof digits - 1, from).ptr;
+    *end++ = '\n';
+    map += names[file];
+    map.append(digits, end);
+  }
+  before = latest;
+  before_at = latest_at;
+  any_before = any;
+  begun_here = false;
+  ++line_;
 }
 
-command_mark::command_mark(line_map* map, const printer& out, uint32_t pos) : map_(map), out_(out) {
-  if (map_ == nullptr) return;
-  index_ = map_->marks.size();
-  recorded_ = map_->add(out.size(), pos, line_map::mark::begins);
+void line_map::place(const map_mark& m, size_t line) {
+  while (line_ < line) end_line();
+  latest = m;
+  latest_at = line;
+  any = true;
+  if (m.how != map_mark::resumes) {
+    begun = m;
+    begun_here = true;
+  }
+}
+
+std::string line_map::text(const std::string& output) {
+  size_t lines = 0;
+  for (const char* p = output.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', output.data() + output.size() - p))) !=
+       nullptr;
+       ++p)
+    ++lines;
+  if (!output.empty() && output.back() != '\n') ++lines;
+  while (line_ < lines) end_line();
+  return std::move(map);
+}
+
+command_mark::command_mark(line_map* map, printer& out, uint32_t pos) : out_(out) {
+  map_mark m;
+  if (map == nullptr || !map->locate(pos, map_mark::begins, m)) return;
+  index_ = out.marks_.size();
+  written_ = out.written_;
+  out.add_mark(m);
+  recorded_ = true;
 }
 
 command_mark::~command_mark() {
-  if (!recorded_) return;
-  auto& marks = map_->marks;
   // A command that wrote nothing leaves no mark, nor do the expansions in it.
-  if (index_ < marks.size() && marks[index_].offset == out_.size()) marks.resize(index_);
+  if (recorded_ && out_.written_ == written_ && index_ < out_.marks_.size())
+    out_.marks_.resize(index_);
 }
 
-expansion_mark::expansion_mark(line_map* map, const printer& out, uint32_t pos)
-    : map_(map), out_(out), pos_(pos) {
-  if (map_ == nullptr || !map_->add(out.size(), pos, line_map::mark::holds)) return;
-  map_->frames.push_back(map_->marks.size());
+expansion_mark::expansion_mark(line_map* map, printer& out, uint32_t pos) : out_(out), pos_(pos) {
+  map_mark m;
+  if (map == nullptr || !map->locate(pos, map_mark::holds, m)) return;
+  out.add_mark(m);
   open_ = true;
 }
 
-void expansion_mark::placed(size_t at) {
+void expansion_mark::write(const std::string& text) {
+  size_t at = out_.line();
+  out_.put_text(text);
+  map_mark m;
   if (!open_) return;
-  line_map& map = *map_;
-  for (size_t k = map.frames.back(); k < map.marks.size(); ++k) map.marks[k].offset += at;
-  map.frames.pop_back();
-  open_ = false;
-  map.add(out_.size(), pos_, line_map::mark::resumes);
-}
-
-expansion_mark::~expansion_mark() {
-  if (open_) map_->frames.pop_back();
-}
-
-std::string line_map::text(const std::string& output) const {
-  std::vector<std::string> names;
-  for (const std::string& file : files) names.push_back(vesk::escape_controls(file));
-  std::string map;
-  size_t next = 0;               // the first mark not yet passed
-  const mark* latest = nullptr;  // the last mark passed
-  size_t latest_at = 0;          // the output line it stands on, 0-based
-  for (size_t start = 0, line = 0; start < output.size(); ++line) {
-    size_t newline = output.find('\n', start);
-    size_t end = newline == std::string::npos ? output.size() : newline + 1;
-    const mark* before = latest;
-    size_t before_at = latest_at;
-    const mark* begun = nullptr;  // the last command that begins on the line
-    for (; next < marks.size() && marks[next].offset < end; ++next) {
-      latest = &marks[next];
-      latest_at = line;
-      if (latest->how != mark::resumes) begun = latest;
-    }
-    uint32_t file = 0;
-    uint64_t from = 1;
-    if (begun != nullptr) {
-      file = begun->file;
-      from = begun->line;
-    } else if (const mark* m = before != nullptr ? before : latest) {
-      // A line inside a command goes on from the command's line; one that a
-      // linker command inserted is that command's.
-      file = m->file;
-      from = m->line + (m->how == mark::holds || m != before ? 0 : line - before_at);
-    }
-    if (!names.empty()) {
-      map += names[file];
-      map += ':';
-      map += std::to_string(from);
-      map += '\n';
-    }
-    start = end;
-  }
-  return map;
+  out_.place_nested(at);
+  if (out_.map_->locate(pos_, map_mark::resumes, m)) out_.add_mark(m);
 }
 
 std::string where_in_map(const std::string& path, uint64_t line) {
