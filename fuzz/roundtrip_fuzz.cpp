@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "generate.hpp"
 #include "parse.hpp"
+#include "printer.hpp"
 #include "struc.hpp"
 #include "vesk/error.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "generate.hpp"
+#include "printer.hpp"
 
 class block;
 class condlist;

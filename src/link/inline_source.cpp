@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "changing_reads.hpp"
-#include "generate.hpp"
 #include "link.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
@@ -24,6 +23,7 @@
 #include "parse.hpp"
 #include "path_memo.hpp"
 #include "paths.hpp"
+#include "printer.hpp"
 #include "quote.hpp"
 #include "session.hpp"
 #include "struc.hpp"

@@ -1,8 +1,8 @@
 // Quoting a file's text as one word.
 #include "quote.hpp"
 
-#include "generate.hpp"
 #include "parse.hpp"
+#include "printer.hpp"
 
 std::string single_quoted(const std::string& text) {
   std::string out = "'";

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "generate.hpp"
 #include "parse.hpp"
+#include "printer.hpp"
 #include "vesk/text.hpp"
 
 bool line_map::recording() const { return !sources.empty() && !sources.back().held; }

@@ -1,8 +1,8 @@
 // Writing trees back as text, in both modes, and the stability of that text.
 #include <gtest/gtest.h>
 
-#include "generate.hpp"
 #include "parse.hpp"
+#include "printer.hpp"
 #include "registry.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // Turning a tree back into shell text.
-#include "generate.hpp"
+#include "printer.hpp"
 
 #include <algorithm>
 #include <cstring>
