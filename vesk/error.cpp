@@ -38,12 +38,12 @@ place locate(std::string_view text, int64_t index) {
     p.at = 0;
   else if (static_cast<uint64_t>(index) < text.size())
     p.at = static_cast<size_t>(index);
-  for (size_t i = 0; i < p.at; ++i) {
-    if (text[i] == '\n') {
-      ++p.line;
-      p.line_start = i + 1;
-    }
-  }
+  // Counted with the library's scans, which a link that warns thousands of
+  // times in a large text runs once per message.
+  std::string_view before = text.substr(0, p.at);
+  p.line += static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+  size_t newline = before.rfind('\n');
+  p.line_start = newline == std::string_view::npos ? 0 : newline + 1;
   return p;
 }
 
