@@ -11,6 +11,7 @@
 #include "linemap.hpp"
 #include "parse.hpp"
 #include "struc.hpp"
+#include "util.hpp"
 
 class printer;
 
@@ -68,28 +69,16 @@ class printer {
   /// one's: the same settings and depth, and the here-document bodies waiting there.
   printer nested();
   /// One level of indentation deeper while it lives.
-  class deeper {
+  class deeper : count_scope {
    public:
-    explicit deeper(printer& p) : p_(p) { ++p_.depth_; }
-    ~deeper() { --p_.depth_; }
-    deeper(const deeper&) = delete;
-    deeper& operator=(const deeper&) = delete;
-
-   private:
-    printer& p_;
+    explicit deeper(printer& p) : count_scope(p.depth_) {}
   };
 
   /// One level of nesting, open while it lives: each body written is one, also
   /// for the texts that linker commands in it parse.
-  class level_scope {
+  class level_scope : count_scope {
    public:
-    explicit level_scope(printer& p) : p_(p) { ++p_.level_; }
-    ~level_scope() { --p_.level_; }
-    level_scope(const level_scope&) = delete;
-    level_scope& operator=(const level_scope&) = delete;
-
-   private:
-    printer& p_;
+    explicit level_scope(printer& p) : count_scope(p.level_) {}
   };
   /// The levels of nesting open, those of the printers this one is nested in included.
   int level() const { return level_; }

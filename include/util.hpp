@@ -1,5 +1,6 @@
 #pragma once
-// Small text helpers shared by the generator and the linker commands.
+// Small helpers shared by the parser, the printer and the linker: indentation,
+// shell names, edit distance, splitting, and a count kept while a scope lives.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,3 +20,16 @@ bool name_char(char c);
 size_t edit_distance(const std::string& a, const std::string& b);
 /// `text` cut at each `separator`; a separator at the very end starts no empty piece.
 std::vector<std::string> split(const std::string& text, char separator);
+
+/// Adds one to a count for as long as it lives: a level of nesting or of
+/// indentation.
+class count_scope {
+ public:
+  explicit count_scope(int& count) : count_(count) { ++count_; }
+  ~count_scope() { --count_; }
+  count_scope(const count_scope&) = delete;
+  count_scope& operator=(const count_scope&) = delete;
+
+ private:
+  int& count_;
+};

@@ -16,6 +16,7 @@
 #include "parse.hpp"
 #include "scan.hpp"
 #include "struc.hpp"
+#include "util.hpp"
 #include "words.hpp"
 
 /// The items of the lists being read, innermost last. A list gathers its items
@@ -52,16 +53,7 @@ class parser {
   bool bash() const { return bash_; }
 
   /// One level of nesting of the parser, open while it lives.
-  class level {
-   public:
-    explicit level(int& depth) : depth_(depth) { ++depth_; }
-    ~level() { --depth_; }
-    level(const level&) = delete;
-    level& operator=(const level&) = delete;
-
-   private:
-    int& depth_;
-  };
+  using level = count_scope;
 
   // The whole text (reader.cpp).
 
