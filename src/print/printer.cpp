@@ -422,8 +422,8 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
     case block::function:
       if (blk.keyword) put("function ");
       put(blk.shebang);
-      // "x!()" would read back as the extended glob "!()".
-      if (!blk.shebang.empty() && std::strchr("@!+*?", blk.shebang.back()) != nullptr) put(' ');
+      // "x!()" would read back as the extended glob "!()", "x$()" as a substitution.
+      if (!blk.shebang.empty() && std::strchr("@!+*?$", blk.shebang.back()) != nullptr) put(' ');
       put("()");
       if (!settings_.minimize) end_line();
       {

@@ -94,6 +94,7 @@ const std::vector<Case>& bash_cases() {
       {"function f { a; }", "function f { a\n}\n", "function f { a\n}\n"},
       {"f ( ) { a; }", "f()\n{\n\ta\n}\n", "f(){\na\n}\n"},
       {"f ( ) ( a )", "f()\n(\n\ta\n)\n", "f()(a)\n"},
+      {"g$ () { a; }", "g$ ()\n{\n\ta\n}\n", "g$ (){\na\n}\n"},
       {"for i\n{ a; }", "for i\n{ a\n}\n", "for i\n{ a\n}\n"},
       {"for i do a; done", "for i\ndo a\ndone\n", "for i\ndo a\ndone\n"},
       {"for i\n\nin x y; do a; done", "for i in x y\ndo a\ndone\n", "for i in x y\ndo a\ndone\n"},
