@@ -1,0 +1,2 @@
+echo a
+%include b.sh

@@ -1,0 +1,3 @@
+#!/bin/sh
+echo start
+%include lib/a.sh

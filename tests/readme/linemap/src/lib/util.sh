@@ -1,0 +1,9 @@
+# Helpers of the main script.
+
+greet() {
+	echo "Hello, ${1:-world}!"
+}
+
+tidy() {
+	frobnicate --all
+}
