@@ -98,14 +98,14 @@ no_temp "failure" build
 for i in $(seq 2000); do echo "echo line $i"; done >proj/big.sh
 err=$(ulimit -f 4; trap '' XFSZ; "$bin" -o build/app.sh proj/big.sh 2>&1)
 expect_eq "status of a failed write" 1 $?
-[[ $err == "Cannot write '$tmp/build/app.sh': File too large" ]] || fail "failed write message: $err"
+[[ $err == "shlink: Cannot write '$tmp/build/app.sh': File too large" ]] || fail "failed write message: $err"
 expect_eq "output after a failed write" old "$(cat build/app.sh)"
 no_temp "failed write" build
 
 # An output folder that does not exist is an error, and nothing is written.
 err=$("$bin" -o nowhere/app.sh proj/main.sh 2>&1)
 expect_eq "status for a missing folder" 1 $?
-[[ $err == "Cannot create a file beside '$tmp/nowhere/app.sh': No such file or directory" ]] ||
+[[ $err == "shlink: Cannot create a file beside '$tmp/nowhere/app.sh': No such file or directory" ]] ||
 	fail "missing folder message: $err"
 
 # Standard input as the main script: it is no dependency.
