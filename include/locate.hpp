@@ -121,6 +121,8 @@ class source_scope {
   [[noreturn]] void fail(uint32_t at, const std::string& message) const;
   /// Raises a link_error at the first NUL byte of the text, if it holds one.
   void refuse_nul() const;
+  /// Warns, once per file, at the text's first line that ends in a carriage return.
+  void warn_line_endings() const;
 
  private:
   link_session& session_;
@@ -133,8 +135,9 @@ std::string expand_at(text_stack& texts, uint32_t where,
                       const std::function<std::string()>& expand);
 
 /// Prints a warning located at `where` in the innermost text, after the chain
-/// of commands that led to that text, in color when the session's options say so.
-void warn_at(const link_session& session, uint32_t where, const std::string& message);
+/// of commands that led to that text, in color when the session's options say
+/// so; with --werror it is printed as an error and counted.
+void warn_at(link_session& session, uint32_t where, const std::string& message);
 /// Prints a note, as `warn_at` prints a warning: something left as written on
 /// purpose, which is no fault of the script.
 void note_at(const link_session& session, uint32_t where, const std::string& message);

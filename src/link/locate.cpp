@@ -169,6 +169,16 @@ void source_scope::fail(uint32_t at, const std::string& message) const {
                    session_.texts.chain());
 }
 
+void source_scope::warn_line_endings() const {
+  const source& s = session_.texts.innermost();
+  size_t at = s.text.find("\r\n");
+  if (at == std::string::npos) return;
+  if (!session_.line_endings_warned.insert(s.key.empty() ? s.name : s.key).second) return;
+  warn_at(session_, static_cast<uint32_t>(at),
+          "DOS line endings: this line ends in a carriage return, which the shell reads as part "
+          "of the line (the file's first such line)");
+}
+
 void source_scope::refuse_nul() const {
   const std::string& text = session_.texts.innermost().text;
   size_t at = text.find('\0');
@@ -212,8 +222,10 @@ void print_at(const link_session& session, uint32_t where, const std::string& me
 
 }  // namespace
 
-void warn_at(const link_session& session, uint32_t where, const std::string& message) {
-  print_at(session, where, message, vesk::printWarningIndex);
+void warn_at(link_session& session, uint32_t where, const std::string& message) {
+  if (!session.options.werror) return print_at(session, where, message, vesk::printWarningIndex);
+  print_at(session, where, message, vesk::printErrorIndex);
+  session.warnings_failed++;
 }
 
 void note_at(const link_session& session, uint32_t where, const std::string& message) {
