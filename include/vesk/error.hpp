@@ -24,6 +24,12 @@ class format_error : public std::exception {
   const char* what() const noexcept override;
 };
 
+/// An error at a line of a file whose text is not shown: its message starts
+/// with "FILE:LINE:", as compilers place theirs, and needs no program name before it.
+struct file_line_error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 /// Prints on standard error "ORIGIN:LINE:COL: error: MESSAGE", the source line
 /// and a caret under the column. LINE and COL are 1-based; COL counts bytes,
 /// the caret the columns that a terminal shows (display_width). Controls in

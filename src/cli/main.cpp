@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
   } catch (vesk::format_error& e) {
     vesk::printFormatException(e, color);
     return failed;
+  } catch (const vesk::file_line_error& e) {
+    std::cerr << vesk::escape_controls(e.what()) << std::endl;
+    return failed;
   } catch (const std::bad_alloc&) {
     std::cerr << "shlink: out of memory" << std::endl;
     return failed;
