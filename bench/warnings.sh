@@ -13,8 +13,8 @@ trap 'rm -rf "$work"' EXIT
 
 # best DIR: the best of 3 wall-clock times of a link of DIR/main.sh, in milliseconds.
 best() {
-	local run start end ms min=
-	for run in 1 2 3; do
+	local start end ms min=
+	for _ in 1 2 3; do
 		start=$(date +%s%N)
 		(cd "$1" && "$shlink" main.sh >/dev/null 2>&1)
 		end=$(date +%s%N)
@@ -32,7 +32,7 @@ for n in "${counts[@]}"; do
 	yes '%inclde lib.sh' | head -n "$n" >"$work/main$n/main.sh"
 	printf 'echo start\n%%include lib.sh\n' >"$work/inc$n/main.sh"
 	cp "$work/main$n/main.sh" "$work/inc$n/lib.sh"
-	warned=$(cd "$work/main$n" && "$shlink" main.sh 2>&1 >/dev/null | grep -c ': warning: ' || true)
+	warned=$("$shlink" -C "$work/main$n/main.sh" 2>&1 >/dev/null | grep -c ': warning: ') || :
 	[[ $warned == "$n" ]] || { echo "warnings.sh: $n lines gave $warned warnings" >&2; exit 1; }
 	main[$n]=$(best "$work/main$n")
 	included[$n]=$(best "$work/inc$n")
