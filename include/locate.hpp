@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "parse.hpp"
 #include "struc.hpp"
 #include "vesk/error.hpp"
+#include "vesk/lines.hpp"
 
 /// An error in a text being linked, with the commands that led to that text.
 class link_error : public vesk::format_error {
@@ -39,6 +41,11 @@ class text_stack {
     std::string text;
     std::string key;
     uint32_t at = 0;  ///< the linker command being expanded in this text
+    /// Where the text's lines start, found at its first message.
+    const vesk::line_index& lines() const;
+    /// Forgets the lines, for a text that has changed.
+    void changed() { line_starts.reset(); }
+    mutable std::unique_ptr<vesk::line_index> line_starts;  ///< what lines() found; null before
   };
 
   /// How many texts are open inside the outermost one.
@@ -51,6 +58,8 @@ class text_stack {
   std::string innermost_file() const;
   /// The commands that opened the texts above the outermost one.
   std::vector<link_error::step> chain() const;
+  /// Prints those commands, outermost first, as "LEAD ORIGIN:LINE:".
+  void print_chain(bool color) const;
 
   bool empty() const { return texts_.empty(); }
   text& innermost() { return texts_.back(); }
@@ -112,6 +121,8 @@ class source_scope {
   [[noreturn]] void fail(uint32_t at, const std::string& message) const;
   /// Raises a link_error at the first NUL byte of the text, if it holds one.
   void refuse_nul() const;
+  /// Warns, once per file, at the text's first line that ends in a carriage return.
+  void warn_line_endings() const;
 
  private:
   link_session& session_;
@@ -124,8 +135,9 @@ std::string expand_at(text_stack& texts, uint32_t where,
                       const std::function<std::string()>& expand);
 
 /// Prints a warning located at `where` in the innermost text, after the chain
-/// of commands that led to that text, in color when the session's options say so.
-void warn_at(const link_session& session, uint32_t where, const std::string& message);
+/// of commands that led to that text, in color when the session's options say
+/// so; with --werror it is printed as an error and counted.
+void warn_at(link_session& session, uint32_t where, const std::string& message);
 /// Prints a note, as `warn_at` prints a warning: something left as written on
 /// purpose, which is no fault of the script.
 void note_at(const link_session& session, uint32_t where, const std::string& message);

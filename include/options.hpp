@@ -20,6 +20,7 @@ struct link_options {
   bool make_rule = false;                   ///< -M: print the make rule instead of the script
   std::string line_map;                     ///< --line-map; empty: none
   bool color = false;                       ///< errors, warnings and notes in color
+  bool werror = false;                      ///< --werror: every warning is an error
 };
 
 /// The whole command line.

@@ -1,5 +1,6 @@
 #pragma once
 // One link: its options and everything it learns and keeps while it runs.
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,4 +39,8 @@ struct link_session {
   /// The outputs of this link, which no file it reads may be.
   std::vector<const output_file*> outputs;
   inline_state inliner;
+  /// The warnings printed as errors under --werror.
+  size_t warnings_failed = 0;
+  /// The files warned of for DOS line endings, by canonical path or name.
+  std::set<std::string> line_endings_warned;
 };

@@ -3,6 +3,7 @@
 // shows them.
 #include "vesk/error.hpp"
 #include "vesk/fd.hpp"
+#include "vesk/lines.hpp"
 #include "vesk/options.hpp"
 #include "vesk/process.hpp"
 #include "vesk/text.hpp"

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <utility>
 
+#include "vesk/lines.hpp"
 #include "vesk/text.hpp"
 
 namespace vesk {
@@ -32,14 +33,19 @@ struct place {
   size_t line_start;
 };
 
-place locate(std::string_view text, int64_t index) {
+place locate(std::string_view text, int64_t index, const line_index* lines) {
   place p{text.size(), 1, 0};
   if (index < 0)
     p.at = 0;
   else if (static_cast<uint64_t>(index) < text.size())
     p.at = static_cast<size_t>(index);
-  // Counted with the library's scans, which a link that warns thousands of
-  // times in a large text runs once per message.
+  if (lines != nullptr) {
+    line_index::line l = lines->line_of(p.at);
+    p.line = l.number;
+    p.line_start = l.start;
+    return p;
+  }
+  // Without an index, the lines before the place are counted for this message.
   std::string_view before = text.substr(0, p.at);
   p.line += static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
   size_t newline = before.rfind('\n');
@@ -74,8 +80,8 @@ std::string caret_padding(std::string_view shown) {
 // "ORIGIN:LINE:COL: KIND: MESSAGE" and, with `show_line`, the line and a caret.
 void print_located(std::string_view text, int64_t index, const char* kind, const char* style,
                    std::string_view message, const std::string& origin, bool color,
-                   bool show_line = true) {
-  place p = locate(text, index);
+                   const line_index* lines, bool show_line = true) {
+  place p = locate(text, index, lines);
   size_t line_end = text.find('\n', p.at);
   if (line_end == std::string_view::npos) line_end = text.size();
   std::string_view source = text.substr(p.line_start, line_end - p.line_start);
@@ -98,30 +104,31 @@ void print_located(std::string_view text, int64_t index, const char* kind, const
 }  // namespace
 
 void printErrorIndex(std::string_view text, int64_t index, const std::string& message,
-                     const std::string& origin, bool color) {
-  print_located(text, index, "error:", bold_red, message, origin, color);
+                     const std::string& origin, bool color, const line_index* lines) {
+  print_located(text, index, "error:", bold_red, message, origin, color, lines);
 }
 
 void printWarningIndex(std::string_view text, int64_t index, const std::string& message,
-                       const std::string& origin, bool color) {
-  print_located(text, index, "warning:", bold_magenta, message, origin, color);
+                       const std::string& origin, bool color, const line_index* lines) {
+  print_located(text, index, "warning:", bold_magenta, message, origin, color, lines);
 }
 
 void printNoteIndex(std::string_view text, int64_t index, const std::string& message,
-                    const std::string& origin, bool color) {
-  print_located(text, index, "note:", bold_cyan, message, origin, color);
+                    const std::string& origin, bool color, const line_index* lines) {
+  print_located(text, index, "note:", bold_cyan, message, origin, color, lines);
 }
 
 void printContextIndex(std::string_view lead, std::string_view text, int64_t index,
-                       const std::string& origin, bool color) {
-  std::string where = escape_controls(origin) + ':' + std::to_string(locate(text, index).line);
+                       const std::string& origin, bool color, const line_index* lines) {
+  std::string where = escape_controls(origin) + ':' +
+                      std::to_string(locate(text, index, lines).line);
   put(escape_controls(lead) + ' ' + marked(where, bold, color) + ":\n");
 }
 
 void printFormatException(format_error& e, bool color) {
   printErrorIndex(e.data, e.where, e.what(), e.origin, color);
   if (!e.note.empty())
-    print_located(e.data, e.where, "note:", bold_cyan, e.note, e.origin, color, false);
+    print_located(e.data, e.where, "note:", bold_cyan, e.note, e.origin, color, nullptr, false);
 }
 
 bool color_wanted(std::string_view when, bool terminal, const char* no_color, const char* term) {

@@ -68,11 +68,14 @@ int main(int argc, char** argv) {
   } catch (vesk::format_error& e) {
     vesk::printFormatException(e, color);
     return failed;
+  } catch (const vesk::file_line_error& e) {
+    std::cerr << vesk::escape_controls(e.what()) << std::endl;
+    return failed;
   } catch (const std::bad_alloc&) {
-    std::cerr << "out of memory" << std::endl;
+    std::cerr << "shlink: out of memory" << std::endl;
     return failed;
   } catch (const std::exception& e) {
-    std::cerr << vesk::escape_controls(e.what()) << std::endl;
+    std::cerr << "shlink: " << vesk::escape_controls(e.what()) << std::endl;
     return failed;
   }
   return linked;

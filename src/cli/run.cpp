@@ -92,6 +92,9 @@ void run_link(const command_line& line) {
   session.memo = &memo;
   refuse_output_as_input(session.outputs, name, session.places.shown(name), &memo);
   std::string text = doing("while linking '" + name + "'", [&] { return link_main(session); });
+  // Nothing is written after a warning that --werror made an error.
+  if (session.warnings_failed > 0)
+    throw std::runtime_error("warnings are treated as errors (--werror)");
   std::string main = from_stdin ? "" : name;
   std::vector<std::string> deps = dependencies(session.places.shown(main),
                                                session.registry.files_read());

@@ -637,6 +637,7 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   check_expansions(s, "source", "'" + s.places.shown(path) + "'");
   std::optional<source_scope> scope(std::in_place, s, source_scope::sourced, path,
                                     read_file(s, path, "source"), key, p.level());
+  scope->warn_line_endings();
   // What keeps the file as written, and the reads to warn of, are found before
   // any of it is written: in the whole tree where the link is compared with
   // one, else a list at a time in a first read of the text.

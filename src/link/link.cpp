@@ -306,6 +306,7 @@ std::string link_main(link_session& session, bool whole) {
   session.registry.add_include(key);
   source_scope scope(session, source_scope::main, name,
                      import_file(name, session.places.shown(name)), key);
+  scope.warn_line_endings();
   if (session.options.inline_source) scan_script(session, scope);
   linker lk(session);
   return whole ? lk.link_whole(scope) : lk.link_script(scope);
@@ -501,6 +502,7 @@ void linker::expand_file(text_writer& out, const std::string& path, const std::s
                          const std::function<std::string(const std::string&)>& quote) {
   source_scope scope(session_, source_scope::included, path, read_file(session_, path), key,
                      out.level());
+  scope.warn_line_endings();
   if (quote) scope.requote(quote);
   if (whole_)
     out.add(scope.parse());
@@ -535,6 +537,8 @@ std::string linker::include(std::vector<std::string> words, const site& where, p
     if (!force && !session_.registry.add_include(key)) continue;
     if (raw) {
       std::string text = read_file(session_, path);
+      if (text.find("\r\n") != std::string::npos)
+        source_scope(session_, source_scope::included, path, text, key).warn_line_endings();
       refuse_nul(session_, source_scope::included, path, text);
       raw_text += text;
       continue;

@@ -14,17 +14,36 @@
 
 using source = text_stack::text;
 
+const vesk::line_index& source::lines() const {
+  if (!line_starts) line_starts = std::make_unique<vesk::line_index>(text);
+  return *line_starts;
+}
+
+namespace {
+
+// The words before the place of the command that opened a text of kind `how`.
+const char* lead(text_stack::kind how) {
+  return how == text_stack::resolved  ? "In output of %resolve at"
+         : how == text_stack::sourced ? "In file sourced from"
+                                      : "In file included from";
+}
+
+}  // namespace
+
 std::vector<link_error::step> text_stack::chain() const {
   std::vector<link_error::step> steps;
   for (size_t k = 0; k + 1 < texts_.size(); ++k) {
-    kind how = texts_[k + 1].how;
-    const char* lead = how == resolved  ? "In output of %resolve at"
-                       : how == sourced ? "In file sourced from"
-                                        : "In file included from";
     const source& s = texts_[k];
-    steps.push_back({lead, s.name, s.text, static_cast<int32_t>(s.at)});
+    steps.push_back({lead(texts_[k + 1].how), s.name, s.text, static_cast<int32_t>(s.at)});
   }
   return steps;
+}
+
+void text_stack::print_chain(bool color) const {
+  for (size_t k = 0; k + 1 < texts_.size(); ++k) {
+    const source& s = texts_[k];
+    vesk::printContextIndex(lead(texts_[k + 1].how), s.text, s.at, s.name, color, &s.lines());
+  }
 }
 
 size_t text_stack::nested() const { return texts_.empty() ? 0 : texts_.size() - 1; }
@@ -76,7 +95,8 @@ source_scope::source_scope(link_session& session, kind how, std::string path, st
     : session_(session), nesting_(nesting) {
   std::string name = session.places.shown(path);
   if (session.map != nullptr) session.map->enter(name, text, how == resolved);
-  session.texts.push({how, std::move(path), std::move(name), std::move(text), std::move(key)});
+  session.texts.push(
+      {how, std::move(path), std::move(name), std::move(text), std::move(key), 0, nullptr});
 }
 
 source_scope::~source_scope() {
@@ -137,6 +157,7 @@ void source_scope::requote(const std::function<std::string(const std::string&)>&
   source& s = session_.texts.innermost();
   try {
     s.text = quote(s.text);
+    s.changed();
   } catch (vesk::format_error& e) {
     throw locate(e);
   }
@@ -146,6 +167,16 @@ void source_scope::fail(uint32_t at, const std::string& message) const {
   const source& s = session_.texts.innermost();
   throw link_error(vesk::format_error(message, s.name, s.text, static_cast<int32_t>(at)),
                    session_.texts.chain());
+}
+
+void source_scope::warn_line_endings() const {
+  const source& s = session_.texts.innermost();
+  size_t at = s.text.find("\r\n");
+  if (at == std::string::npos) return;
+  if (!session_.line_endings_warned.insert(s.key.empty() ? s.name : s.key).second) return;
+  warn_at(session_, static_cast<uint32_t>(at),
+          "DOS line endings: this line ends in a carriage return, which the shell reads as part "
+          "of the line (the file's first such line)");
 }
 
 void source_scope::refuse_nul() const {
@@ -176,21 +207,25 @@ std::string expand_at(text_stack& texts, uint32_t where,
 
 namespace {
 
+// Prints the chain of commands and the message in the innermost text, each
+// located through its text's index of lines: a link may warn thousands of
+// times in a large text.
 void print_at(const link_session& session, uint32_t where, const std::string& message,
-              void (*print)(std::string_view, int64_t, const std::string&, const std::string&,
-                            bool)) {
+              void (*print)(std::string_view, int64_t, const std::string&, const std::string&, bool,
+                            const vesk::line_index*)) {
   if (session.texts.empty()) return;
   const bool color = session.options.color;
-  for (const link_error::step& s : session.texts.chain())
-    vesk::printContextIndex(s.lead, s.data, s.where, s.origin, color);
+  session.texts.print_chain(color);
   const source& s = session.texts.innermost();
-  print(s.text, where, message, s.name, color);
+  print(s.text, where, message, s.name, color, &s.lines());
 }
 
 }  // namespace
 
-void warn_at(const link_session& session, uint32_t where, const std::string& message) {
-  print_at(session, where, message, vesk::printWarningIndex);
+void warn_at(link_session& session, uint32_t where, const std::string& message) {
+  if (!session.options.werror) return print_at(session, where, message, vesk::printWarningIndex);
+  print_at(session, where, message, vesk::printErrorIndex);
+  session.warnings_failed++;
 }
 
 void note_at(const link_session& session, uint32_t where, const std::string& message) {

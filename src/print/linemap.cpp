@@ -9,6 +9,7 @@
 
 #include "parse.hpp"
 #include "printer.hpp"
+#include "vesk/error.hpp"
 #include "vesk/text.hpp"
 
 bool line_map::recording() const { return !sources.empty() && !sources.back().held; }
@@ -146,7 +147,7 @@ std::string where_in_map(const std::string& path, uint64_t line) {
   size_t colon = entry.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == entry.size() ||
       entry.find_first_not_of("0123456789", colon + 1) != std::string::npos)
-    throw std::runtime_error(strf("%s:%llu: not a line map entry: '%s'", path.c_str(),
-                                  static_cast<unsigned long long>(line), entry.c_str()));
+    throw vesk::file_line_error(strf("%s:%llu: not a line map entry: '%s'", path.c_str(),
+                                     static_cast<unsigned long long>(line), entry.c_str()));
   return entry;
 }

@@ -41,6 +41,7 @@ complete_ "$(printf '%s\n' $names | LC_ALL=C sort | paste -sd ' ')" -
 
 complete_ "--color" --col
 complete_ "--depfile" -m --dep
+complete_ "--werror" --we
 complete_ "always auto never" --color ''
 complete_ "always" --color al
 complete_ "always auto never" --color =                # "--color=" as bash splits it

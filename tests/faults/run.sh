@@ -69,10 +69,10 @@ links() {
 echo 'echo ok' >ok.sh
 
 # Input files.
-row "missing file" 1 "Cannot open stream to 'missing.sh': No such file or directory" "$bin" missing.sh
+row "missing file" 1 "shlink: Cannot open stream to 'missing.sh': No such file or directory" "$bin" missing.sh
 mkdir dir.sh
-row "directory" 1 "Cannot read 'dir.sh': Is a directory" "$bin" dir.sh
-row "directory, -C" 1 "Cannot read 'dir.sh': Is a directory" "$bin" -C dir.sh
+row "directory" 1 "shlink: Cannot read 'dir.sh': Is a directory" "$bin" dir.sh
+row "directory, -C" 1 "shlink: Cannot read 'dir.sh': Is a directory" "$bin" -C dir.sh
 echo 'echo secret' >secret.sh
 chmod 000 secret.sh
 if ((EUID != 0)); then
@@ -93,7 +93,7 @@ links "100 MiB file" big.sh "$bin" big.sh
 links "100 MiB file, minimized" big.sh "$bin" -m big.sh
 rm big.sh
 truncate -s 3G huge.sh  # sparse: too long for the parser's indices, refused before reading
-row "3 GiB file" 1 "Cannot read 'huge.sh': File too large" "$bin" huge.sh
+row "3 GiB file" 1 "shlink: Cannot read 'huge.sh': File too large" "$bin" huge.sh
 rm huge.sh
 printf 'echo a\0b\n' >nul.sh
 row "NUL byte" 1 "nul.sh:1:7: error: Unexpected NUL character" "$bin" nul.sh
@@ -102,7 +102,7 @@ printf 'echo a\n' >nonl.out
 links "no final newline" nonl.out "$bin" nonl.sh
 
 # Controls in file names and lines are shown escaped; the caret counts the escapes.
-row "control characters in a missing file's name" 1 "Cannot open stream to 'a\x1b[2Jb\r.sh'" \
+row "control characters in a missing file's name" 1 "shlink: Cannot open stream to 'a\x1b[2Jb\r.sh'" \
 	"$bin" $'a\e[2Jb\r.sh'
 printf 'echo \e]0;title\a )\n' >$'t\x7fitle.sh'
 row "control characters in a parse error" 1 "t\x7fitle.sh:1:17: error: Unexpected token: ')'" \

@@ -98,14 +98,14 @@ no_temp "failure" build
 for i in $(seq 2000); do echo "echo line $i"; done >proj/big.sh
 err=$(ulimit -f 4; trap '' XFSZ; "$bin" -o build/app.sh proj/big.sh 2>&1)
 expect_eq "status of a failed write" 1 $?
-[[ $err == "Cannot write '$tmp/build/app.sh': File too large" ]] || fail "failed write message: $err"
+[[ $err == "shlink: Cannot write '$tmp/build/app.sh': File too large" ]] || fail "failed write message: $err"
 expect_eq "output after a failed write" old "$(cat build/app.sh)"
 no_temp "failed write" build
 
 # An output folder that does not exist is an error, and nothing is written.
 err=$("$bin" -o nowhere/app.sh proj/main.sh 2>&1)
 expect_eq "status for a missing folder" 1 $?
-[[ $err == "Cannot create a file beside '$tmp/nowhere/app.sh': No such file or directory" ]] ||
+[[ $err == "shlink: Cannot create a file beside '$tmp/nowhere/app.sh': No such file or directory" ]] ||
 	fail "missing folder message: $err"
 
 # Standard input as the main script: it is no dependency.
@@ -268,6 +268,33 @@ expect_eq "the script after the failures" old "$(cat t/app.sh)"
 expect_eq "the line map after the failures" old-map "$(cat t/app.map)"
 expect_run "--line-map onto the output" 1 "" "line map 't/app.sh' is the same as output file 't/app.sh'" t \
 	$'app.map f 644 \napp.sh f 754 ' -- "$bin" -o t/app.sh --line-map t/app.sh proj/main.sh
+rm -r t
+
+# --werror: a warning fails the link, and no output is written or replaced.
+mkdir t
+printf 'echo w\n%%inclde x.sh\n' >proj/warns.sh
+printf 'echo crlf\r\n' >proj/lib/crlf.sh
+printf '%%include lib/crlf.sh\n' >proj/crlf.sh
+echo old >t/app.sh
+echo old-deps >t/app.d
+echo old-map >t/app.map
+werror=$'app.d f 644 \napp.map f 644 \napp.sh f 644 '
+for script in warns crlf; do
+	expect_run "--werror, $script.sh, -o, --depfile and --line-map" 1 "" \
+		"shlink: warnings are treated as errors (--werror)" t "$werror" -- \
+		"$bin" --werror -o t/app.sh --depfile t/app.d --line-map t/app.map "proj/$script.sh"
+	expect_run "--werror, $script.sh, standard output" 1 "" "error: " t "$werror" -- \
+		"$bin" --werror --line-map t/app.map "proj/$script.sh"
+	expect_run "--werror, $script.sh, -M" 1 "" "error: " t "$werror" -- \
+		"$bin" --werror -M -o t/app.sh "proj/$script.sh"
+	expect_run "--werror, $script.sh, a new -o file" 1 "" "error: " t "$werror" -- \
+		"$bin" --werror -o t/new.sh --line-map t/new.map "proj/$script.sh"
+done
+expect_eq "the files after --werror" "old old-deps old-map" "$(cat t/app.sh t/app.d t/app.map | paste -sd ' ')"
+expect_run "--werror, the same files without it" 0 "" "warning: " t \
+	$'app.d f 644 \napp.map f 644 \napp.sh f 644 ' -- \
+	"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/warns.sh
+expect_eq "the script without --werror" $'echo w\n%inclde x.sh' "$(cat t/app.sh)"
 rm -r t
 
 if ((failures)); then echo "output: $failures failed"; exit 1; fi

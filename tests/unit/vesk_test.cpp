@@ -596,6 +596,31 @@ TEST(VeskError, PrintErrorIndex) {
     testing::internal::CaptureStderr();
     vesk::printErrorIndex(c.text, c.index, c.message, "f.sh");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+    // The text's index of lines places the message alike.
+    vesk::line_index lines(c.text);
+    testing::internal::CaptureStderr();
+    vesk::printErrorIndex(c.text, c.index, c.message, "f.sh", false, &lines);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+  }
+}
+
+TEST(VeskError, LineIndex) {
+  struct Case {
+    std::string text;
+    size_t at;
+    size_t number;
+    size_t start;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 1, 0},        {"abc", 2, 1, 0},        {"abc", 3, 1, 0},        {"ab\ncd", 2, 1, 0},
+      {"ab\ncd", 3, 2, 3},  {"ab\n", 3, 2, 3},       {"\n\n\nx", 0, 1, 0},    {"\n\n\nx", 2, 3, 2},
+      {"\n\n\nx", 3, 4, 3}, {"a\r\nb\r\n", 5, 2, 3}, {"a\r\nb\r\n", 6, 3, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.at));
+    vesk::line_index::line l = vesk::line_index(c.text).line_of(c.at);
+    EXPECT_EQ(l.number, c.number);
+    EXPECT_EQ(l.start, c.start);
   }
 }
 
@@ -742,6 +767,10 @@ TEST(VeskError, PrintContextIndex) {
     SCOPED_TRACE(c.expected);
     testing::internal::CaptureStderr();
     vesk::printContextIndex("In file included from", c.text, c.index, "m.sh", c.color);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+    vesk::line_index lines(c.text);
+    testing::internal::CaptureStderr();
+    vesk::printContextIndex("In file included from", c.text, c.index, "m.sh", c.color, &lines);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
   }
 }

@@ -1,0 +1,2 @@
+echo a
+%include lib.sh

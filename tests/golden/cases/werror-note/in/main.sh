@@ -1,0 +1,2 @@
+. /etc/os-release
+echo ok

@@ -1,0 +1,3 @@
+. ./missing.sh
+%include lib.sh
+echo main

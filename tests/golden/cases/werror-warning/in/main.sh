@@ -1,0 +1,3 @@
+%inclde foo
+echo ok
+%resolv echo
