@@ -17,20 +17,19 @@ struct linked {
 
 // The text linked as the main script of a session of its own.
 std::string link_text(const std::string& text, bool minimize, line_map* map,
-                      const std::string& name = "m.sh", bool bash = false) {
-  link_options options;
+                      const std::string& name = "m.sh", const link_options& other = {}) {
+  link_options options = other;
   options.minimize = minimize;
-  options.bash = bash;
   link_session session(options);
   session.map = map;
   source_scope scope(session, source_scope::main, name, text);
   return linker(session).link_script(scope);
 }
 
-linked link_mapped(const std::string& text, bool minimize, bool bash = false) {
+linked link_mapped(const std::string& text, bool minimize, const link_options& other = {}) {
   line_map map;
   linked result;
-  result.out = link_text(text, minimize, &map, "m.sh", bash);
+  result.out = link_text(text, minimize, &map, "m.sh", other);
   result.map = map.text(result.out);
   return result;
 }
@@ -97,10 +96,30 @@ TEST(LineMap, BashCompounds) {
       // A here-document body waits for the line of "do", which stays on the line of "for".
       {"cat <<E && for i in a; do b; done\nx\nE\nc\n", "1 2 3 1 1 4", "1 2 3 1 4"},
   };
+  link_options bash;
+  bash.bash = true;
   for (const Case& c : cases) {
     for (bool minimize : {false, true}) {
       SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
-      linked l = link_mapped(c.text, minimize, true);
+      linked l = link_mapped(c.text, minimize, bash);
+      EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
+    }
+  }
+}
+
+// The comment lines kept at the head of the script map to their own lines.
+TEST(LineMap, KeptHeader) {
+  const Case cases[] = {
+      {"#!/bin/sh\n# a\n  # b\nx\n# c\ny\n", "1 2 3 4 6", "1 2 3 4 6"},
+      {"# a\n\n# b\nx\n", "1 4", "1 4"},
+      {"x\n# a\n", "1", "1"},
+  };
+  link_options keep;
+  keep.keep_header = true;
+  for (const Case& c : cases) {
+    for (bool minimize : {false, true}) {
+      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
+      linked l = link_mapped(c.text, minimize, keep);
       EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
     }
   }
