@@ -379,7 +379,7 @@ void printer::put_compound(const block& blk) {
     if (!alone) put(' ');
     // The newline after the words of a "for" is no place for a body: bash
     // reads one there, dash does not. With bodies waiting, "do" follows on
-    // the line, and they follow the line of "do".
+    // the line, and they follow the first line end after it.
     if (k == 0 && is_loop_word(word) && lists.size() == 1 && pending_->size() > 0) {
       put_list(lists[0], false, true);
       joined = true;
