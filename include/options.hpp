@@ -10,10 +10,11 @@
 
 /// What one link is asked to do.
 struct link_options {
-  bool minimize = false;                    ///< -m: as little white space as the syntax allows
-  bool bash = false;                        ///< --bash: read the whole bash language
-  bool inline_source = false;               ///< --inline-source: inline what `source` and `.` read
-  bool stay = false;                        ///< -C: don't change into the script's directory
+  bool minimize = false;       ///< -m: as little white space as the syntax allows
+  bool bash = false;           ///< --bash: read the whole bash language
+  bool inline_source = false;  ///< --inline-source: inline what `source` and `.` read
+  bool keep_header = false;    ///< --keep-header: the main script's leading comment lines kept
+  bool stay = false;           ///< -C: don't change into the script's directory
   std::vector<std::string> search_folders;  ///< -I, in order
   std::string output;                       ///< -o as given; empty or "-": standard output
   std::string depfile;                      ///< --depfile; empty: none

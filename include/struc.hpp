@@ -130,6 +130,8 @@ struct compound_parts {
   /// that opens a part with the lists of that part, the closing word last with
   /// none. A word that stood alone on its line holds that line's newline.
   tree_vector<std::pair<std::string, tree_vector<condlist>>> clauses;
+  /// The byte index in its text of each word of `clauses`, where the parser read them.
+  tree_vector<uint32_t> clause_at;
   /// For a function whose body is not a brace group, that body; for a
   /// coprocess after a '|', its compound command.
   tree_vector<block> body;

@@ -24,6 +24,7 @@ vesk::option_set program_options() {
           vesk::option("bash", false, "Read the whole bash language", "arg"),
           vesk::option("inline-source", false, "Inline the files that source and . read", "arg"),
           vesk::option("werror", false, "Make every warning an error", "arg"),
+          vesk::option("keep-header", false, "Keep the main script's leading comment lines", "arg"),
           vesk::option("version", false, "Print the version", "arg"));
   return set;
 }
@@ -69,6 +70,7 @@ link_options read_link_options(vesk::option_set& set, bool stderr_terminal) {
   to.minimize = set.find('m')->activated;
   to.bash = set.find("bash")->activated;
   to.inline_source = set.find("inline-source")->activated;
+  to.keep_header = set.find("keep-header")->activated;
   to.stay = set.find('C')->activated;
   to.werror = set.find("werror")->activated;
   return to;

@@ -3,10 +3,12 @@
 // nested in the one that writes the command.
 #include "link.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "inline_source.hpp"
 #include "linemap.hpp"
@@ -167,16 +169,39 @@ void linker::put_text_lists(printer& out, const tree_vector<condlist>& lists, bo
   }
 }
 
+namespace {
+
+// Writes the main script's #! line and, when kept, the comment lines that
+// follow it (or start the text) up to the first line that is no comment, each
+// as it is and marked at its own line.
+void put_head(printer& out, const link_session& session, const std::string& text,
+              const std::string& shebang) {
+  if (!shebang.empty()) {
+    out.put(shebang);
+    out.put('\n');
+  }
+  if (!session.options.keep_header) return;
+  std::string_view rest(text);
+  for (size_t at = shebang.empty() ? 0 : shebang.size() + 1; at < rest.size();) {
+    size_t end = std::min(rest.find('\n', at), rest.size());
+    size_t first = rest.find_first_not_of(" \t", at);
+    if (first >= end || rest[first] != '#') return;
+    command_mark line(session.map, out, static_cast<uint32_t>(at));
+    out.put(rest.substr(at, end - at));
+    out.put('\n');
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
 std::string linker::link_whole(const source_scope& scope) {
   whole_ = true;
   block tree = scope.parse();
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   // The output is about as long as the source.
   out.reserve(scope.text().size());
-  if (!tree.shebang.empty()) {
-    out.put(tree.shebang);
-    out.put('\n');
-  }
+  put_head(out, session_, scope.text(), tree.shebang);
   put_text_lists(out, tree.cls, true);
   return out.take_text();
 }
@@ -275,10 +300,7 @@ std::string linker::link_script(const source_scope& scope) {
   out.reserve(text.size());
   {
     command_mark first(session_.map, out, 0);
-    if (!in.shebang().empty()) {
-      out.put(in.shebang());
-      out.put('\n');
-    }
+    put_head(out, session_, text, in.shebang());
     // Writing is a level of nesting as for any body; reading is not.
     put_fed_lists(session_, out, in, scope, true, session_.options.inline_source);
   }

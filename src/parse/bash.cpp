@@ -67,11 +67,18 @@ uint32_t parser::read_part(uint32_t start, std::initializer_list<const char*> cl
   return p;
 }
 
-// The lists of a part from `after`, the index after its word `word`.
-uint32_t parser::part_after(block& blk, const char* word, uint32_t after,
+// A part of `blk` opened or closed by `word` at `at`, with no lists yet.
+parser::clause& parser::add_clause(block& blk, const char* word, uint32_t at) {
+  compound_parts& parts = blk.add_parts();
+  parts.clause_at.push_back(at);
+  return parts.clauses.emplace_back(word, tree_vector<condlist>());
+}
+
+// The lists of a part from `after`, the index after its word `word` at `at`.
+uint32_t parser::part_after(block& blk, const char* word, uint32_t at, uint32_t after,
                             std::initializer_list<const char*> closers, uint32_t open,
                             const char* expected) {
-  clause& part = blk.add_parts().clauses.emplace_back(word, tree_vector<condlist>());
+  clause& part = add_clause(blk, word, at);
   uint32_t next = skip_set(after, blanks);
   if (next < size && (in[next] == '\n' || in[next] == '#')) part.first += '\n';
   return read_part(after, closers, part, open, expected);
@@ -81,7 +88,7 @@ uint32_t parser::part_after(block& blk, const char* word, uint32_t after,
 uint32_t parser::add_part(block& blk, const char* word, uint32_t at,
                           std::initializer_list<const char*> closers, uint32_t open,
                           const char* expected) {
-  return parser::part_after(blk, word, reserved_after(word, at), closers, open, expected);
+  return parser::part_after(blk, word, at, reserved_after(word, at), closers, open, expected);
 }
 
 // "if ... then ... [elif ... then ...] [else ...] fi" from `at`.
@@ -97,7 +104,7 @@ std::pair<block, uint32_t> parser::parse_if(uint32_t at) {
     if (reserved_at("else", p)) p = add_part(blk, "else", p, {"fi"}, at, "fi");
     break;
   }
-  blk.add_parts().clauses.emplace_back("fi", tree_vector<condlist>());
+  add_clause(blk, "fi", p);
   return {std::move(blk), reserved_after("fi", p)};
 }
 
@@ -105,7 +112,7 @@ std::pair<block, uint32_t> parser::parse_if(uint32_t at) {
 uint32_t parser::parse_do(block& blk, uint32_t p, uint32_t at) {
   if (!reserved_at("do", p)) fail("Expecting 'do'", p);
   p = add_part(blk, "do", p, {"done"}, at, "done");
-  blk.add_parts().clauses.emplace_back("done", tree_vector<condlist>());
+  add_clause(blk, "done", p);
   return reserved_after("done", p);
 }
 
@@ -152,13 +159,13 @@ std::pair<block, uint32_t> parser::parse_for(const char* word, uint32_t at) {
   }
   condlist list;
   list.pls.emplace_back().cmds.push_back(std::move(header));
-  clause& head = blk.add_parts().clauses.emplace_back(word, tree_vector<condlist>());
+  clause& head = add_clause(blk, word, at);
   head.second.push_back(std::move(list));
   p = skip_unread(end);
   if (p >= size) fail("Expecting 'do'", at);
   if (reserved_at("{", p)) {
     p = add_part(blk, "{", p, {"}"}, at, "}");
-    blk.add_parts().clauses.emplace_back("}", tree_vector<condlist>());
+    add_clause(blk, "}", p);
     return {std::move(blk), p + 1};
   }
   p = parse_do(blk, p, at);
@@ -178,8 +185,8 @@ std::pair<block, uint32_t> parser::parse_function_word(uint32_t at) {
     // words: the brace's lists at the depth of the function.
     block blk = compound();
     std::string word = "function " + name.raw + " {";
-    uint32_t p = part_after(blk, word.c_str(), end + 1, {"}"}, at, "}");
-    blk.add_parts().clauses.emplace_back("}", tree_vector<condlist>());
+    uint32_t p = part_after(blk, word.c_str(), at, end + 1, {"}"}, at, "}");
+    add_clause(blk, "}", p);
     return {std::move(blk), p + 1};
   }
   auto [fn, fn_end] = parse_function(end);

@@ -238,7 +238,8 @@ class parser {
   bool any_reserved_at(std::initializer_list<const char*> words, uint32_t at);
   uint32_t read_part(uint32_t start, std::initializer_list<const char*> closers, clause& part,
                      uint32_t open, const char* expected);
-  uint32_t part_after(block& blk, const char* word, uint32_t after,
+  clause& add_clause(block& blk, const char* word, uint32_t at);
+  uint32_t part_after(block& blk, const char* word, uint32_t at, uint32_t after,
                       std::initializer_list<const char*> closers, uint32_t open,
                       const char* expected);
   uint32_t add_part(block& blk, const char* word, uint32_t at,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "linemap.hpp"
@@ -46,6 +47,14 @@ bool ends_with_loop_words(const condlist& cl) {
   const block& last = cl.pls.back().cmds.back();
   if (last.type != block::cmd || last.args.args.empty()) return false;
   return is_loop_word(last.args.args[0].raw);
+}
+
+// Whether the word of a compound's part opens a body: "then", "else", "do",
+// "{" and "function NAME {".
+bool opens_body(std::string_view word) {
+  if (!word.empty() && word.back() == '{') return true;
+  const reserved_word* reserved = find_reserved(word);
+  return reserved != nullptr && reserved->body;
 }
 
 }  // namespace
@@ -345,30 +354,45 @@ void printer::put_group(const block& blk) {
   put('}');
 }
 
-// A compound of reserved words as the smaller grammar writes those words: each
-// part's word before its first list, its later lists on lines of their own at
-// the same depth, the closing word on a line of its own.
+// A compound of reserved words. Minimized, as the smaller grammar writes those
+// words: each part's word before its first list, its later lists on lines of
+// their own, the closing word on a line of its own. Indented, each word starts
+// a line at the compound's depth; a condition or a loop's words follow their
+// word on its line, and the other lists of a part, a body's all, stand one
+// level deeper on lines of their own.
 void printer::put_compound(const block& blk) {
+  const compound_parts& parts = blk.parts();
   bool joined = false;  // the last part's list ended with "; "
-  for (size_t k = 0; k < blk.parts().clauses.size(); k++) {
-    const auto& [word, lists] = blk.parts().clauses[k];
+  for (size_t k = 0; k < parts.clauses.size(); k++) {
+    const auto& [word, lists] = parts.clauses[k];
+    bool alone = word.back() == '\n';  // the word stood alone on its line
+    std::string_view text = std::string_view(word).substr(0, word.size() - (alone ? 1 : 0));
+    // A word that starts a line maps to its own line of the source.
+    bool placed = k > 0 && !joined && k < parts.clause_at.size();
+    command_mark mark(placed ? map_ : nullptr, *this, placed ? parts.clause_at[k] : 0);
     if (k > 0 && !joined) indent();
     joined = false;
-    bool alone = word.back() == '\n';  // the word stood alone on its line
-    put(std::string_view(word).substr(0, word.size() - (alone ? 1 : 0)));
+    alone = alone || (!settings_.minimize && opens_body(text));
+    put(text);
     if (alone) end_line();
     if (lists.empty()) continue;
     if (!alone) put(' ');
     // The newline after the words of a "for" is no place for a body: bash
     // reads one there, dash does not. With bodies waiting, "do" follows on
-    // the line, and they follow the line of its first list.
+    // the line, and they follow the first line end after it.
     if (k == 0 && is_loop_word(word) && lists.size() == 1 && pending_->size() > 0) {
       put_list(lists[0], false, true);
       joined = true;
       continue;
     }
     body_start start = start_body();
-    put_lists(lists, alone);
+    level_scope level(*this);
+    list_writer writer(*this, alone);
+    std::optional<deeper> inner;
+    for (size_t n = 0; n < lists.size(); n++) {
+      if (!settings_.minimize && !inner && (alone || n > 0)) inner.emplace(*this);
+      writer.put(lists[n], n + 1 < lists.size() ? &lists[n + 1] : nullptr, n + 2 == lists.size());
+    }
     fill_empty(start, ":\n", alone);
   }
 }

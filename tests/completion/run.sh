@@ -53,6 +53,7 @@ complete_ "lib/a.sh" -o x.sh --depfile = lib/
 complete_ "lib main.sh my file.sh" ''                  # the script operand
 complete_ "main.sh my file.sh" -m --bash m
 complete_ "main.sh" --color always ma                  # a value, then the operand
+complete_ "--keep-header" -m --keep
 
 echo "completion: $passed passed, $failed failed"
 ((failed == 0))

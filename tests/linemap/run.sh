@@ -127,5 +127,43 @@ done
 "$bin" --line-map out/abs.map "$tmp/src/main.sh" >/dev/null
 [[ $(sed -n 1p out/abs.map) == "$tmp/src/main.sh:1" ]] || fail "an absolute operand: $(sed -n 1p out/abs.map)"
 
+# With --bash the compounds of reserved words are the shell's own, their
+# bodies indented: the commands in them map back in both modes, and so do the
+# redirections after "done" and "fi", which bash reports at the line of that
+# word and dash at the compound's first line.
+cat >src/compounds.sh <<'SCRIPT'
+if true; then fail_if_body; fi
+while true; do fail_while_body; break; done
+for i in 1; do
+	fail_for_body
+done
+if fail_condition; then :; else fail_else_body; fi
+f() { until true; do :; done; fail_after_until; }
+f
+while false # dash: fail_done_redirect
+do :; done >/nonexistent/fail_done_redirect
+if true # dash: fail_fi_redirect
+then :
+fi >/nonexistent/fail_fi_redirect
+SCRIPT
+names=$(grep -o 'fail_[a-z_]*' src/compounds.sh | sort -u)
+for opts in --bash "--bash -m"; do
+	# shellcheck disable=SC2086
+	"$bin" $opts -o out/c.sh --line-map out/c.map src/compounds.sh || { fail "$opts: link failed"; continue; }
+	for shell in dash bash; do
+		reported=$("$shell" out/c.sh 2>&1 >/dev/null |
+			sed -nE 's/^out\/c\.sh: (line )?([0-9]+): (.*\/)?(fail_[a-z_]+)[: ].*/\2 \4/p')
+		for name in $names; do
+			line=$(awk -v n="$name" '$2 == n { print $1; exit }' <<<"$reported")
+			[[ -n $line ]] || { fail "$shell $opts: $name not reported"; continue; }
+			got=$("$bin" --where out/c.map "$line")
+			want=$(grep -nE -- "# $shell: $name\$" src/compounds.sh | cut -d: -f1)
+			[[ -n $want ]] || want=$(grep -nE -- "^[^#]*\<$name\>" src/compounds.sh | head -n1 | cut -d: -f1)
+			[[ $got == "src/compounds.sh:$want" ]] ||
+				fail "$shell $opts: $name at line $line maps to $got, wanted src/compounds.sh:$want"
+		done
+	done
+done
+
 if ((failures)); then echo "linemap: $failures failed"; exit 1; fi
 echo "linemap: every reported line maps back, in dash and bash, both modes"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README tells only what anyone can run:
 # - each block after a line "<!-- example: NAME -->" runs its "$ " lines in a
-#   copy of tests/readme/NAME/, with shlink on the PATH, and prints (standard
+#   copy of tests/readme/NAME/ (or an empty folder), with shlink on the PATH, and prints (standard
 #   output and error together) the lines the block shows after them;
 # - the Debian packages of its table of prerequisites are those that .ci/run
 #   installs;
@@ -25,8 +25,8 @@ ln -s "$bin" "$tmp/bin/shlink"
 examples=0
 while IFS= read -r name; do
 	examples=$((examples + 1))
-	[[ -d $here/$name ]] || { fail "example $name: no folder tests/readme/$name"; continue; }
-	cp -a "$here/$name" "$tmp/$name"
+	# An example that reads no file runs in an empty folder.
+	if [[ -d $here/$name ]]; then cp -a "$here/$name" "$tmp/$name"; else mkdir "$tmp/$name"; fi
 	want="" got=""
 	while IFS= read -r line; do
 		if [[ $line == '$ '* ]]; then

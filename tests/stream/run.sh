@@ -27,7 +27,7 @@ fi
 
 status=0
 for flags in "" "--minimize" "--bash" "--bash --minimize" "--inline-source" \
-	"--inline-source --bash --minimize"; do
+	"--inline-source --bash --minimize" "--keep-header"; do
 	# shellcheck disable=SC2086
 	"$same" $flags "${files[@]}" || status=1
 done

@@ -4,7 +4,7 @@
 // the same for a main script that only includes it, and so links it as an
 // included file (and a sourced one with --inline-source).
 //
-//   same_link [--bash] [--minimize] [--inline-source] FILE...
+//   same_link [--bash] [--minimize] [--inline-source] [--keep-header] FILE...
 //
 // Each link is a session of its own, run from the main script's directory.
 #include <fcntl.h>
@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
       options.minimize = true;
     else if (word == "--inline-source")
       options.inline_source = true;
+    else if (word == "--keep-header")
+      options.keep_header = true;
     else
       files.push_back(word);
   }
@@ -168,8 +170,9 @@ int main(int argc, char** argv) {
     }
     if (!same) differ++;
   }
-  std::printf("same_link%s%s%s: %zu of %zu scripts differ\n", options.bash ? " --bash" : "",
+  std::printf("same_link%s%s%s%s: %zu of %zu scripts differ\n", options.bash ? " --bash" : "",
               options.minimize ? " --minimize" : "",
-              options.inline_source ? " --inline-source" : "", differ, files.size());
+              options.inline_source ? " --inline-source" : "",
+              options.keep_header ? " --keep-header" : "", differ, files.size());
   return differ == 0 ? 0 : 1;
 }

@@ -17,8 +17,8 @@ struct linked {
 
 // The text linked as the main script of a session of its own.
 std::string link_text(const std::string& text, bool minimize, line_map* map,
-                      const std::string& name = "m.sh") {
-  link_options options;
+                      const std::string& name = "m.sh", const link_options& other = {}) {
+  link_options options = other;
   options.minimize = minimize;
   link_session session(options);
   session.map = map;
@@ -26,10 +26,10 @@ std::string link_text(const std::string& text, bool minimize, line_map* map,
   return linker(session).link_script(scope);
 }
 
-linked link_mapped(const std::string& text, bool minimize) {
+linked link_mapped(const std::string& text, bool minimize, const link_options& other = {}) {
   line_map map;
   linked result;
-  result.out = link_text(text, minimize, &map);
+  result.out = link_text(text, minimize, &map, "m.sh", other);
   result.map = map.text(result.out);
   return result;
 }
@@ -79,6 +79,48 @@ TEST(LineMap, BothModes) {
       EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
       EXPECT_EQ(std::count(l.map.begin(), l.map.end(), '\n'),
                 std::count(l.out.begin(), l.out.end(), '\n') + (l.out.back() != '\n'));
+    }
+  }
+}
+
+// With --bash, each word of a compound that starts a line maps to its own
+// line, where bash reports the compound's redirections; its body's commands
+// map to theirs.
+TEST(LineMap, BashCompounds) {
+  const Case cases[] = {
+      {"if a; then b; fi\n", "1 1 1 1", "1 1 1"},
+      {"while false; do\n  x\ndone >f\n", "1 1 2 3", "1 1 2 3"},
+      {"if a\nthen\n  b\nelse c\nfi\nd\n", "1 2 3 4 4 5 6", "1 2 3 4 5 6"},
+      {"function f {\n  x\n}\n", "1 2 3", "1 2 3"},
+      {"for i in a\ndo\n  if b\n  then\n    c\n  fi\ndone\n", "1 2 3 4 5 6 7", "1 2 3 4 5 6 7"},
+      // A here-document body waits for the line of "do", which stays on the line of "for".
+      {"cat <<E && for i in a; do b; done\nx\nE\nc\n", "1 2 3 1 1 4", "1 2 3 1 4"},
+  };
+  link_options bash;
+  bash.bash = true;
+  for (const Case& c : cases) {
+    for (bool minimize : {false, true}) {
+      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
+      linked l = link_mapped(c.text, minimize, bash);
+      EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
+    }
+  }
+}
+
+// The comment lines kept at the head of the script map to their own lines.
+TEST(LineMap, KeptHeader) {
+  const Case cases[] = {
+      {"#!/bin/sh\n# a\n  # b\nx\n# c\ny\n", "1 2 3 4 6", "1 2 3 4 6"},
+      {"# a\n\n# b\nx\n", "1 4", "1 4"},
+      {"x\n# a\n", "1", "1"},
+  };
+  link_options keep;
+  keep.keep_header = true;
+  for (const Case& c : cases) {
+    for (bool minimize : {false, true}) {
+      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
+      linked l = link_mapped(c.text, minimize, keep);
+      EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
     }
   }
 }

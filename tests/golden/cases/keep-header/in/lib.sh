@@ -1,0 +1,3 @@
+#!/bin/sh
+# An included file's header is dropped.
+echo "$x"
