@@ -39,6 +39,8 @@ class text_stack {
     std::string text;
     std::string key;
     uint32_t at = 0;  ///< the linker command being expanded in this text
+    // The line that holds byte `counted`, counted on from there for a later byte.
+    uint32_t counted = 0, line = 1;
   };
 
   /// How many texts are open inside the outermost one.
@@ -52,7 +54,10 @@ class text_stack {
   /// The commands that opened the texts above the outermost one.
   std::vector<link_error::step> chain() const;
 
+  /// "NAME:LINE" of the linker command being expanded in the innermost text.
+  std::string command_place();
   bool empty() const { return texts_.empty(); }
+  const text& outermost() const { return texts_.front(); }
   text& innermost() { return texts_.back(); }
   const text& innermost() const { return texts_.back(); }
   void push(text t) { texts_.push_back(std::move(t)); }

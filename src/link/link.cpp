@@ -518,6 +518,20 @@ void linker::expand_file(text_writer& out, const std::string& path, const std::s
     out.add(scope);
 }
 
+// Warns that the file `path`, with the canonical path `key`, which a %include
+// at `where` names, is left out there since it was included before.
+void linker::warn_left_out(const std::string& path, const std::string& key, const site& where) {
+  std::string name = "'" + session_.places.shown(path) + "'";
+  std::string at = session_.registry.included_at(key);
+  if (key == session_.texts.outermost().key)
+    name += " is the main script";
+  else if (!at.empty())
+    name += " was included already, at " + at + ",";
+  else
+    name += " was included already";
+  warn_at(session_, where.pos, name + " and is left out here; '%include -f' includes it again");
+}
+
 namespace {
 
 // What makes a text one word for -s (single quotes, which win) or -d (double
@@ -553,7 +567,12 @@ std::string linker::include(std::vector<std::string> words, const site& where, p
   for (const std::string& path : paths) {
     // A forced raw text is neither recorded nor expanded: it needs no key.
     std::string key = raw && force ? "" : session_.places.canonical(path, session_.memo);
-    if (!force && !session_.registry.add_include(key)) continue;
+    if (!force && !session_.registry.add_include(key, session_.texts.command_place())) {
+      // Left out where a text was wanted as a value, the command most likely expects it.
+      if (c.single_quoted || c.double_quoted || where.word != nullptr)
+        warn_left_out(path, key, where);
+      continue;
+    }
     if (raw) {
       std::string text = read_file(session_, path);
       refuse_nul(session_, source_scope::included, path, text);

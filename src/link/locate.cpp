@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "linemap.hpp"
@@ -44,6 +45,19 @@ std::string text_stack::innermost_file() const {
   for (auto s = texts_.rbegin(); s != texts_.rend(); ++s)
     if (s->how != resolved) return s->path;
   return "";
+}
+
+std::string text_stack::command_place() {
+  source& s = texts_.back();
+  // Commands are expanded in the order of their text: count on from the last.
+  if (s.at < s.counted) {
+    s.counted = 0;
+    s.line = 1;
+  }
+  const char* text = s.text.data();
+  s.line += static_cast<uint32_t>(std::count(text + s.counted, text + s.at, '\n'));
+  s.counted = s.at;
+  return s.name + ":" + std::to_string(s.line);
 }
 
 namespace {
