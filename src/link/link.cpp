@@ -568,7 +568,7 @@ std::string linker::include(std::vector<std::string> words, const site& where, p
     // A forced raw text is neither recorded nor expanded: it needs no key.
     std::string key = raw && force ? "" : session_.places.canonical(path, session_.memo);
     if (!force && !session_.registry.add_include(key, session_.texts.command_place())) {
-      // Left out where a text was wanted as a value, the command most likely expects it.
+      // Where the text was wanted as a value, an empty one is most likely a slip.
       if (c.single_quoted || c.double_quoted || where.word != nullptr)
         warn_left_out(path, key, where);
       continue;
@@ -608,9 +608,10 @@ bool expands_at(const std::string& text, size_t at) {
 
 }  // namespace
 
-// Warns where the output of a %resolve, not parsed, would not stand as the text it is: in
-// place of a substitution, unquoted or inside double quotes, where the shell
-// would read some of it as code; with -d, where it expands when the script runs.
+// Warns where the output of a %resolve, not parsed, would not stand as the
+// text it is: in place of a substitution, unquoted or inside double quotes,
+// where the shell would read some of it as code; with -d, where it expands
+// when the script runs.
 void linker::check_resolved(const std::string& out, const resolve_command& c, const site& where) {
   // Output parsed as shell code is code on purpose.
   if (c.parse) return;
