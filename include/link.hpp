@@ -12,6 +12,7 @@
 class block;
 class condlist;
 class source_scope;
+struct resolve_command;
 struct link_session;
 
 /// Writes the texts of one session, handed each command by its printers.
@@ -60,6 +61,8 @@ class linker final : public command_linker {
   void put_text_lists(printer& out, const tree_vector<condlist>& lists, bool indent_first);
   std::string include(std::vector<std::string> words, const site& where, printer& out);
   std::string resolve(std::vector<std::string> words, const site& where, printer& out);
+  void warn_left_out(const std::string& path, const std::string& key, const site& where);
+  void check_resolved(const std::string& out, const resolve_command& c, const site& where);
   void expand_file(text_writer& out, const std::string& path, const std::string& key,
                    const std::function<std::string(const std::string&)>& quote);
 

@@ -61,7 +61,10 @@ class text_stack {
   /// Prints those commands, outermost first, as "LEAD ORIGIN:LINE:".
   void print_chain(bool color) const;
 
+  /// "NAME:LINE" of the linker command being expanded in the innermost text.
+  std::string command_place();
   bool empty() const { return texts_.empty(); }
+  const text& outermost() const { return texts_.front(); }
   text& innermost() { return texts_.back(); }
   const text& innermost() const { return texts_.back(); }
   void push(text t) { texts_.push_back(std::move(t)); }

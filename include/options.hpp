@@ -64,6 +64,8 @@ struct include_command {
 struct resolve_command {
   bool parse = false;          ///< -p: the output parsed as shell code
   bool ignore_status = false;  ///< -f: a status other than 0 is no error
+  bool single_quoted = false;  ///< -s: the output as one single-quoted word
+  bool double_quoted = false;  ///< -d: as one double-quoted word
   std::vector<std::string> command;
 };
 /// Reads the words after `%include`; raises vesk::option_error for an unknown option.

@@ -34,6 +34,9 @@ class command_site {
   const uint32_t heredocs;
   /// The command is the whole of a command substitution, which its text replaces.
   const bool substitution;
+  /// For a substitution: the word that holds it, and its piece there.
+  const arg* word = nullptr;
+  size_t piece = 0;
   /// The bodies of its here-documents with their delimiter lines, which are
   /// then not written after the command's line.
   std::string take_input();
@@ -164,7 +167,7 @@ class printer {
   void put_cmd(const block& blk, list_context* list = nullptr);
   void put_words(const arglist& words);
   void put_word(const arg& word);
-  void put_piece(const subarg& piece);
+  void put_piece(const arg& word, size_t k);
   void put_pipeline(const pipeline& pl, list_context* list = nullptr);
   void put_list(const condlist& cl, bool indented = true, bool joined = false);
   void put_lists(const tree_vector<condlist>& lists, bool indent_first = true);

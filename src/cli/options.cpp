@@ -117,7 +117,9 @@ vesk::option_set create_include_opts() {
 vesk::option_set create_resolve_opts() {
   vesk::option_set set;
   set.add(vesk::option('p', false, "Parse contents as shell code", "arg"),
-          vesk::option('f', false, "Ignore non-zero return values", "arg"));
+          vesk::option('f', false, "Ignore non-zero return values", "arg"),
+          vesk::option('s', false, "Single quote contents", "arg"),
+          vesk::option('d', false, "Double quote contents", "arg"));
   return set;
 }
 
@@ -138,6 +140,8 @@ resolve_command read_resolve_command(std::vector<std::string> words) {
   c.command = set.process(std::move(words), {.stop_at_operand = true});
   c.parse = set.find('p')->activated;
   c.ignore_status = set.find('f')->activated;
+  c.single_quoted = set.find('s')->activated;
+  c.double_quoted = set.find('d')->activated;
   return c;
 }
 

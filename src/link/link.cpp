@@ -23,6 +23,7 @@
 #include "util.hpp"
 #include "vesk/error.hpp"
 #include "vesk/process.hpp"
+#include "word_place.hpp"
 #include "words.hpp"
 
 // Where a linker command stands, for the text that replaces it.
@@ -30,6 +31,10 @@ struct linker::site {
   bool alone;  // as command_site::alone
   uint32_t heredocs;
   std::string input;  // the bodies of its here-documents, with their delimiter lines
+  uint32_t pos;       // where the command starts in its text
+  // For a substitution that the text replaces: its word and piece there.
+  const arg* word;
+  size_t piece;
 };
 
 struct linker::command {
@@ -115,7 +120,12 @@ void linker::expand(const block& cmd, size_t first, const command& what, command
     out.put(args[0].raw);
     out.put(' ');
   }
-  site at{where.alone, where.heredocs, where.take_input()};
+  site at{where.alone,
+          where.heredocs,
+          where.take_input(),
+          cmd.pos,
+          where.substitution ? where.word : nullptr,
+          where.piece};
   // After the word before it, the command's text must not be empty.
   std::optional<printer::body_start> start;
   if (first > 0) start = out.start_body();
@@ -532,18 +542,43 @@ void linker::expand_file(text_writer& out, const std::string& path, const std::s
     out.add(scope);
 }
 
+// Warns that the file `path`, with the canonical path `key`, which a %include
+// at `where` names, is left out there since it was included before.
+void linker::warn_left_out(const std::string& path, const std::string& key, const site& where) {
+  std::string name = "'" + session_.places.shown(path) + "'";
+  std::string at = session_.registry.included_at(key);
+  if (key == session_.texts.outermost().key)
+    name += " is the main script";
+  else if (!at.empty())
+    name += " was included already, at " + at + ",";
+  else
+    name += " was included already";
+  warn_at(session_, where.pos, name + " and is left out here; '%include -f' includes it again");
+}
+
+namespace {
+
+// What makes a text one word for -s (single quotes, which win) or -d (double
+// quotes), written where `nesting` levels are open; none for neither.
+std::function<std::string(const std::string&)> word_quote(bool single, bool dquote,
+                                                          const link_session& session,
+                                                          int nesting) {
+  if (single) return single_quoted;
+  if (!dquote) return nullptr;
+  const grammar language = session.options.bash ? grammar::bash : grammar::posix;
+  return [language, nesting](const std::string& text) {
+    return double_quoted(text, language, nesting);
+  };
+}
+
+}  // namespace
+
 std::string linker::include(std::vector<std::string> words, const site& where, printer& outer) {
   if (where.heredocs > 0) throw std::runtime_error("%include: cannot take a here-document");
   include_command c = command_words(read_include_command, "%include", std::move(words));
   const bool raw = c.raw, force = c.force;
-  const grammar language = session_.options.bash ? grammar::bash : grammar::posix;
-  std::function<std::string(const std::string&)> quote;
-  if (c.single_quoted)
-    quote = single_quoted;
-  else if (c.double_quoted)
-    quote = [language, nesting = outer.level()](const std::string& text) {
-      return double_quoted(text, language, nesting);
-    };
+  std::function<std::string(const std::string&)> quote = word_quote(
+      c.single_quoted, c.double_quoted, session_, outer.level());
 
   std::string raw_text;
   std::vector<std::string> paths;
@@ -556,7 +591,12 @@ std::string linker::include(std::vector<std::string> words, const site& where, p
   for (const std::string& path : paths) {
     // A forced raw text is neither recorded nor expanded: it needs no key.
     std::string key = raw && force ? "" : session_.places.canonical(path, session_.memo);
-    if (!force && !session_.registry.add_include(key)) continue;
+    if (!force && !session_.registry.add_include(key, session_.texts.command_place())) {
+      // Where the text was wanted as a value, an empty one is most likely a slip.
+      if (c.single_quoted || c.double_quoted || where.word != nullptr)
+        warn_left_out(path, key, where);
+      continue;
+    }
     if (raw) {
       std::string text = read_file(session_, path);
       if (text.find("\r\n") != std::string::npos)
@@ -570,6 +610,69 @@ std::string linker::include(std::vector<std::string> words, const site& where, p
     expand_file(out, path, key, quote);
   }
   return raw ? raw_text : out.finish();
+}
+
+namespace {
+
+// How a byte of output is named in a warning.
+std::string byte_name(char c) {
+  if (c == ' ' || c == '\t') return "a blank";
+  if (c == '\n') return "a newline";
+  if (c == '\'') return "a single quote";
+  if (c == '"') return "a double quote";
+  if (c == '`') return "a backquote";
+  if (c == '\\') return "a backslash";
+  return "'" + std::string(1, c) + "'";
+}
+
+// Whether a '$' at `at` in `text` starts an expansion.
+bool expands_at(const std::string& text, size_t at) {
+  if (at + 1 >= text.size()) return false;
+  char next = text[at + 1];
+  return name_char(next) || std::strchr("{(@*#?$!-", next) != nullptr;
+}
+
+}  // namespace
+
+// Warns where the output of a %resolve, not parsed, would not stand as the
+// text it is: in place of a substitution, unquoted or inside double quotes,
+// where the shell would read some of it as code; with -d, where it expands
+// when the script runs.
+void linker::check_resolved(const std::string& out, const resolve_command& c, const site& where) {
+  // Output parsed as shell code is code on purpose.
+  if (c.parse) return;
+  if (c.double_quoted && !c.single_quoted)
+    for (size_t k = 0; k < out.size(); k++)
+      if (out[k] == '`' || (out[k] == '$' && expands_at(out, k))) {
+        warn_at(session_, where.pos,
+                "%resolve -d output holds " + byte_name(out[k]) +
+                    ", which expands when the script runs; '%resolve -s' keeps it as text");
+        break;
+      }
+  if (where.word == nullptr) return;
+  const word_place place = place_in_word(*where.word, where.piece);
+  if (c.single_quoted || c.double_quoted) {
+    if (place.double_quoted)
+      warn_at(session_, where.pos,
+              std::string("the quotes that '%resolve ") + (c.single_quoted ? "-s" : "-d") +
+                  "' adds do not nest in the double quotes around it; write the substitution "
+                  "without them");
+    return;
+  }
+  size_t at = first_code_byte(out, place);
+  if (at == std::string::npos) return;
+  std::string what = byte_name(out[at]);
+  if (place.double_quoted)
+    what +=
+        ", which the shell reads as code inside double quotes; drop those and write "
+        "'%resolve -s', which quotes the output as one word";
+  else if (out[at] == ' ' || out[at] == '\t')
+    what += ", which splits the word here; '%resolve -s' quotes the output as one word";
+  else if (out[at] == '\n')
+    what += ", which ends the command here; '%resolve -s' quotes the output as one word";
+  else
+    what += ", which the shell reads as code here; '%resolve -s' quotes the output as one word";
+  warn_at(session_, where.pos, "%resolve output holds " + what);
 }
 
 std::string linker::resolve(std::vector<std::string> words, const site& where, printer& outer) {
@@ -587,15 +690,19 @@ std::string linker::resolve(std::vector<std::string> words, const site& where, p
     throw std::runtime_error(
         strf("command `%s` returned %u", command.c_str(), static_cast<unsigned>(run.status)));
   std::string& out = run.output;
+  // As "$(...)" does, whose place the output takes.
   while (!out.empty() && out.back() == '\n') out.pop_back();
-  if (!c.parse) {
-    refuse_nul(session_, source_scope::resolved, session_.main_script, out);
-    return out;
-  }
+  if (!c.parse) refuse_nul(session_, source_scope::resolved, session_.main_script, out);
+  check_resolved(out, c, where);
+  std::function<std::string(const std::string&)> quote = word_quote(
+      c.single_quoted, c.double_quoted, session_, outer.level());
+  if (!c.parse && !quote) return out;
   // Errors in the output are reported under the main script's name, after a line
   // naming the %resolve command that printed it.
   source_scope scope(session_, source_scope::resolved, session_.main_script, std::move(out), "",
                      outer.level());
+  if (quote) scope.requote(quote);
+  if (!c.parse) return scope.text();
   text_writer text(*this, outer, where.alone, true);
   text.add(scope.parse());
   return text.finish();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "linemap.hpp"
@@ -63,6 +64,11 @@ std::string text_stack::innermost_file() const {
   for (auto s = texts_.rbegin(); s != texts_.rend(); ++s)
     if (s->how != resolved) return s->path;
   return "";
+}
+
+std::string text_stack::command_place() {
+  const source& s = texts_.back();
+  return s.name + ":" + std::to_string(s.lines().line_of(s.at).number);
 }
 
 namespace {

@@ -18,6 +18,17 @@ bool include_registry::add_include(const std::string& key) {
   return key.empty() || append_once(included_, included_index_, key);
 }
 
+bool include_registry::add_include(const std::string& key, const std::string& site) {
+  if (!add_include(key)) return false;
+  if (!key.empty()) sites_.emplace(key, site);
+  return true;
+}
+
+std::string include_registry::included_at(const std::string& key) const {
+  auto found = sites_.find(key);
+  return found == sites_.end() ? "" : found->second;
+}
+
 void include_registry::add_read(const std::string& name) {
   append_once(files_read_, files_read_index_, name);
 }

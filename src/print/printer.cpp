@@ -573,7 +573,8 @@ void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
 }
 
-void printer::put_piece(const subarg& piece) {
+void printer::put_piece(const arg& word, size_t k) {
+  const subarg& piece = word.sa[k];
   if (piece.type == subarg::string) return put(piece.val);
   if (piece.type == subarg::process) {
     put(piece.val);
@@ -585,6 +586,8 @@ void printer::put_piece(const subarg& piece) {
   if (sc != nullptr && !sc->args.args.empty() && linker_ != nullptr) {
     list_context context(piece.sbsh->cls[0], true, *pending_);
     command_site site(true, sc->heredocs, true, &context);
+    site.word = &word;
+    site.piece = k;
     if (linker_->link(*sc, site, *this)) return;
   }
   put('$');
@@ -593,7 +596,7 @@ void printer::put_piece(const subarg& piece) {
 }
 
 void printer::put_word(const arg& word) {
-  for (const subarg& piece : word.sa) put_piece(piece);
+  for (size_t k = 0; k < word.sa.size(); k++) put_piece(word, k);
 }
 
 std::string print_tree(const block& tree, print_settings settings) {

@@ -166,4 +166,17 @@ TEST(Generate, IncludeRegistry) {
   EXPECT_EQ(registry.included(), (std::vector<std::string>{"/a.sh", "/b.sh"}));
 }
 
+// Where a file was included is the place given when it was first recorded.
+TEST(Generate, IncludeRegistrySites) {
+  include_registry registry;
+  EXPECT_TRUE(registry.add_include("/a.sh", "main.sh:3"));
+  EXPECT_FALSE(registry.add_include("/a.sh", "main.sh:9"));
+  EXPECT_TRUE(registry.add_include("/b.sh"));
+  EXPECT_TRUE(registry.add_include("", "main.sh:4"));
+  EXPECT_EQ(registry.included_at("/a.sh"), "main.sh:3");
+  EXPECT_EQ(registry.included_at("/b.sh"), "");
+  EXPECT_EQ(registry.included_at(""), "");
+  EXPECT_EQ(registry.included_at("/c.sh"), "");
+}
+
 }  // namespace

@@ -1,0 +1,2 @@
+L=$(%include -d data.txt)
+lib=1

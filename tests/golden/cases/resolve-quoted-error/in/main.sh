@@ -1,0 +1,1 @@
+x=$(%resolve -d printf %s 'a $(b')
