@@ -19,6 +19,17 @@ struct map_mark {
   enum kind : uint8_t { begins, holds, resumes } how;
 };
 
+/// The command that bash reports at the closing line of a command
+/// substitution. Bash runs a substitution from its own copy of the text, whose
+/// first line it numbers as the line where it read the command holding the
+/// substitution, which is the closing line in this output: the commands before
+/// that copy's first line break are reported there, and `last` is the last of them.
+struct substitution_lines {
+  map_mark last{};
+  bool any = false;  ///< a command has been recorded
+  bool open = true;  ///< bash's copy has no line break yet
+};
+
 /// The recording of one link, which the stack of texts and the printer feed.
 class line_map {
  public:
@@ -88,6 +99,7 @@ class command_mark {
   size_t index_ = 0;
   size_t written_ = 0;
   bool recorded_ = false;
+  std::vector<substitution_lines> substitutions_;  // the printer's, before the command
 };
 
 /// A linker command at `pos` whose expansion is written by printers nested in

@@ -108,27 +108,33 @@ command_mark::command_mark(line_map* map, printer& out, uint32_t pos) : out_(out
   index_ = out.marks_.size();
   written_ = out.written_;
   out.add_mark(m);
+  substitutions_ = out.substitutions_;
+  out.substitution_command(m);
   recorded_ = true;
 }
 
 command_mark::~command_mark() {
   // A command that wrote nothing leaves no mark, nor do the expansions in it.
-  if (recorded_ && out_.written_ == written_ && index_ < out_.marks_.size())
-    out_.marks_.resize(index_);
+  if (!recorded_ || out_.written_ != written_) return;
+  if (index_ < out_.marks_.size()) out_.marks_.resize(index_);
+  out_.substitutions_ = std::move(substitutions_);
 }
 
 expansion_mark::expansion_mark(line_map* map, printer& out, uint32_t pos) : out_(out), pos_(pos) {
   map_mark m;
   if (map == nullptr || !map->locate(pos, map_mark::holds, m)) return;
   out.add_mark(m);
+  out.substitution_command(m);
   open_ = true;
 }
 
 void expansion_mark::write(const std::string& text) {
   size_t at = out_.line();
   out_.put_text(text);
+  out_.expansions_++;
   map_mark m;
   if (!open_) return;
+  if (text.find('\n') != std::string::npos) out_.substitution_line_break();
   out_.place_nested(at);
   if (out_.map_->locate(pos_, map_mark::resumes, m)) out_.add_mark(m);
 }

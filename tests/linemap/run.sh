@@ -8,7 +8,8 @@
 # Each failing command is named fail_*; it is expected at its own line unless
 # a comment "# at: NAME" names another line (text that a linker command
 # inserted maps to that command), or "# SHELL: NAME" or "# SHELL MODE: NAME"
-# names the line that SHELL reports for it (bash is coarse there).
+# names the line that SHELL reports for it: bash names the line of a `<<`
+# operator for a command in a substitution in its here-document's body.
 #
 #   run.sh SHLINK
 set -u
@@ -36,10 +37,14 @@ case x in
 esac
 v=$(echo one
 	fail_in_substitution)
-fail_first && echo no || echo after_or # bash: fail_in_substitution
+fail_first && echo no || echo after_or
 echo "$(
 	fail_in_quoted_substitution
-)" # bash normal: fail_in_quoted_substitution
+)"
+y=$(echo a; fail_second_in_line)
+z=$(echo a | fail_in_pipe_substitution) w=$(fail_in_assignment_substitution)
+echo x "$(fail_in_later_word)" "$(echo "$(fail_nested)")"
+u=$({ echo a; fail_in_group_substitution; })
 ( fail_in_subshell )
 { fail_in_group; } >/dev/null
 cat <<EOT # bash: fail_in_heredoc
@@ -65,7 +70,7 @@ a_helper() {
 
 	fail_in_a
 	b=$(fail_in_a_subst)
-} # bash normal: fail_in_a_subst
+}
 SCRIPT
 cat >src/lib/b.sh <<'SCRIPT'
 fail_in_b
