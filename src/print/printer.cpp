@@ -579,11 +579,8 @@ void printer::put_list(const condlist& cl, bool indented, bool joined, bool semi
   }
   // The text of a linker command may end in anything, a comment included.
   if (semicolon && pending_->added() == substitution_bodies_ && expansions == expansions_ &&
-      !newline_ && held_.empty() && pending_->size() == 0 && takes_semicolon(out_)) {
+      !newline_ && held_.empty() && pending_->size() == 0 && takes_semicolon(out_))
     put(';');
-    if (!settings_.minimize) end_line();
-    return;
-  }
   if (cl.parallel) put('&');
   // A minimized "&" ends the list without a newline, unless a body must follow.
   if (!cl.parallel || !settings_.minimize || !cl.heredocs.empty() || pending_->size() > 0)
@@ -606,8 +603,9 @@ void printer::list_writer::put(const condlist& cl, const condlist* next, bool ne
                       (!cl.heredocs.empty() || pending.size() > 0));
   // Bash numbers the lines of its own copy of a command substitution, where a
   // newline between two lists breaks the line and a ';' does not: there a
-  // list followed by another ends with ';', so that bash reports the commands
-  // at the substitution's closing line, as it does those of a one-line body.
+  // list followed by another ends with ';' before its newline, so that bash
+  // reports the commands at the substitution's closing line, as it does those
+  // of a one-line body, and dash each at its own line.
   // Not before "< f" alone, which bash runs as "cat f" on a last line of its own.
   // Bash drops a ';' after a here-document there, and its own after one
   // before a here-document.
