@@ -3,7 +3,9 @@
 // it came from, recorded as the printers write the lines.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,8 +41,9 @@ class line_map {
 
   /// The map of `output`, once the link has written it: line N holds
   /// "FILE:LINE" for line N of the output, FILE named as the stack of texts
-  /// names it to the user.
-  std::string text(const std::string& output);
+  /// names it to the user; then, when the output is the file `output_path`,
+  /// a last line naming it (`map_output_line`).
+  std::string text(const std::string& output, const std::string& output_path = "");
 
   // Hooks for the stack of texts being expanded.
 
@@ -119,6 +122,12 @@ class expansion_mark {
   uint32_t pos_;
   bool open_ = false;
 };
+
+/// The last line of a map that names the file it maps, `path`: "# output "
+/// and the path in single quotes, which no entry ends with.
+std::string map_output_line(const std::string& path);
+/// The path that `line` names when it is such a last line; nullopt else.
+std::optional<std::string> map_output(std::string_view line);
 
 /// The "FILE:LINE" that line `line` of the map file `path` holds; raises
 /// std::runtime_error when the file cannot be read or has no such line.
