@@ -90,9 +90,19 @@ std::string rewrite(map_reader& map, std::string_view line) {
       continue;
     std::string_view entry = map.entry(std::stoull(std::string(line.substr(digits, end - digits))));
     if (entry.empty()) continue;
-    for (size_t start = done; start < colon; start++) {
-      if (start > done && line[start - 1] != ' ' && line[start - 1] != '\t') continue;
-      if (!map.names_output(std::string(line.substr(start, colon - start)))) continue;
+    // The places NAME may start, the earliest first: a name as long as a path
+    // may be, with at most `blanks` blanks in it.
+    constexpr size_t longest = 4096, blanks = 64;
+    size_t starts[blanks + 1];
+    size_t count = 0;
+    size_t from = colon - done > longest ? colon - longest : done;
+    for (size_t k = colon; k > from && count < blanks; k--)
+      if (line[k - 1] == ' ' || line[k - 1] == '\t') starts[count++] = k;
+    if (from == done && count < blanks) starts[count++] = done;
+    while (count > 0) {
+      size_t start = starts[--count];
+      if (start == colon || !map.names_output(std::string(line.substr(start, colon - start))))
+        continue;
       result.append(line.substr(done, start - done)).append(entry).append(":");
       done = end + 1;
       colon = end;
