@@ -3,7 +3,9 @@
 // it came from, recorded as the printers write the lines.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,17 @@ struct map_mark {
   enum kind : uint8_t { begins, holds, resumes } how;
 };
 
+/// The command that bash reports at the closing line of a command
+/// substitution. Bash runs a substitution from its own copy of the text, whose
+/// first line it numbers as the line where it read the command holding the
+/// substitution, which is the closing line in this output: the commands before
+/// that copy's first line break are reported there, and `last` is the last of them.
+struct substitution_lines {
+  map_mark last{};
+  bool any = false;  ///< a command has been recorded
+  bool open = true;  ///< bash's copy has no line break yet
+};
+
 /// The recording of one link, which the stack of texts and the printer feed.
 class line_map {
  public:
@@ -28,8 +41,9 @@ class line_map {
 
   /// The map of `output`, once the link has written it: line N holds
   /// "FILE:LINE" for line N of the output, FILE named as the stack of texts
-  /// names it to the user.
-  std::string text(const std::string& output);
+  /// names it to the user; then, when the output is the file `output_path`,
+  /// a last line naming it (`map_output_line`).
+  std::string text(const std::string& output, const std::string& output_path = "");
 
   // Hooks for the stack of texts being expanded.
 
@@ -88,6 +102,7 @@ class command_mark {
   size_t index_ = 0;
   size_t written_ = 0;
   bool recorded_ = false;
+  std::vector<substitution_lines> substitutions_;  // the printer's, before the command
 };
 
 /// A linker command at `pos` whose expansion is written by printers nested in
@@ -107,6 +122,12 @@ class expansion_mark {
   uint32_t pos_;
   bool open_ = false;
 };
+
+/// The last line of a map that names the file it maps, `path`: "# output "
+/// and the path in single quotes, which no entry ends with.
+std::string map_output_line(const std::string& path);
+/// The path that `line` names when it is such a last line; nullopt else.
+std::optional<std::string> map_output(std::string_view line);
 
 /// The "FILE:LINE" that line `line` of the map file `path` holds; raises
 /// std::runtime_error when the file cannot be read or has no such line.

@@ -31,9 +31,10 @@ struct command_line {
   /// The script: empty for standard input (no operand, or "-").
   std::string script;
   bool from_stdin = true;
-  /// --where: the map file and the line asked for.
+  /// --where: the map file and the lines asked for; none: map the messages
+  /// on standard input.
   std::string where_map;
-  uint64_t where_line = 0;
+  std::vector<uint64_t> where_lines;
   link_options options;
 };
 

@@ -40,6 +40,9 @@ class output_file {
   /// Whether `write` writes into the target itself (a descriptor or device),
   /// which no `roll_back` can undo.
   bool writes_now() const { return kind_ != replaced; }
+  /// The absolute path of the regular file that the output ends up in; empty
+  /// for a device, a FIFO, or a descriptor that writes no regular file.
+  std::string file_path() const;
   /// Writes `text` with the permission bits `mode`: into the descriptor or
   /// device now, or into an unnamed file in the target's folder (a named one
   /// beside the target where the file system has none), which `commit` puts
@@ -78,6 +81,10 @@ class output_file {
   bool kept_old_ = false;  ///< `temp_path_` holds the old target after the commit
   bool created_ = false;   ///< the commit created `path_`
 };
+
+/// The absolute path of the regular file that descriptor `fd` writes; empty
+/// when it writes no regular file or one that has no name.
+std::string descriptor_file(int fd);
 
 /// Raises std::runtime_error when `input`, named `shown`, is a file that one
 /// of `outputs` replaces, before it is read.

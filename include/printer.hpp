@@ -150,6 +150,10 @@ class printer {
   // The line of the buffer where the next text goes, counting the newlines that wait.
   size_t line();
   void add_mark(const map_mark& m);
+  // `m` begins a command in the substitutions being written.
+  void substitution_command(const map_mark& m);
+  // Bash's copy of each substitution being written breaks its line here.
+  void substitution_line_break();
   // The marks of the texts that printers nested in this one wrote go where
   // those texts begin, in line `at`.
   void place_nested(size_t at);
@@ -169,7 +173,8 @@ class printer {
   void put_word(const arg& word);
   void put_piece(const arg& word, size_t k);
   void put_pipeline(const pipeline& pl, list_context* list = nullptr);
-  void put_list(const condlist& cl, bool indented = true, bool joined = false);
+  void put_list(const condlist& cl, bool indented = true, bool joined = false,
+                bool semicolon = false);
   void put_lists(const tree_vector<condlist>& lists, bool indent_first = true);
 
   print_settings settings_;
@@ -191,7 +196,11 @@ class printer {
   printer* parent_ = nullptr;
   std::vector<placed_mark> marks_;
   std::vector<placed_mark> nested_marks_;
-  size_t lines_ = 0;  // newlines in `out_` before `counted_`
+  std::vector<substitution_lines> substitutions_;
+  int in_substitution_ = 0;         // command substitutions open, those of outer printers included
+  size_t substitution_bodies_ = 0;  // here-documents before the outermost of them
+  size_t expansions_ = 0;           // texts of linker commands written
+  size_t lines_ = 0;                // newlines in `out_` before `counted_`
   size_t counted_ = 0;
   size_t bodies_lines_ = 0;
 };

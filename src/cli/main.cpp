@@ -16,6 +16,7 @@
 #include "run.hpp"
 #include "vesk.hpp"
 #include "vesk/signals.hpp"
+#include "where.hpp"
 
 namespace {
 
@@ -58,7 +59,12 @@ int main(int argc, char** argv) {
     switch (line.what) {
       case command_line::link: run_link(line); break;
       case command_line::where:
-        write_stdout(where_in_map(line.where_map, line.where_line) + "\n");
+        if (line.where_lines.empty()) {
+          map_messages(line.where_map, STDIN_FILENO);
+          break;
+        }
+        for (const std::string& entry : where_lines(line.where_map, line.where_lines))
+          write_stdout(entry + "\n");
         break;
       default: return print_page(line.what, arg0);
     }

@@ -10,29 +10,29 @@ namespace {
 
 vesk::option_set program_options() {
   vesk::option_set set;
-  set.add(vesk::option('h', "help", false, "Display this help message", "arg"),
-          vesk::option('m', "minimize", false, "Minimize code", "arg"),
-          vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
-          vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
-          vesk::option("help-commands", false, "Print help for linker commands", "arg"),
-          vesk::option('o', true, "Write the linked script to FILE", "FILE"),
-          vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
-          vesk::option('M', false, "Print the make rule of the files read, not the script", "arg"),
-          vesk::option("line-map", true, "Write the source of each output line to FILE", "FILE"),
-          vesk::option("where", true, "Print the source of output line LINE by MAP", "MAP"),
-          vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
-          vesk::option("bash", false, "Read the whole bash language", "arg"),
-          vesk::option("inline-source", false, "Inline the files that source and . read", "arg"),
-          vesk::option("werror", false, "Make every warning an error", "arg"),
-          vesk::option("keep-header", false, "Keep the main script's leading comment lines", "arg"),
-          vesk::option("version", false, "Print the version", "arg"));
+  set.add(
+      vesk::option('h', "help", false, "Display this help message", "arg"),
+      vesk::option('m', "minimize", false, "Minimize code", "arg"),
+      vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
+      vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
+      vesk::option("help-commands", false, "Print help for linker commands", "arg"),
+      vesk::option('o', true, "Write the linked script to FILE", "FILE"),
+      vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
+      vesk::option('M', false, "Print the make rule of the files read, not the script", "arg"),
+      vesk::option("line-map", true, "Write the source of each output line to FILE", "FILE"),
+      vesk::option("where", true,
+                   "Print the source of each output LINE by MAP, or map messages on stdin", "MAP"),
+      vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
+      vesk::option("bash", false, "Read the whole bash language", "arg"),
+      vesk::option("inline-source", false, "Inline the files that source and . read", "arg"),
+      vesk::option("werror", false, "Make every warning an error", "arg"),
+      vesk::option("keep-header", false, "Keep the main script's leading comment lines", "arg"),
+      vesk::option("version", false, "Print the version", "arg"));
   return set;
 }
 
-// The line number operand of --where.
-uint64_t where_line(const std::vector<std::string>& operands) {
-  if (operands.empty()) throw usage_error("option '--where' needs a line number");
-  const std::string& word = operands[0];
+// A line number operand of --where.
+uint64_t where_line(const std::string& word) {
   if (word.empty() || word.size() > 18 ||
       word.find_first_not_of("0123456789") != std::string::npos || std::stoull(word) == 0)
     throw usage_error("invalid line number '" + word + "'");
@@ -82,11 +82,16 @@ command_line read_command_line(std::vector<std::string> words, bool stdin_termin
                                bool stderr_terminal) {
   vesk::option_set set = program_options();
   std::vector<std::string> operands = set.process(std::move(words));
-  if (operands.size() > 1) throw usage_error("extra operand '" + operands[1] + "'");
+  const bool where = set.find("where")->activated;
+  if (operands.size() > 1 && !where) throw usage_error("extra operand '" + operands[1] + "'");
   command_line line;
   line.options = read_link_options(set, stderr_terminal);
-  if (set.find("where")->activated) {
-    line.where_line = where_line(operands);
+  if (where) {
+    // Without a line, the messages to map come on standard input, which a
+    // terminal is not meant to be.
+    if (operands.empty() && stdin_terminal)
+      throw usage_error("option '--where' needs a line number, or messages on standard input");
+    for (const std::string& word : operands) line.where_lines.push_back(where_line(word));
     line.where_map = set.find("where")->value;
   }
   line.from_stdin = operands.empty() || operands[0] == "-";
@@ -97,10 +102,10 @@ command_line read_command_line(std::vector<std::string> words, bool stdin_termin
     line.what = command_line::help_commands;
   else if (set.find("version")->activated)
     line.what = command_line::version;
+  else if (where)
+    line.what = command_line::where;
   else if (operands.empty() && stdin_terminal)
     line.what = command_line::help;
-  else if (line.where_line > 0)
-    line.what = command_line::where;
   return line;
 }
 
@@ -148,12 +153,11 @@ resolve_command read_resolve_command(std::vector<std::string> words) {
 namespace {
 
 std::string help_page(const char* arg0) {
-  return std::string(arg0) + " [options] [file]\n" + arg0 +
-         " --where MAP LINE\n"
+  return std::string(arg0) + " [options] [file]\n" +
          "Link extended shell, allows file including and command resolving\n"
          "See --help-commands for help on linker commands\n"
          "\nOptions:\n" +
-         program_options().help_listing(3, 20);
+         program_options().help_listing(3, 20) + "\n" + arg0 + " --where MAP [LINE...]\n";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // link, and the outputs written all or none.
 #include "run.hpp"
 
+#include <unistd.h>
+
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -104,6 +106,9 @@ void run_link(const command_line& line) {
   }
   std::vector<side_output> sides;
   if (depfile) sides.push_back({&*depfile, depfile_text(to.output, deps)});
-  if (linemap) sides.push_back({&*linemap, map->text(text)});
+  // The map names the file that the script goes to, for messages about it.
+  if (linemap)
+    sides.push_back({&*linemap, map->text(text, script ? script->file_path()
+                                                       : descriptor_file(STDOUT_FILENO))});
   write_outputs(script ? &*script : nullptr, text, output_mode(text, main), sides);
 }

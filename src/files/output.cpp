@@ -284,3 +284,23 @@ void output_file::finish() noexcept {
   if (kept_old_) drop_temp_name();
   kept_old_ = false;
 }
+
+std::string output_file::file_path() const {
+  if (kind_ == replaced) return path_;
+  if (kind_ == descriptor) return descriptor_file(held_ ? held_.get() : fd_number_);
+  return "";
+}
+
+std::string descriptor_file(int fd) {
+  struct stat st, named;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char path[PATH_MAX];
+  ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+  if (n <= 0 || path[0] != '/') return "";
+  path[n] = '\0';
+  // A file deleted or renamed since has no such name any more.
+  if (::stat(path, &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+    return "";
+  return std::string(path, static_cast<size_t>(n));
+}

@@ -91,7 +91,7 @@ void line_map::place(const map_mark& m, size_t line) {
   }
 }
 
-std::string line_map::text(const std::string& output) {
+std::string line_map::text(const std::string& output, const std::string& output_path) {
   size_t lines = 0;
   for (const char* p = output.data();
        (p = static_cast<const char*>(std::memchr(p, '\n', output.data() + output.size() - p))) !=
@@ -100,7 +100,39 @@ std::string line_map::text(const std::string& output) {
     ++lines;
   if (!output.empty() && output.back() != '\n') ++lines;
   while (line_ < lines) end_line();
+  if (!output_path.empty()) map += map_output_line(output_path);
   return std::move(map);
+}
+
+namespace {
+
+constexpr std::string_view output_prefix = "# output '";
+
+}  // namespace
+
+std::string map_output_line(const std::string& path) {
+  std::string line(output_prefix);
+  for (char c : vesk::escape_controls(path)) {
+    if (c == '\'')
+      line += "'\\''";
+    else
+      line += c;
+  }
+  return line + "'\n";
+}
+
+std::optional<std::string> map_output(std::string_view line) {
+  if (line.size() <= output_prefix.size() ||
+      line.substr(0, output_prefix.size()) != output_prefix || line.back() != '\'')
+    return std::nullopt;
+  std::string path;
+  std::string_view quoted = line.substr(output_prefix.size(),
+                                        line.size() - output_prefix.size() - 1);
+  for (size_t k = 0; k < quoted.size(); k++) {
+    path += quoted[k];
+    if (quoted.substr(k, 4) == "'\\''") k += 3;
+  }
+  return path;
 }
 
 command_mark::command_mark(line_map* map, printer& out, uint32_t pos) : out_(out) {
@@ -109,33 +141,46 @@ command_mark::command_mark(line_map* map, printer& out, uint32_t pos) : out_(out
   index_ = out.marks_.size();
   written_ = out.written_;
   out.add_mark(m);
+  substitutions_ = out.substitutions_;
+  out.substitution_command(m);
   recorded_ = true;
 }
 
 command_mark::~command_mark() {
   // A command that wrote nothing leaves no mark, nor do the expansions in it.
-  if (recorded_ && out_.written_ == written_ && index_ < out_.marks_.size())
-    out_.marks_.resize(index_);
+  if (!recorded_ || out_.written_ != written_) return;
+  if (index_ < out_.marks_.size()) out_.marks_.resize(index_);
+  out_.substitutions_ = std::move(substitutions_);
 }
 
 expansion_mark::expansion_mark(line_map* map, printer& out, uint32_t pos) : out_(out), pos_(pos) {
   map_mark m;
   if (map == nullptr || !map->locate(pos, map_mark::holds, m)) return;
   out.add_mark(m);
+  out.substitution_command(m);
   open_ = true;
 }
 
 void expansion_mark::write(const std::string& text) {
   size_t at = out_.line();
   out_.put_text(text);
+  out_.expansions_++;
   map_mark m;
   if (!open_) return;
+  if (text.find('\n') != std::string::npos) out_.substitution_line_break();
   out_.place_nested(at);
   if (out_.map_->locate(pos_, map_mark::resumes, m)) out_.add_mark(m);
 }
 
 std::string where_in_map(const std::string& path, uint64_t line) {
   std::string text = import_file(path);
+  // The last line may name the output rather than map a line of it.
+  if (!text.empty()) {
+    size_t end = text.size() - 1;  // the newline that ends the last line
+    size_t last = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+    last = last == std::string::npos ? 0 : last + 1;
+    if (map_output(std::string_view(text).substr(last, end - last))) text.resize(last);
+  }
   size_t start = 0;
   uint64_t lines = 1;
   for (; lines < line && start < text.size(); ++lines) start = text.find('\n', start) + 1;

@@ -57,6 +57,38 @@ bool opens_body(std::string_view word) {
   return reserved != nullptr && reserved->body;
 }
 
+// Whether a here-document stands anywhere in a node: its lists, their bodies
+// and the substitutions in its words.
+struct heredoc_search {
+  bool found = false;
+  void operator()(const condlist& cl) {
+    found = found || !cl.heredocs.empty();
+    if (!found) for_each_child(cl, *this);
+  }
+  void operator()(const block& blk) {
+    if (!found) for_each_child(blk, *this);
+  }
+  void operator()(const arg& word) {
+    if (!found) for_each_child(word, *this);
+  }
+};
+
+bool holds_heredoc(const condlist& cl) {
+  heredoc_search search;
+  search(cl);
+  return search.found;
+}
+
+// Whether a ';' may follow `text` to end a list: not after an operator, a
+// newline or a reserved word that more must follow ("then", "do", "in", "!").
+bool takes_semicolon(std::string_view text) {
+  if (text.empty() || std::strchr("&;|(\n", text.back()) != nullptr) return false;
+  size_t start = text.find_last_of(" \t\n;&|(");
+  const reserved_word* word = find_reserved(
+      text.substr(start == std::string_view::npos ? 0 : start + 1));
+  return word == nullptr || (word->closes && !word->body && !word->leads);
+}
+
 }  // namespace
 
 // The here-document bodies whose operators have been written and whose line
@@ -65,8 +97,13 @@ bool opens_body(std::string_view word) {
 // level of its own, whose lines end its own operators' lines only.
 class printer::pending_bodies {
  public:
-  void add(const std::string& body) { levels_.back().push_back(body); }
+  void add(const std::string& body) {
+    levels_.back().push_back(body);
+    added_++;
+  }
   size_t size() const { return levels_.back().size(); }
+  // Bodies added so far, at every level.
+  size_t added() const { return added_; }
   // Whether a command or process substitution is being written.
   bool in_substitution() const { return levels_.size() > 1; }
   // One list being written; should it write nothing or an error end it, the
@@ -115,6 +152,7 @@ class printer::pending_bodies {
 
  private:
   std::vector<std::vector<std::string>> levels_{1};
+  size_t added_ = 0;
 };
 
 // What the commands of one list share while it is written: the bodies of its
@@ -177,6 +215,8 @@ printer printer::nested() {
   inner.pending_ = pending_;
   inner.depth_ = depth_;
   inner.level_ = level_;
+  inner.in_substitution_ = in_substitution_;
+  inner.substitution_bodies_ = substitution_bodies_;
   return inner;
 }
 
@@ -201,6 +241,18 @@ size_t printer::line() {
 }
 
 void printer::add_mark(const map_mark& m) { marks_.push_back({line(), m}); }
+
+void printer::substitution_command(const map_mark& m) {
+  for (substitution_lines& s : substitutions_)
+    if (s.open) {
+      s.last = m;
+      s.any = true;
+    }
+}
+
+void printer::substitution_line_break() {
+  for (substitution_lines& s : substitutions_) s.open = false;
+}
 
 void printer::place_nested(size_t at) {
   for (placed_mark& m : nested_marks_) marks_.push_back({at + m.line, m.mark});
@@ -394,6 +446,8 @@ void printer::put_compound(const block& blk) {
       writer.put(lists[n], n + 1 < lists.size() ? &lists[n + 1] : nullptr, n + 2 == lists.size());
     }
     fill_empty(start, ":\n", alone);
+    // Bash writes a compound's body on lines of its own in its copy of a substitution.
+    if (k == 0) substitution_line_break();
   }
 }
 
@@ -402,6 +456,7 @@ void printer::put_case(const block& blk) {
   put_word(blk.parts().carg);
   put(" in");
   end_line();
+  substitution_line_break();
   for (size_t item = 0; item < blk.parts().cases.size(); item++) {
     const auto& [pattern, body] = blk.parts().cases[item];
     deeper item_depth(*this);
@@ -435,7 +490,11 @@ void printer::put_cmd(const block& blk, list_context* list) {
   command_site site(list == nullptr || list->alone, blk.heredocs, false, list);
   bool linked = linker_ != nullptr && linker_->link(blk, site, *this);
   if (list != nullptr && !site.input_taken()) list->pass(blk.heredocs);
-  if (!linked) put_words(blk.args);
+  if (linked) return;
+  put_words(blk.args);
+  // The words of "if", "while" and the like open a compound for bash.
+  if (blk.type == block::cmd && opens_compound(blk.args.args[0].raw) != compound_kind::none)
+    substitution_line_break();
 }
 
 void printer::put_block(const block& blk, bool print_shebang, list_context* list) {
@@ -444,6 +503,7 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
     case block::subshell: put_subshell(blk); break;
     case block::brace: put_group(blk); break;
     case block::function:
+      substitution_line_break();
       if (blk.keyword) put("function ");
       put(blk.shebang);
       // "x!()" would read back as the extended glob "!()", "x$()" as a substitution.
@@ -511,8 +571,10 @@ void printer::put_pipeline(const pipeline& pl, list_context* list) {
   blank_ = 0;
 }
 
-void printer::put_list(const condlist& cl, bool indented, bool joined) {
+void printer::put_list(const condlist& cl, bool indented, bool joined, bool semicolon) {
   size_t start = written_;
+  size_t expansions = expansions_;
+  size_t bodies = pending_->added();
   pending_bodies::list_scope scope(*pending_);
   if (indented) indent();
   list_context context(
@@ -531,10 +593,18 @@ void printer::put_list(const condlist& cl, bool indented, bool joined) {
   }
   context.finished();
   if (written_ == start) return scope.forget();
+  // Bash writes here-document bodies on lines of their own in its copy of a
+  // substitution, and drops a ';' after a compound that holds one.
+  bool heredocs = pending_->added() != bodies;
+  if (heredocs) substitution_line_break();
   if (joined) {
     put(settings_.minimize ? ";" : "; ");
     return;
   }
+  // The text of a linker command may end in anything, a comment included.
+  if (semicolon && pending_->added() == substitution_bodies_ && expansions == expansions_ &&
+      !newline_ && held_.empty() && pending_->size() == 0 && takes_semicolon(out_))
+    put(';');
   if (cl.parallel) put('&');
   // A minimized "&" ends the list without a newline, unless a body must follow.
   if (!cl.parallel || !settings_.minimize || !cl.heredocs.empty() || pending_->size() > 0)
@@ -555,12 +625,22 @@ void printer::list_writer::put(const condlist& cl, const condlist* next, bool ne
   // As after the words of a "for" compound, bodies wait for the line of "do".
   joined = joined || (next != nullptr && !cl.parallel && ends_with_loop_words(cl) &&
                       (!cl.heredocs.empty() || pending.size() > 0));
+  // Bash numbers the lines of its own copy of a command substitution, where a
+  // newline between two lists breaks the line and a ';' does not: there a
+  // list followed by another ends with ';' before its newline, so that bash
+  // reports the commands at the substitution's closing line, as it does those
+  // of a one-line body, and dash each at its own line.
+  // Not before "< f" alone, which bash runs as "cat f" on a last line of its own.
+  // Bash drops a ';' after a here-document there, and its own after one
+  // before a here-document.
+  bool semicolon = !joined && next != nullptr && p_.in_substitution_ > 0 && !cl.parallel &&
+                   !only_input(*next) && !holds_heredoc(*next);
   size_t start = p_.written_;
   // After a minimized "&", a list that starts with '>' would read as "&>".
   bool after_background = p_.held_.empty() && !p_.newline_ && !p_.out_.empty() &&
                           p_.out_.back() == '&';
   if (after_background) p_.guard_ = '>';
-  p_.put_list(cl, indent_, joined);
+  p_.put_list(cl, indent_, joined, semicolon);
   if (after_background) p_.guard_ = 0;
   bool wrote = p_.written_ > start;
   indent_ = (indent_ || wrote) && !(joined && wrote);
@@ -575,7 +655,11 @@ void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
 
 void printer::put_piece(const arg& word, size_t k) {
   const subarg& piece = word.sa[k];
-  if (piece.type == subarg::string) return put(piece.val);
+  if (piece.type == subarg::string) {
+    put(piece.val);
+    if (piece.val.find('\n') != std::string::npos) substitution_line_break();
+    return;
+  }
   if (piece.type == subarg::process) {
     put(piece.val);
     pending_bodies::level level(*pending_);
@@ -592,7 +676,15 @@ void printer::put_piece(const arg& word, size_t k) {
   }
   put('$');
   pending_bodies::level level(*pending_);
+  if (in_substitution_ == 0) substitution_bodies_ = pending_->added();
+  count_scope inside(in_substitution_);
+  if (map_ == nullptr) return put_block(*piece.sbsh, true);
+  substitutions_.emplace_back();
   put_block(*piece.sbsh, true);
+  // The closing line, where bash reports the commands of the first line of its copy.
+  substitution_lines lines = substitutions_.back();
+  substitutions_.pop_back();
+  if (lines.any) add_mark({lines.last.file, lines.last.line, map_mark::begins});
 }
 
 void printer::put_word(const arg& word) {

@@ -54,6 +54,10 @@ complete_ "lib main.sh my file.sh" ''                  # the script operand
 complete_ "main.sh my file.sh" -m --bash m
 complete_ "main.sh" --color always ma                  # a value, then the operand
 complete_ "--keep-header" -m --keep
+complete_ "main.sh my file.sh" --where m               # the map
+complete_ "main.sh my file.sh" --where = m             # "--where=m"
+complete_ "" --where main.sh ''                        # line numbers
+complete_ "" --where=main.sh 12 ''
 
 echo "completion: $passed passed, $failed failed"
 ((failed == 0))

@@ -224,7 +224,12 @@ row "reader closes the pipe early, SIGPIPE ignored" 1 "Cannot write 'standard ou
 # The line map and --where.
 printf 'main.sh:1\nlib/a.sh:12\n' >good.map
 printf 'main.sh:1\ngarbage\nx.sh:\n' >bad.map
-row "--where without a line" 2 "option '--where' needs a line number" "$bin" --where good.map
+row "--where without a line, a map that names no output" 1 \
+	"'good.map' names no output file: link with -o FILE, or with standard output a file" \
+	bash -c '"$0" --where good.map </dev/null' "$bin"
+row "--where, a bad line among several" 2 "invalid line number 'x'" "$bin" --where good.map 1 x
+row "--where, a line past the map among several" 1 "'good.map' has no line 3: it maps 2 lines" \
+	"$bin" --where good.map 1 3
 row "--where line 0" 2 "invalid line number '0'" "$bin" --where good.map 0
 row "--where line not a number" 2 "invalid line number '12a'" "$bin" --where good.map 12a
 row "--where line past the map" 1 "'good.map' has no line 3: it maps 2 lines" "$bin" --where good.map 3
@@ -238,6 +243,8 @@ row "--line-map with -M" 2 "options '-M' and '--line-map' cannot be used togethe
 	"$bin" -M --line-map ok.map ok.sh
 printf 'lib/a.sh:12\n' >where.out
 links "--where" where.out "$bin" --where good.map 2
+printf 'lib/a.sh:12\nmain.sh:1\nlib/a.sh:12\n' >where.out
+links "--where, several lines" where.out "$bin" --where good.map 2 1 2
 
 # Names, operands and canonical paths. Each row also checks that the run
 # leaves the files under the working directory as they were.

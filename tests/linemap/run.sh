@@ -8,7 +8,8 @@
 # Each failing command is named fail_*; it is expected at its own line unless
 # a comment "# at: NAME" names another line (text that a linker command
 # inserted maps to that command), or "# SHELL: NAME" or "# SHELL MODE: NAME"
-# names the line that SHELL reports for it (bash is coarse there).
+# names the line that SHELL reports for it: bash names the line of a `<<`
+# operator for a command in a substitution in its here-document's body.
 #
 #   run.sh SHLINK
 set -u
@@ -36,10 +37,14 @@ case x in
 esac
 v=$(echo one
 	fail_in_substitution)
-fail_first && echo no || echo after_or # bash: fail_in_substitution
+fail_first && echo no || echo after_or
 echo "$(
 	fail_in_quoted_substitution
-)" # bash normal: fail_in_quoted_substitution
+)"
+y=$(echo a; fail_second_in_line)
+z=$(echo a | fail_in_pipe_substitution) w=$(fail_in_assignment_substitution)
+echo x "$(fail_in_later_word)" "$(echo "$(fail_nested)")"
+u=$({ echo a; fail_in_group_substitution; })
 ( fail_in_subshell )
 { fail_in_group; } >/dev/null
 cat <<EOT # bash: fail_in_heredoc
@@ -65,7 +70,7 @@ a_helper() {
 
 	fail_in_a
 	b=$(fail_in_a_subst)
-} # bash normal: fail_in_a_subst
+}
 SCRIPT
 cat >src/lib/b.sh <<'SCRIPT'
 fail_in_b
@@ -100,23 +105,69 @@ for mode in normal minimized; do
 	[[ $mode == minimized ]] && opts=(-m)
 	"$bin" "${opts[@]}" --inline-source -o out/app.sh --line-map out/app.map src/main.sh ||
 		{ fail "$mode: link failed"; continue; }
-	[[ $(wc -l <out/app.map) == "$(wc -l <out/app.sh)" ]] ||
+	[[ $(wc -l <out/app.map) == "$(($(wc -l <out/app.sh) + 1))" ]] ||
 		fail "$mode: $(wc -l <out/app.map) map lines for $(wc -l <out/app.sh) output lines"
 	for shell in dash bash; do
-		reported=$("$shell" out/app.sh 2>&1 >/dev/null |
-			sed -nE 's/^out\/app\.sh: (line )?([0-9]+): (fail_[a-z_]+):.*/\2 \3/p')
+		messages=$("$shell" out/app.sh 2>&1 >/dev/null)
+		reported=$(sed -nE 's/^out\/app\.sh: (line )?([0-9]+): (fail_[a-z_]+):.*/\2 \3/p' <<<"$messages")
+		# The same messages through --where with no line: each names its source.
+		mapped=$("$bin" --where out/app.map <<<"$messages")
 		for name in $names; do
+			want=$(expected "$shell" "$mode" "$name")
+			grep -qF -- "$want: $name: " <<<"$mapped" ||
+				fail "$shell $mode: --where on standard input: no '$want: $name: ' in: $(grep -F -- "$name:" <<<"$mapped")"
 			line=$(awk -v n="$name" '$2 == n { print $1; exit }' <<<"$reported")
 			if [[ -z $line ]]; then
 				fail "$shell $mode: $name not reported"
 				continue
 			fi
 			got=$("$bin" --where out/app.map "$line")
-			want=$(expected "$shell" "$mode" "$name")
 			[[ $got == "$want" ]] || fail "$shell $mode: $name at line $line maps to $got, wanted $want"
 		done
 	done
 done
+
+# --where MAP with no line: the shells' messages about the output, however
+# the script was named when it ran (as -o gave it, through another path or a
+# link, from another folder), name the source; all other text stays as it is.
+"$bin" -o out/app.sh --line-map out/app.map src/main.sh || fail "link for the messages"
+ln -s app.sh out/link.sh
+want_b=$(expected bash normal fail_in_b_if)
+while read -r dir shell name; do
+	got=$(cd "$dir" && "$shell" "$name" 2>&1 >/dev/null | "$bin" --where "$tmp/out/app.map" |
+		grep -F fail_in_b_if)
+	[[ $got == "$want_b: fail_in_b_if: "* ]] || fail "--where, $shell $name in $dir: '$got'"
+done <<EOF
+. bash out/app.sh
+. dash out/app.sh
+. bash ./out/app.sh
+. dash $tmp/out/app.sh
+out bash app.sh
+out dash ./app.sh
+out bash link.sh
+src dash ../out/app.sh
+EOF
+line=$(grep -nxF "$want_b" out/app.map | head -n1 | cut -d: -f1)
+# input line, then the line it becomes
+while IFS='|' read -r input wanted; do
+	got=$(printf '%s\n' "$input" | "$bin" --where out/app.map)
+	[[ $got == "$wanted" ]] || fail "--where on '$input': '$got', wanted '$wanted'"
+done <<EOF
+out/app.sh: line $line: x: command not found|$want_b: x: command not found
+out/app.sh: $line: x: not found|$want_b: x: not found
+[12:00] out/app.sh: line $line: x|[12:00] $want_b: x
+out/app.sh: line $line: a; out/app.sh: $line: b|$want_b: a; $want_b: b
+plain text, out/app.sh and line $line|plain text, out/app.sh and line $line
+other.sh: line $line: x|other.sh: line $line: x
+out/app.shx: line $line: x|out/app.shx: line $line: x
+out/app.sh: line 99999: past the map|out/app.sh: line 99999: past the map
+out/app.sh: line 0: x|out/app.sh: line 0: x
+out/app.sh: command substitution: line $line: x|out/app.sh: command substitution: line $line: x
+EOF
+[[ $(printf 'out/app.sh: %s: x' "$line" | "$bin" --where out/app.map | od -c) == \
+	$(printf '%s: x' "$want_b" | od -c) ]] || fail "--where on a last line without a newline"
+[[ $("$bin" --where out/app.map "$line" 1) == "$want_b"$'\n'src/main.sh:1 ]] ||
+	fail "--where with two lines: $("$bin" --where out/app.map "$line" 1)"
 
 # Names are valid from the caller's folder, with -C and from the script's folder alike.
 (cd src && "$bin" -C --line-map ../out/c.map main.sh >/dev/null)

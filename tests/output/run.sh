@@ -252,10 +252,19 @@ expect_eq "depfile of sourced files" 'build/src.sh: proj/src.sh proj/lib/a.sh pr
 mkdir t
 expect_run "--line-map with -o" 0 "" "" t $'app.map f 644 \napp.sh f 754 ' -- \
 	"$bin" -o t/app.sh --line-map t/app.map proj/main.sh
-expect_eq "the line map" $'proj/main.sh:1\nproj/lib/a.sh:1\nproj/lib/b c.sh:1\nproj/main.sh:3' "$(cat t/app.map)"
+# Its last line names the script's file, for `--where MAP` to know the
+# shells' messages about it; the file standard output is, or none for a pipe.
+entries=$'proj/main.sh:1\nproj/lib/a.sh:1\nproj/lib/b c.sh:1\nproj/main.sh:3'
+expect_eq "the line map" "$entries"$'\n'"# output '$PWD/t/app.sh'" "$(cat t/app.map)"
 expect_run "--line-map with standard output" 0 expected.out "" t $'app.map f 644 \napp.sh f 754 ' -- \
 	"$bin" --line-map t/app.map proj/main.sh
-expect_eq "the line map with standard output" 4 "$(wc -l <t/app.map)"
+expect_eq "the line map with standard output" "$entries"$'\n'"# output '$tmp/run.out'" "$(cat t/app.map)"
+"$bin" --line-map t/app.map proj/main.sh | cat >/dev/null
+expect_eq "the line map with standard output a pipe" "$entries" "$(cat t/app.map)"
+ln -s app.sh t/link.sh
+"$bin" -o t/link.sh --line-map t/app.map proj/main.sh
+expect_eq "the line map of a script written through a link" "# output '$PWD/t/app.sh'" "$(tail -n1 t/app.map)"
+rm t/link.sh
 echo old >t/app.sh
 echo old-map >t/app.map
 expect_run "--line-map, a failed link" 1 "" "Cannot open stream to 'proj/lib/missing.sh'" t \

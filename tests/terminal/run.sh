@@ -50,5 +50,25 @@ case_ "always beats NO_COLOR and TERM=dumb" color pipe TERM=dumb NO_COLOR=1 -- -
 case_ "always as a separate word" color pipe TERM=xterm -- --color always
 case_ "never on a terminal" plain tty -u NO_COLOR TERM=xterm -- --color=never
 
+# --where MAP with no line maps the messages on standard input, which is
+# then not to be a terminal; with a line it reads none.
+printf 'main.sh:1\n' >app.map
+script -qec "$(printf '%q ' "$bin" --where app.map)" /dev/null </dev/null >out 2>&1
+status=$?
+if [[ $status == 2 ]] && grep -qF "option '--where' needs a line number, or messages on standard input" out; then
+	passed=$((passed + 1))
+else
+	failed=$((failed + 1))
+	echo "FAIL --where without a line on a terminal: status $status, $(head -c 200 out)"
+fi
+script -qec "$(printf '%q ' "$bin" --where app.map 1)" /dev/null </dev/null >out 2>&1
+status=$?
+if [[ $status == 0 ]] && grep -qF "main.sh:1" out; then
+	passed=$((passed + 1))
+else
+	failed=$((failed + 1))
+	echo "FAIL --where with a line on a terminal: status $status, $(head -c 200 out)"
+fi
+
 echo "terminal: $passed passed, $failed failed"
 ((failed == 0))

@@ -68,6 +68,13 @@ TEST(LineMap, BothModes) {
       // What %resolve prints is the command's, however many lines; the next goes on.
       {"a\nv=$(%resolve printf '1\\n2\\n3')\nb\n", "1 2 2 2 3", "1 2 2 2 3"},
       {"a\n%resolve -p echo 'x; y'\nb\n", "1 2 2 3", "1 2 2 3"},
+      // The closing line of a substitution is the last command that bash
+      // reports there, its lists joined by ';'; in one that bash writes over
+      // lines (a compound, a here-document) the last before those lines.
+      {"v=$(a; b)\nc\n", "1 1 1 1 2", "1 1 2"},
+      {"v=$(a\n  b)\nc\n", "1 1 2 2 3", "1 2 3"},
+      {"v=$(a\n  if b\n  then c\n  fi)\n", "1 1 2 3 4 2", "1 2 3 2"},
+      {"v=$(a \"$(b\n c)\")\n", "1 1 1 2 2 2", "1 2"},
       // An expansion of nothing leaves no line; one that fills a body with ':'.
       {"a\n%resolve true\nb\n", "1 3", "1 3"},
       {"{\n  %resolve true\n}\n", "1 2 3", "1 2 3"},
@@ -129,6 +136,23 @@ TEST(LineMap, KeptHeader) {
 TEST(LineMap, OnlyWhileRecording) {
   std::string text = "( (a)\n  b )\n";
   EXPECT_EQ(link_text(text, false, nullptr), link_mapped(text, false).out);
+}
+
+// The last line that names the output reads back to the same path, which no
+// entry can be taken for.
+TEST(LineMap, NamesTheOutput) {
+  const std::string paths[] = {"/o/app.sh", "/o/it's.sh", "/o/a:12", "/o/''"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    line_map map;
+    std::string text = map.text(link_text("a\n", false, &map), path);
+    ASSERT_EQ(text.compare(0, 7, "m.sh:1\n"), 0);
+    std::string last = text.substr(7, text.size() - 8);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(map_output(last), path);
+    EXPECT_EQ(map_output("m.sh:1"), std::nullopt);
+  }
+  EXPECT_EQ(map_output_line("/o/x\ny"), "# output '/o/x\\ny'\n");
 }
 
 TEST(LineMap, NamesEscaped) {
