@@ -10,11 +10,12 @@ namespace {
 
 vesk::option_set program_options() {
   vesk::option_set set;
+  // The first four stand first in the help, in this order; others follow.
   set.add(vesk::option('h', "help", false, "Display this help message", "arg"),
           vesk::option('m', "minimize", false, "Minimize code", "arg"),
           vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
-          vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
           vesk::option("help-commands", false, "Print help for linker commands", "arg"),
+          vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
           vesk::option('o', true, "Write the linked script to FILE", "FILE"),
           vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
           vesk::option('M', false, "Print the make rule of the files read, not the script", "arg"),
@@ -139,13 +140,15 @@ resolve_command read_resolve_command(std::vector<std::string> words) {
 
 namespace {
 
+// The lines that every help page starts with stay first and unchanged;
+// what came later is written after the listing of the options.
 std::string help_page(const char* arg0) {
-  return std::string(arg0) + " [options] [file]\n" + arg0 +
-         " --where MAP LINE\n"
+  return std::string(arg0) +
+         " [options] [file]\n"
          "Link extended shell, allows file including and command resolving\n"
          "See --help-commands for help on linker commands\n"
          "\nOptions:\n" +
-         program_options().help_listing(3, 20);
+         program_options().help_listing(3, 20) + "\n" + arg0 + " --where MAP LINE\n";
 }
 
 }  // namespace
@@ -159,12 +162,12 @@ void print_include_help() {
       "%include [options] <file...>\n"
       "Include the targeted files. Paths are relative to folder of current file\n"
       " - Regular shell processing applies to the file arguments\n"
-      " - A file not found is looked for beside the current file, then in each -I DIR\n"
       " - Only includes not already included files\n"
       " - `%include` in command substitutions replaces the substitution\n"
       " =>`%include_s` can be used inside a substitution to prevent this\n"
       "\nOptions:\n" +
-      create_include_opts().help_listing(3, 7));
+      create_include_opts().help_listing(3, 7) +
+      "\n - A file not found is looked for beside the current file, then in each -I DIR\n");
 }
 
 void print_resolve_help() {
