@@ -17,8 +17,9 @@ vesk::option_set program_options() {
           vesk::option("help-commands", false, "Print help for linker commands", "arg"),
           vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
           vesk::option('o', true, "Write the linked script to FILE", "FILE"),
-          vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
+          vesk::option("depfile", true, "Write a make dependency file (needs -o or -MT)", "FILE"),
           vesk::option('M', false, "Print the make rule of the files read, not the script", "arg"),
+          vesk::single_dash_option("MT", true, "Make TARGET the target of the make rule", "TARGET"),
           vesk::option("line-map", true, "Write the source of each output line to FILE", "FILE"),
           vesk::option("where", true, "Print the source of output line LINE by MAP", "MAP"),
           vesk::option("color", true, "Color errors: auto, always or never", "WHEN"),
@@ -50,9 +51,14 @@ link_options read_link_options(vesk::option_set& set, bool stderr_terminal) {
     to.output = set.find('o')->value;
     if (to.output.empty()) throw usage_error("option '-o' needs a file name");
   }
+  to.make_targets = set.find("MT")->values;
+  for (const std::string& target : to.make_targets)
+    if (target.empty()) throw usage_error("option '-MT' needs a target name");
+  // The target of a make rule: the -MT names, else the -o file.
+  const bool named = !to.make_targets.empty() || (!to.output.empty() && to.output != "-");
   if (set.find("depfile")->activated) {
-    if (to.output.empty()) throw usage_error("option '--depfile' needs '-o'");
-    if (to.output == "-") throw usage_error("option '--depfile' needs '-o' with a file name");
+    if (to.output.empty() && !named) throw usage_error("option '--depfile' needs '-o' or '-MT'");
+    if (!named) throw usage_error("option '--depfile' needs '-o' with a file name, or '-MT'");
     to.depfile = set.find("depfile")->value;
   }
   to.make_rule = set.find('M')->activated;
@@ -66,6 +72,10 @@ link_options read_link_options(vesk::option_set& set, bool stderr_terminal) {
     if (to.line_map.empty()) throw usage_error("option '--line-map' needs a file name");
     if (to.make_rule) throw usage_error("options '-M' and '--line-map' cannot be used together");
   }
+  if (to.make_rule && !named)
+    throw usage_error("option '-M' needs '-o' or '-MT TARGET' to name the rule's target");
+  if (!to.make_targets.empty() && !to.make_rule && to.depfile.empty())
+    throw usage_error("option '-MT' needs '-M' or '--depfile'");
   to.minimize = set.find('m')->activated;
   to.bash = set.find("bash")->activated;
   to.inline_source = set.find("inline-source")->activated;

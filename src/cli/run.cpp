@@ -95,12 +95,12 @@ void run_link(const command_line& line) {
   std::string main = from_stdin ? "" : name;
   std::vector<std::string> deps = dependencies(session.places.shown(main),
                                                session.registry.files_read());
-  if (to.make_rule) {
-    std::string target = !to.output.empty() ? to.output : from_stdin ? "-" : line.script;
-    return write_stdout(depfile_text(target, deps));
-  }
+  const std::vector<std::string> targets = to.make_targets.empty()
+                                               ? std::vector<std::string>{to.output}
+                                               : to.make_targets;
+  if (to.make_rule) return write_stdout(depfile_text(targets, deps));
   std::vector<side_output> sides;
-  if (depfile) sides.push_back({&*depfile, depfile_text(to.output, deps)});
+  if (depfile) sides.push_back({&*depfile, depfile_text(targets, deps)});
   if (linemap) sides.push_back({&*linemap, map->text(text)});
   write_outputs(script ? &*script : nullptr, text, output_mode(text, main), sides);
 }

@@ -437,7 +437,7 @@ cd "$w/places"
 echo 'echo ok' >ok.sh
 echo 'echo ok' >ok.out
 printf 'out/app.sh: ok.sh\nok.sh:\n' >rule.out
-echo '-:' >stdin-rule.out
+echo 'out/app.sh:' >stdin-rule.out
 printf 'ok.sh: ok.sh\nok.sh:\n' >self-rule.out
 same "missing file in a folder" 1 "Cannot open stream to 'sub/missing.sh': No such file or directory" \
 	"" "$bin" sub/missing.sh
@@ -451,9 +451,23 @@ same "an -I folder that does not exist" 0 "" ok.out "$bin" -I nowhere ok.sh
 same "-M with --depfile" 2 "shlink: options '-M' and '--depfile' cannot be used together" "" \
 	"$bin" -M -o out.sh --depfile out.d ok.sh
 same "-M with -o prints the rule and writes no file" 0 "" rule.out "$bin" -M -o out/app.sh ok.sh
-same "-M on standard input" 0 "" stdin-rule.out bash -c '"$0" -M - <ok.sh' "$bin"
+same "-M -MT on standard input" 0 "" stdin-rule.out bash -c '"$0" -M -MT out/app.sh - <ok.sh' "$bin"
 same "-M -o the main script: nothing is written, so nothing is refused" 0 "" self-rule.out \
 	"$bin" -M -o ok.sh ok.sh
+# A rule needs a target other than the script it reads: -o FILE or -MT.
+while IFS='|' read -r name args message; do
+	# shellcheck disable=SC2086
+	same "$name" 2 "shlink: $message" "" "$bin" $args
+done <<'END'
+-M alone|-M ok.sh|option '-M' needs '-o' or '-MT TARGET' to name the rule's target
+-M -o -|-M -o - ok.sh|option '-M' needs '-o' or '-MT TARGET' to name the rule's target
+--depfile alone|--depfile out.d ok.sh|option '--depfile' needs '-o' or '-MT'
+-MT alone|-MT out.sh ok.sh|option '-MT' needs '-M' or '--depfile'
+-MT without a value|-M -MT|option '-MT' needs a value
+END
+same "-M on standard input" 2 "shlink: option '-M' needs '-o' or '-MT TARGET'" "" \
+	bash -c '"$0" -M - <ok.sh' "$bin"
+same "-MT with an empty name" 2 "shlink: option '-MT' needs a target name" "" "$bin" -M -MT '' ok.sh
 same "-M of a failing link prints nothing" 1 "Cannot open stream to 'missing.sh'" "" \
 	"$bin" -M -o out/app.sh missing.sh
 cd "$w"

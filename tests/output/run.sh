@@ -108,6 +108,17 @@ expect_eq "status for a missing folder" 1 $?
 [[ $err == "Cannot create a file beside '$tmp/nowhere/app.sh': No such file or directory" ]] ||
 	fail "missing folder message: $err"
 
+# -MT names the rule's target, in place of the -o file or with the script on
+# standard output.
+"$bin" -MT app -MT 'all stamp' -o build/mt.sh --depfile build/mt.d proj/main.sh
+expect_eq "depfile with -MT and -o" 'app all\ stamp: proj/main.sh proj/lib/a.sh proj/lib/b\ c.sh' \
+	"$(head -n1 build/mt.d)"
+cmp -s expected.out build/mt.sh || fail "-MT and -o: the script differs"
+out=$("$bin" -MT build/mt.sh --depfile build/mt.d proj/main.sh)
+expect_eq "depfile with -MT and standard output" 'build/mt.sh: proj/main.sh proj/lib/a.sh proj/lib/b\ c.sh' \
+	"$(head -n1 build/mt.d)"
+expect_eq "-MT: the script on standard output" "$(cat expected.out)" "$out"
+
 # Standard input as the main script: it is no dependency.
 (cd proj && "$bin" -o ../build/in.sh --depfile ../build/in.d - <main.sh)
 expect_eq "depfile for standard input" '../build/in.sh: lib/a.sh lib/b\ c.sh' "$(head -n1 build/in.d)"
