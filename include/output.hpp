@@ -35,7 +35,8 @@ class output_file {
   /// Raises std::runtime_error when `input`, a file the link reads, is the
   /// regular file that this output replaces; the message names it `shown`.
   void refuse_as_input(const std::string& input, const std::string& shown, path_memo* memo) const;
-  /// Raises std::runtime_error when `other` replaces the same file.
+  /// Raises std::runtime_error when `other` replaces the same file or writes
+  /// into the same open file, pipe or device (but the null device).
   void refuse_same(const output_file& other) const;
   /// Whether `write` writes into the target itself (a descriptor or device),
   /// which no `roll_back` can undo.
@@ -58,6 +59,7 @@ class output_file {
  private:
   enum kind { descriptor, device, replaced };
   void settle();
+  void identify(const struct stat& st);
   void name_temp();
   void drop_temp_name() noexcept;
   void release_temp_name() noexcept;
@@ -70,8 +72,10 @@ class output_file {
   int held_error_ = 0;    ///< why there is none
   std::string path_;      ///< the file written or replaced
   bool existed_ = false;  ///< a regular file was at `path_` when the run began
-  dev_t dev_ = 0;         ///< its identity
+  bool known_ = false;    ///< the identity of what is written is known:
+  dev_t dev_ = 0;         ///< that file, or what the descriptor or device opens
   ino_t ino_ = 0;
+  bool discards_ = false;  ///< it is the null device, which any number may share
   vesk::unique_fd temp_;   ///< the new file until it is in place
   std::string temp_path_;  ///< its name beside `path_`, once it has one
   int temp_slot_ = -1;     ///< the registration of that name for removal on a signal

@@ -69,7 +69,7 @@ void run_link(const command_line& line) {
   // Settled before the link changes directory; under -M the -o file only
   // names the rule's target.
   std::optional<output_file> script, depfile, linemap;
-  if (!to.output.empty() && !to.make_rule) script.emplace(to.output, "output file");
+  if (!to.make_rule) script.emplace(to.output.empty() ? "-" : to.output, "output file");
   if (!to.depfile.empty()) depfile.emplace(to.depfile, "dependency file");
   if (!to.line_map.empty()) linemap.emplace(to.line_map, "line map");
   if (script && depfile) depfile->refuse_same(*script);

@@ -100,11 +100,24 @@ void write_stdout(const std::string& text) { write_all(STDOUT_FILENO, text, "sta
 
 output_file::output_file(const std::string& name, const char* what) : name_(name), what_(what) {
   settle();
+  struct stat st;
   if (kind_ == descriptor) {
     // Held under a number of its own, so that no file opened later takes it.
     held_.reset(::fcntl(fd_number_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
     if (!held_) held_error_ = errno;
+    if (held_ && ::fstat(held_.get(), &st) == 0) identify(st);
+  } else if (kind_ == device && ::stat(path_.c_str(), &st) == 0) {
+    identify(st);
   }
+}
+
+void output_file::identify(const struct stat& st) {
+  known_ = true;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  struct stat null;
+  discards_ = S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+              st.st_rdev == null.st_rdev;
 }
 
 void output_file::settle() {
@@ -144,8 +157,7 @@ void output_file::settle() {
       return;
     }
     existed_ = true;
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
+    identify(st);
     return;
   }
 }
@@ -162,9 +174,10 @@ void output_file::refuse_as_input(const std::string& input, const std::string& s
 }
 
 void output_file::refuse_same(const output_file& other) const {
-  if (kind_ == replaced && other.kind_ == replaced &&
-      (path_ == other.path_ ||
-       (existed_ && other.existed_ && dev_ == other.dev_ && ino_ == other.ino_)))
+  // Names are compared by what they open: "-", /dev/stdout and a file that
+  // standard output was sent to are one stream.
+  if ((kind_ == replaced && other.kind_ == replaced && path_ == other.path_) ||
+      (known_ && other.known_ && dev_ == other.dev_ && ino_ == other.ino_ && !discards_))
     throw std::runtime_error(std::string(what_) + " '" + name_ + "' is the same as " + other.what_ +
                              " '" + other.name_ + "'");
 }

@@ -281,5 +281,28 @@ expect_run "--line-map onto the output" 1 "" "line map 't/app.sh' is the same as
 	$'app.map f 644 \napp.sh f 754 ' -- "$bin" -o t/app.sh --line-map t/app.sh proj/main.sh
 rm -r t
 
+# Two outputs into one stream are refused as two onto one file are: names are
+# compared by what they open. The null device takes any number.
+mkdir t
+echo kept >t/log
+mkfifo t/pipe
+while IFS='|' read -r what words command; do
+	expect_run "$what" 1 "" "$words" t $'log f 644 \npipe p 644 ' -- bash -c "$command" "$bin"
+	expect_eq "$what: the file on standard output" kept "$(cat t/log)"
+done <<'END'
+--line-map -|line map 'standard output' is the same as output file 'standard output'|"$0" --line-map - proj/main.sh
+--line-map /dev/stdout|line map '/dev/stdout' is the same as output file 'standard output'|"$0" --line-map /dev/stdout proj/main.sh
+--line-map /dev/fd/3, a copy of standard output|line map '/dev/fd/3' is the same as output file 'standard output'|"$0" --line-map /dev/fd/3 proj/main.sh 3>&1
+--line-map FILE, standard output sent to FILE|line map 't/log' is the same as output file 'standard output'|"$0" --line-map t/log proj/main.sh >>t/log
+-o - and --depfile /dev/stdout|dependency file '/dev/stdout' is the same as output file 'standard output'|"$0" -o - -MT app.sh --depfile /dev/stdout proj/main.sh
+-o /dev/stdout and --depfile /dev/stdout|dependency file '/dev/stdout' is the same as output file '/dev/stdout'|"$0" -o /dev/stdout --depfile /dev/stdout proj/main.sh
+-o /dev/stdout and --line-map into the same pipe|line map '/dev/fd/3' is the same as output file '/dev/stdout'|"$0" -o /dev/stdout --line-map /dev/fd/3 proj/main.sh 3>&1 | cat; exit ${PIPESTATUS[0]}
+-o and --line-map onto one FIFO|line map 't/pipe' is the same as output file 't/pipe'|timeout 10 "$0" -o t/pipe --line-map t/pipe proj/main.sh
+--depfile and --line-map, standard error twice|line map '/dev/stderr' is the same as dependency file '/dev/fd/2'|"$0" -o t/app.sh --depfile /dev/fd/2 --line-map /dev/stderr proj/main.sh
+END
+expect_run "-o, --depfile and --line-map into the null device" 0 "" "" t $'log f 644 \npipe p 644 ' -- \
+	"$bin" -o /dev/null --depfile /dev/null --line-map /dev/null proj/main.sh
+rm -r t
+
 if ((failures)); then echo "output: $failures failed"; exit 1; fi
 echo "output: all passed"
