@@ -46,14 +46,15 @@ class output_file {
   /// beside the target where the file system has none), which `commit` puts
   /// in place.
   void write(const std::string& text, mode_t mode);
-  /// Puts the written file in place of the target. With `keep_old`, where the
-  /// file system can exchange two names, the old file is kept aside for
-  /// `roll_back` until `finish`.
-  void commit(bool keep_old = false);
+  /// Puts the written file in place of the target. Where the file system can
+  /// exchange two names, the old file is kept aside until `finish`, so that
+  /// `roll_back`, or a signal before `finish`, brings it back; a file that the
+  /// commit created is removed by either.
+  void commit();
   /// Undoes the commit: brings the old file back, or removes a file that the
   /// commit created.
   void roll_back() noexcept;
-  /// Removes the old file that a commit with `keep_old` kept aside.
+  /// Makes the commit final: removes the old file kept aside.
   void finish() noexcept;
 
  private:
@@ -81,6 +82,7 @@ class output_file {
   int temp_slot_ = -1;     ///< the registration of that name for removal on a signal
   bool kept_old_ = false;  ///< `temp_path_` holds the old target after the commit
   bool created_ = false;   ///< the commit created `path_`
+  int restore_slot_ = -1;  ///< the registration that puts the old state back on a signal
 };
 
 /// Raises std::runtime_error when `input`, named `shown`, is a file that one

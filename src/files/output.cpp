@@ -162,7 +162,10 @@ void output_file::settle() {
   }
 }
 
-output_file::~output_file() { drop_temp_name(); }
+output_file::~output_file() {
+  vesk::forget_restore(restore_slot_);
+  drop_temp_name();
+}
 
 void output_file::refuse_as_input(const std::string& input, const std::string& shown,
                                   path_memo* memo) const {
@@ -253,15 +256,17 @@ void output_file::release_temp_name() noexcept {
   temp_path_.clear();
 }
 
-void output_file::commit(bool keep_old) {
+void output_file::commit() {
   if (kind_ != replaced) return;
   struct stat st;
   if (temp_path_.empty()) {
     // Still unnamed: a target that does not exist gets its name in one step.
     if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
       const std::string proc_link = "/proc/self/fd/" + std::to_string(temp_.get());
+      vesk::signal_block block;
       if (::linkat(AT_FDCWD, proc_link.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         created_ = true;
+        restore_slot_ = vesk::restore_on_signal(path_.c_str(), nullptr);
         temp_.close();
         return;
       }
@@ -270,19 +275,29 @@ void output_file::commit(bool keep_old) {
     name_temp();
   }
   if (int err = temp_.close()) throw vesk::system_failure("Cannot write", path_, err);
-  if (keep_old &&
+  // Each rename is registered with what puts it back before a signal can
+  // come between them.
+  // Only a regular file is kept aside: a folder put there meanwhile stays an error.
+  vesk::signal_block block;
+  if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
       ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
     kept_old_ = true;  // the temporary name now holds the old file
+    restore_slot_ = vesk::restore_on_signal(path_.c_str(), temp_path_.c_str());
     return;
   }
+  // No exchange on this file system: the old file cannot be kept.
   const bool existed = ::lstat(path_.c_str(), &st) == 0;
   if (::rename(temp_path_.c_str(), path_.c_str()) != 0)
     throw vesk::system_failure("Cannot replace", path_, errno);
   created_ = !existed;
+  if (created_) restore_slot_ = vesk::restore_on_signal(path_.c_str(), nullptr);
   release_temp_name();
 }
 
 void output_file::roll_back() noexcept {
+  vesk::signal_block block;
+  vesk::forget_restore(restore_slot_);
+  restore_slot_ = -1;
   if (kept_old_) {
     ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE);
     kept_old_ = false;
@@ -294,6 +309,9 @@ void output_file::roll_back() noexcept {
 }
 
 void output_file::finish() noexcept {
+  vesk::signal_block block;
+  vesk::forget_restore(restore_slot_);
+  restore_slot_ = -1;
   if (kept_old_) drop_temp_name();
   kept_old_ = false;
 }

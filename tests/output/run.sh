@@ -203,8 +203,33 @@ if strace -o /dev/null true 2>/dev/null; then
 	expect_run "SIGKILL during the write of a new file" 137 "" "" t "app.sh f 644 " -- \
 		$traced -o /dev/null -e trace=write -e inject=write:signal=KILL "$bin" -o t/new.sh proj/main.sh
 	rm -r t
+
+	# SIGTERM at each step that puts the script, the dependency file and the
+	# line map in place (an exchange of names where they exist, a link where
+	# they are new) puts back what was there: all three old, or all absent.
+	mkdir t
+	for step in 1 2 3; do
+		printf 'old\n' | tee t/app.sh t/app.d >t/app.map
+		expect_run "SIGTERM at exchange $step of 3" 143 "" "" t $'app.d f 644 \napp.map f 644 \napp.sh f 644 ' -- \
+			$traced -o /dev/null -e trace=renameat2 -e inject=renameat2:signal=TERM:when=$step \
+			"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/main.sh
+		expect_eq "SIGTERM at exchange $step of 3: the old files" "old old old" \
+			"$(cat t/app.sh t/app.d t/app.map | paste -sd ' ')"
+		rm t/*
+		expect_run "SIGTERM at link $step of 3 of new files" 143 "" "" t "" -- \
+			$traced -o /dev/null -e trace=linkat -e inject=linkat:signal=TERM:when=$step \
+			"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/main.sh
+	done
+	# Once all are in place, a signal no longer takes any back.
+	printf 'old\n' | tee t/app.sh t/app.d >t/app.map
+	expect_run "SIGTERM after the last exchange" 143 "" "" t $'app.d f 644 \napp.map f 644 \napp.sh f 754 ' -- \
+		$traced -o /dev/null -e trace=unlink -e inject=unlink:signal=TERM:when=1 \
+		"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/main.sh
+	cmp -s expected.out t/app.sh || fail "SIGTERM after the last exchange: the script is not the new one"
+	expect_eq "SIGTERM after the last exchange: the line map" 4 "$(wc -l <t/app.map)"
+	rm -r t
 else
-	echo "skipped: the temporary file's mode and SIGKILL during the write (strace cannot trace)"
+	echo "skipped: the temporary file's mode and signals during the write and the commit (strace cannot trace)"
 fi
 
 mkdir t
@@ -213,6 +238,32 @@ echo old >t/app.sh
 expect_run "SIGXFSZ during the write" 153 "" "" t "app.sh f 644 " -- \
 	bash -c 'ulimit -f 4; "$0" -o t/app.sh proj/big.sh' "$bin"
 expect_eq "SIGXFSZ during the write: the target" old "$(cat t/app.sh)"
+rm -r t
+
+# -o onto a FIFO with no reader, ended while it waits: the dependency file and
+# the line map, which follow the script, are left as they were. With a
+# reader, all three are written.
+mkdir t
+mkfifo t/pipe
+printf 'old\n' | tee t/app.d >t/app.map
+"$bin" -o t/pipe --depfile t/app.d --line-map t/app.map proj/main.sh 2>"$tmp/fifo.err" &
+pid=$!
+for ((i = 0; i < 200; i++)); do
+	[[ $(cat "/proc/$pid/wchan" 2>/dev/null) == wait_for_partner ]] && break
+	sleep 0.05
+done
+kill -TERM "$pid"
+wait "$pid"
+expect_eq "SIGTERM while -o waits for the FIFO's reader: status" 143 $?
+expect_eq "SIGTERM while -o waits for the FIFO's reader: the side files" "old old" "$(cat t/app.d t/app.map | paste -sd ' ')"
+expect_eq "SIGTERM while -o waits for the FIFO's reader: the folder" $'app.d f 644 \napp.map f 644 \npipe p 644 ' "$(listing t)"
+cat t/pipe >got.out &
+expect_run "-o onto a FIFO with a reader, and side files" 0 "" "" t $'app.d f 644 \napp.map f 644 \npipe p 644 ' -- \
+	"$bin" -o t/pipe --depfile t/app.d --line-map t/app.map proj/main.sh
+wait $!
+cmp -s expected.out got.out || fail "-o onto a FIFO with side files: the reader got other text"
+expect_eq "-o onto a FIFO with side files: the line map" 4 "$(wc -l <t/app.map)"
+expect_eq "-o onto a FIFO with side files: the dependency file" "t/pipe: proj/main.sh proj/lib/a.sh proj/lib/b\\ c.sh" "$(head -n1 t/app.d)"
 rm -r t
 
 # SIGTERM and SIGINT while a %resolve command runs: the command is ended and
@@ -237,8 +288,8 @@ expect_run "SIGHUP ignored" 0 "" "" t $'app.sh f 644 ' -- \
 expect_eq "SIGHUP ignored: the output" "echo done" "$(cat t/app.sh)"
 rm -r t proj/sig.sh child.pid
 
-# A replacement that fails after the dependency file was put in place puts the
-# old dependency file back (a %resolve turns the target into a folder).
+# A script that cannot be put in place leaves the dependency file and the
+# line map as they were (a %resolve turns the target into a folder).
 mkdir t
 echo old >t/app.sh
 echo old-deps >t/app.d
