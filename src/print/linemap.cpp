@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "budget.hpp"
 #include "parse.hpp"
 #include "printer.hpp"
 #include "vesk/text.hpp"
@@ -134,7 +135,8 @@ void expansion_mark::write(const std::string& text) {
 }
 
 std::string where_in_map(const std::string& path, uint64_t line) {
-  std::string text = import_file(path);
+  // Bounded as the texts of a link are, so that a device that never ends stops soon.
+  std::string text = import_file(path, path, max_link_bytes);
   size_t start = 0;
   uint64_t lines = 1;
   for (; lines < line && start < text.size(); ++lines) start = text.find('\n', start) + 1;

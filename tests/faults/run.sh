@@ -95,6 +95,23 @@ rm big.sh
 truncate -s 3G huge.sh  # sparse: too long for the parser's indices, refused before reading
 row "3 GiB file" 1 "Cannot read 'huge.sh': File too large" "$bin" huge.sh
 rm huge.sh
+# Texts that never end, or pass 256 MiB, stop being read there: the main
+# script, an included file and a map. In 1.2 GB of address space, where
+# reading on to 2 GiB runs out of memory.
+truncate -s 300M big.sh  # sparse: refused before reading
+echo '%include /dev/zero' >i-zero.sh
+limit="ulimit -v 1200000"
+ldd "$bin" | grep -q libasan && limit=:  # AddressSanitizer needs more address space
+while IFS='|' read -r name words command; do
+	row "$name" 1 "$words" bash -c "$limit; $command" "$bin"
+done <<'END'
+/dev/zero as the script|Cannot read '/dev/zero': File too large|"$0" /dev/zero
+endless standard input|Cannot read '/dev/stdin': File too large|yes | "$0" -
+300 MiB script|Cannot read 'big.sh': File too large|"$0" big.sh
+%include /dev/zero|i-zero.sh:1:1: error: %include: the texts of linker commands pass 256 MiB in one link, at '/dev/zero'|"$0" i-zero.sh
+--where /dev/zero|Cannot read '/dev/zero': File too large|"$0" --where /dev/zero 1
+END
+rm big.sh
 printf 'echo a\0b\n' >nul.sh
 row "NUL byte" 1 "nul.sh:1:7: error: Unexpected NUL character" "$bin" nul.sh
 printf 'echo a' >nonl.sh
