@@ -76,7 +76,10 @@ class output_file {
   bool known_ = false;    ///< the identity of what is written is known:
   dev_t dev_ = 0;         ///< that file, or what the descriptor or device opens
   ino_t ino_ = 0;
-  bool discards_ = false;  ///< it is the null device, which any number may share
+  bool discards_ = false;      ///< it is the null device, which any number may share
+  bool folder_known_ = false;  ///< for a new file: the identity of its folder
+  dev_t folder_dev_ = 0;
+  ino_t folder_ino_ = 0;
   vesk::unique_fd temp_;   ///< the new file until it is in place
   std::string temp_path_;  ///< its name beside `path_`, once it has one
   int temp_slot_ = -1;     ///< the registration of that name for removal on a signal

@@ -137,7 +137,15 @@ void output_file::settle() {
       return;
     }
     struct stat st;
-    if (::lstat(path_.c_str(), &st) != 0) return;  // a new file; a missing folder fails later
+    if (::lstat(path_.c_str(), &st) != 0) {
+      // A new file, known by its folder and name; a missing folder fails later.
+      if (::stat(folder_of(path_).c_str(), &st) == 0) {
+        folder_known_ = true;
+        folder_dev_ = st.st_dev;
+        folder_ino_ = st.st_ino;
+      }
+      return;
+    }
     if (S_ISLNK(st.st_mode) && st.st_dev == proc) {
       kind_ = device;  // an open file of another process: written into, as it is
       return;
@@ -179,8 +187,13 @@ void output_file::refuse_as_input(const std::string& input, const std::string& s
 void output_file::refuse_same(const output_file& other) const {
   // Names are compared by what they open: "-", /dev/stdout and a file that
   // standard output was sent to are one stream.
+  const bool new_file = kind_ == replaced && !existed_ && folder_known_;
+  const bool other_new = other.kind_ == replaced && !other.existed_ && other.folder_known_;
   if ((kind_ == replaced && other.kind_ == replaced && path_ == other.path_) ||
-      (known_ && other.known_ && dev_ == other.dev_ && ino_ == other.ino_ && !discards_))
+      (known_ && other.known_ && dev_ == other.dev_ && ino_ == other.ino_ && !discards_) ||
+      (new_file && other_new && folder_dev_ == other.folder_dev_ &&
+       folder_ino_ == other.folder_ino_ &&
+       path_.substr(path_.rfind('/')) == other.path_.substr(other.path_.rfind('/'))))
     throw std::runtime_error(std::string(what_) + " '" + name_ + "' is the same as " + other.what_ +
                              " '" + other.name_ + "'");
 }

@@ -349,6 +349,7 @@ done <<'END'
 -o /dev/stdout and --depfile /dev/stdout|dependency file '/dev/stdout' is the same as output file '/dev/stdout'|"$0" -o /dev/stdout --depfile /dev/stdout proj/main.sh
 -o /dev/stdout and --line-map into the same pipe|line map '/dev/fd/3' is the same as output file '/dev/stdout'|"$0" -o /dev/stdout --line-map /dev/fd/3 proj/main.sh 3>&1 | cat; exit ${PIPESTATUS[0]}
 -o and --line-map onto one FIFO|line map 't/pipe' is the same as output file 't/pipe'|timeout 10 "$0" -o t/pipe --line-map t/pipe proj/main.sh
+-o and --line-map, one new file spelt two ways|line map 't/./new.sh' is the same as output file 't/new.sh'|"$0" -o t/new.sh --line-map t/./new.sh proj/main.sh
 --depfile and --line-map, standard error twice|line map '/dev/stderr' is the same as dependency file '/dev/fd/2'|"$0" -o t/app.sh --depfile /dev/fd/2 --line-map /dev/stderr proj/main.sh
 END
 expect_run "-o, --depfile and --line-map into the null device" 0 "" "" t $'log f 644 \npipe p 644 ' -- \
