@@ -573,8 +573,8 @@ TEST(VeskFd, ReadAll) {
     EXPECT_EQ(vesk::read_all(file.get(), out, c.limit), c.err);
     if (c.err == 0) {
       EXPECT_EQ(out, c.before + content);
-    } else {  // what was read stays, and goes past the limit
-      ASSERT_GT(out.size(), c.before.size() + c.limit);
+    } else {  // what was read stays, cut at the limit
+      ASSERT_EQ(out.size(), c.before.size() + c.limit);
       EXPECT_EQ(out.substr(0, c.before.size()), c.before);
       EXPECT_EQ(out.substr(c.before.size()), content.substr(0, out.size() - c.before.size()));
     }
