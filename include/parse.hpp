@@ -96,10 +96,14 @@ class list_reader {
 void check_text_size(const char* what, const std::string& name, size_t size);
 /// Raised for a file longer than it may be: "Cannot read 'NAME': File too large".
 struct text_too_large : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  text_too_large(const std::string& message, bool sized)
+      : std::runtime_error(message), sized(sized) {}
+  /// A regular file whose size passes the bound, though not the parser's
+  /// own, known before it was read.
+  bool sized;
 };
 /// The whole content of a file, read no further than `limit` bytes (a longer
-/// one raises text_too_large as soon as it passes them, a device that never
-/// ends too); raises std::runtime_error, naming the file `name`, when it
-/// cannot be read.
+/// one raises text_too_large before it is read, or as soon as the read passes
+/// them, so a device that never ends too); raises std::runtime_error, naming
+/// the file `name`, when it cannot be read.
 std::string import_file(const std::string& path, const std::string& name, size_t limit);

@@ -16,8 +16,8 @@ void check_text_size(const char* what, const std::string& name, size_t size) {
 
 std::string import_file(const std::string& path, const std::string& name, size_t limit) {
   limit = std::min<size_t>(limit, max_text_size);
-  const auto too_large = [&] {
-    return text_too_large(vesk::system_failure("Cannot read", name, EFBIG).what());
+  const auto too_large = [&](bool sized) {
+    return text_too_large(vesk::system_failure("Cannot read", name, EFBIG).what(), sized);
   };
   int opened;
   do opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -29,11 +29,12 @@ std::string import_file(const std::string& path, const std::string& name, size_t
   if (S_ISDIR(st.st_mode)) throw vesk::system_failure("Cannot read", name, EISDIR);
   std::string text;
   if (S_ISREG(st.st_mode)) {
-    if (static_cast<uint64_t>(st.st_size) > limit) throw too_large();
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size > limit) throw too_large(size <= max_text_size);
     text.reserve(static_cast<size_t>(st.st_size) + 1);
   }
   if (int err = vesk::read_all(fd.get(), text, limit)) {
-    if (err == EFBIG) throw too_large();
+    if (err == EFBIG) throw too_large(false);
     throw vesk::system_failure("Cannot read", name, err);
   }
   if (!text.empty() && text.back() != '\n') text += '\n';

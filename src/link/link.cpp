@@ -453,8 +453,11 @@ std::string read_file(link_session& session, const std::string& path, const char
   std::string text;
   try {
     text = import_file(path, shown, session.budget.bytes_left());
-  } catch (const text_too_large&) {
-    session.budget.overflow(command, "'" + shown + "'");
+  } catch (const text_too_large& e) {
+    // A file known to pass what is left is the bound's error; one that passes
+    // it as it is read, a device that never ends, is too large.
+    if (e.sized) session.budget.overflow(command, "'" + shown + "'");
+    throw;
   }
   session.budget.insert(text.size(), command, "'" + shown + "'");
   session.registry.add_read(shown);

@@ -100,6 +100,7 @@ rm huge.sh
 # reading on to 2 GiB runs out of memory.
 truncate -s 300M big.sh  # sparse: refused before reading
 echo '%include /dev/zero' >i-zero.sh
+echo '%include -r big.sh' >i-big.sh
 limit="ulimit -v 1200000"
 ldd "$bin" | grep -q libasan && limit=:  # AddressSanitizer needs more address space
 while IFS='|' read -r name words command; do
@@ -108,7 +109,8 @@ done <<'END'
 /dev/zero as the script|Cannot read '/dev/zero': File too large|"$0" /dev/zero
 endless standard input|Cannot read '/dev/stdin': File too large|yes | "$0" -
 300 MiB script|Cannot read 'big.sh': File too large|"$0" big.sh
-%include /dev/zero|i-zero.sh:1:1: error: %include: the texts of linker commands pass 256 MiB in one link, at '/dev/zero'|"$0" i-zero.sh
+%include /dev/zero|i-zero.sh:1:1: error: Cannot read '/dev/zero': File too large|"$0" i-zero.sh
+%include of a 300 MiB file|i-big.sh:1:1: error: %include: the texts of linker commands pass 256 MiB in one link, at 'big.sh'|"$0" i-big.sh
 --where /dev/zero|Cannot read '/dev/zero': File too large|"$0" --where /dev/zero 1
 END
 rm big.sh
