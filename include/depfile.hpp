@@ -13,6 +13,7 @@ std::string make_escape(const std::string& path);
 /// named from the directory the link started in.
 std::vector<std::string> dependencies(const std::string& main,
                                       const std::vector<std::string>& read);
-/// The rule "TARGET: DEP..." and an empty rule "DEP:" for each dependency, so that
-/// a dependency deleted later does not stop make.
-std::string depfile_text(const std::string& target, const std::vector<std::string>& deps);
+/// The rule "TARGET...: DEP..." and an empty rule "DEP:" for each dependency, so
+/// that a dependency deleted later does not stop make.
+std::string depfile_text(const std::vector<std::string>& targets,
+                         const std::vector<std::string>& deps);

@@ -19,6 +19,7 @@ struct link_options {
   std::string output;                       ///< -o as given; empty or "-": standard output
   std::string depfile;                      ///< --depfile; empty: none
   bool make_rule = false;                   ///< -M: print the make rule instead of the script
+  std::vector<std::string> make_targets;    ///< -MT, in order: the make rule's targets
   std::string line_map;                     ///< --line-map; empty: none
   bool color = false;                       ///< errors, warnings and notes in color
   bool werror = false;                      ///< --werror: every warning is an error

@@ -35,7 +35,8 @@ class output_file {
   /// Raises std::runtime_error when `input`, a file the link reads, is the
   /// regular file that this output replaces; the message names it `shown`.
   void refuse_as_input(const std::string& input, const std::string& shown, path_memo* memo) const;
-  /// Raises std::runtime_error when `other` replaces the same file.
+  /// Raises std::runtime_error when `other` replaces the same file or writes
+  /// into the same open file, pipe or device (but the null device).
   void refuse_same(const output_file& other) const;
   /// Whether `write` writes into the target itself (a descriptor or device),
   /// which no `roll_back` can undo.
@@ -48,19 +49,21 @@ class output_file {
   /// beside the target where the file system has none), which `commit` puts
   /// in place.
   void write(const std::string& text, mode_t mode);
-  /// Puts the written file in place of the target. With `keep_old`, where the
-  /// file system can exchange two names, the old file is kept aside for
-  /// `roll_back` until `finish`.
-  void commit(bool keep_old = false);
+  /// Puts the written file in place of the target. Where the file system can
+  /// exchange two names, the old file is kept aside until `finish`, so that
+  /// `roll_back`, or a signal before `finish`, brings it back; a file that the
+  /// commit created is removed by either.
+  void commit();
   /// Undoes the commit: brings the old file back, or removes a file that the
   /// commit created.
   void roll_back() noexcept;
-  /// Removes the old file that a commit with `keep_old` kept aside.
+  /// Makes the commit final: removes the old file kept aside.
   void finish() noexcept;
 
  private:
   enum kind { descriptor, device, replaced };
   void settle();
+  void identify(const struct stat& st);
   void name_temp();
   void drop_temp_name() noexcept;
   void release_temp_name() noexcept;
@@ -73,13 +76,19 @@ class output_file {
   int held_error_ = 0;    ///< why there is none
   std::string path_;      ///< the file written or replaced
   bool existed_ = false;  ///< a regular file was at `path_` when the run began
-  dev_t dev_ = 0;         ///< its identity
+  bool known_ = false;    ///< the identity of what is written is known:
+  dev_t dev_ = 0;         ///< that file, or what the descriptor or device opens
   ino_t ino_ = 0;
+  bool discards_ = false;      ///< it is the null device, which any number may share
+  bool folder_known_ = false;  ///< for a new file: the identity of its folder
+  dev_t folder_dev_ = 0;
+  ino_t folder_ino_ = 0;
   vesk::unique_fd temp_;   ///< the new file until it is in place
   std::string temp_path_;  ///< its name beside `path_`, once it has one
   int temp_slot_ = -1;     ///< the registration of that name for removal on a signal
   bool kept_old_ = false;  ///< `temp_path_` holds the old target after the commit
   bool created_ = false;   ///< the commit created `path_`
+  int restore_slot_ = -1;  ///< the registration that puts the old state back on a signal
 };
 
 /// The absolute path of the regular file that descriptor `fd` writes; empty

@@ -94,7 +94,16 @@ class list_reader {
 /// Raises "WHAT 'NAME': File too large" when a text of `size` bytes is longer
 /// than the parser takes.
 void check_text_size(const char* what, const std::string& name, size_t size);
-/// The whole content of a file; raises std::runtime_error, naming the file
-/// `name`, when it cannot be read.
-std::string import_file(const std::string& path, const std::string& name);
-inline std::string import_file(const std::string& path) { return import_file(path, path); }
+/// Raised for a file longer than it may be: "Cannot read 'NAME': File too large".
+struct text_too_large : std::runtime_error {
+  text_too_large(const std::string& message, bool sized)
+      : std::runtime_error(message), sized(sized) {}
+  /// A regular file whose size passes the bound, though not the parser's
+  /// own, known before it was read.
+  bool sized;
+};
+/// The whole content of a file, read no further than `limit` bytes (a longer
+/// one raises text_too_large before it is read, or as soon as the read passes
+/// them, so a device that never ends too); raises std::runtime_error, naming
+/// the file `name`, when it cannot be read.
+std::string import_file(const std::string& path, const std::string& name, size_t limit);

@@ -34,9 +34,15 @@ int read_all(int fd, std::string& out, size_t limit) {
       return errno;
     }
     if (n == 0) return 0;
-    out.append(buffer, static_cast<size_t>(n));
-    total += static_cast<size_t>(n);
-    if (total > limit) return EFBIG;
+    // Never more than `limit` in `out`, so that a text cut at its bound takes
+    // no more memory than one that just fits.
+    const size_t got = static_cast<size_t>(n);
+    if (got > limit - total) {
+      out.append(buffer, limit - total);
+      return EFBIG;
+    }
+    out.append(buffer, got);
+    total += got;
   }
 }
 

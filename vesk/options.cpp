@@ -24,6 +24,13 @@ option::option(std::string long_name, bool takes_value, std::string help_text,
       help_text(std::move(help_text)),
       value_name(std::move(value_name)) {}
 
+option single_dash_option(std::string name, bool takes_value, std::string help_text,
+                          std::string value_name) {
+  option o(std::move(name), takes_value, std::move(help_text), std::move(value_name));
+  o.single_dash = true;
+  return o;
+}
+
 option_error::option_error(const std::string& message, std::string word)
     : std::runtime_error(message), word(std::move(word)) {}
 
@@ -74,6 +81,7 @@ std::vector<std::string> option_set::process(std::vector<std::string> words, pro
       size_t eq = word.find('=');
       std::string name = word.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
       option* o = find(name);
+      if (o && o->single_dash) o = nullptr;
       if (!o) {
         if (!rules.ignore_unknown) throw unknown(word);
         add_operand(std::move(word));
@@ -92,6 +100,22 @@ std::vector<std::string> option_set::process(std::vector<std::string> words, pro
       }
       o->activated = true;
       if (o->takes_value) o->values.push_back(o->value);
+      continue;
+    }
+
+    if (option* o = find_single_dash(word)) {
+      const size_t joined = 1 + o->long_name.size();
+      if (o->takes_value) {
+        if (joined < word.size()) {
+          o->value = word.substr(joined);
+        } else if (i + 1 < words.size()) {
+          o->value = words[++i];
+        } else {
+          throw needs_value(word);
+        }
+        o->values.push_back(o->value);
+      }
+      o->activated = true;
       continue;
     }
 
@@ -149,6 +173,16 @@ option* option_set::find(char short_name) {
   return nullptr;
 }
 
+option* option_set::find_single_dash(const std::string& word) {
+  for (option& o : options) {
+    if (!o.single_dash || o.long_name.empty() ||
+        word.compare(1, o.long_name.size(), o.long_name) != 0)
+      continue;
+    if (word.size() == 1 + o.long_name.size() || o.takes_value) return &o;
+  }
+  return nullptr;
+}
+
 option* option_set::find(const std::string& long_name) {
   if (long_name.empty()) return nullptr;
   for (option& o : options)
@@ -165,7 +199,7 @@ std::string option_set::help_listing(int indent, int width) const {
       names += o.short_name;
       if (!o.long_name.empty()) names += ", ";
     }
-    if (!o.long_name.empty()) names += "--" + o.long_name;
+    if (!o.long_name.empty()) names += (o.single_dash ? "-" : "--") + o.long_name;
     if (o.takes_value) names += " <" + o.value_name + ">";
 
     listing.append(indent > 0 ? static_cast<size_t>(indent) : 0, ' ');

@@ -1,6 +1,9 @@
-// The signal handler that ends the child and removes half-written files.
+// The signal handler that ends the child, puts back the outputs of an
+// unfinished commit and removes half-written files.
 #include "vesk/signals.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,14 @@ constexpr int caught[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
 // their owners keep alive.
 std::atomic<pid_t> running_child{0};
 std::atomic<const char*> files[4];
+// Outputs put in place whose old state a signal puts back: `path` exchanged
+// with `kept`, or removed when `kept` is null. Set and cleared while signals
+// are held back.
+struct restore {
+  std::atomic<const char*> path;
+  std::atomic<const char*> kept;
+};
+restore restores[4];
 static_assert(std::atomic<pid_t>::is_always_lock_free &&
               std::atomic<const char*>::is_always_lock_free);
 
@@ -33,6 +44,16 @@ void on_signal(int sig) {
     int status;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+  }
+  // What was there comes back first; the new files then are the temporary
+  // ones, removed with the others.
+  for (auto& r : restores) {
+    const char* path = r.path.exchange(nullptr);
+    if (path == nullptr) continue;
+    if (const char* kept = r.kept.load())
+      ::renameat2(AT_FDCWD, kept, AT_FDCWD, path, RENAME_EXCHANGE);
+    else
+      ::unlink(path);
   }
   for (auto& file : files)
     if (const char* path = file.exchange(nullptr)) ::unlink(path);
@@ -76,6 +97,20 @@ int remove_on_signal(const char* path) {
 
 void forget_file(int slot) {
   if (slot >= 0) files[slot].store(nullptr);
+}
+
+int restore_on_signal(const char* path, const char* kept) {
+  for (int slot = 0; slot < static_cast<int>(std::size(restores)); ++slot) {
+    if (restores[slot].path.load() != nullptr) continue;
+    restores[slot].kept.store(kept);
+    restores[slot].path.store(path);
+    return slot;
+  }
+  throw std::logic_error("too many outputs to put back on a signal");
+}
+
+void forget_restore(int slot) {
+  if (slot >= 0) restores[slot].path.store(nullptr);
 }
 
 }  // namespace vesk

@@ -36,7 +36,8 @@ class unique_fd {
 
 /// Appends to `out` what `fd` yields up to end of file, reading again after EINTR.
 /// Returns 0, the errno of a read that failed, or EFBIG as soon as more than
-/// `limit` bytes were read; `out` keeps what was read until then.
+/// `limit` bytes were read; `out` keeps what was read until then, no more
+/// than the first `limit` bytes.
 int read_all(int fd, std::string& out, size_t limit = SIZE_MAX);
 
 }  // namespace vesk

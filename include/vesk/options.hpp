@@ -17,12 +17,20 @@ struct option {
   bool activated = false;           ///< true when the option occurred in the words last processed
   std::string value;                ///< the value given last, for an option that takes one
   std::vector<std::string> values;  ///< every value given, in order
+  /// The long name is written after one dash, as cpp's -MT; its value may
+  /// follow it joined ("-MTx") or as the next word. Such a name is matched
+  /// before a cluster of short options.
+  bool single_dash = false;
 
   option(char short_name, bool takes_value, std::string help_text, std::string value_name);
   option(char short_name, std::string long_name, bool takes_value, std::string help_text,
          std::string value_name);
   option(std::string long_name, bool takes_value, std::string help_text, std::string value_name);
 };
+
+/// An option whose long name is written after one dash.
+option single_dash_option(std::string name, bool takes_value, std::string help_text,
+                          std::string value_name);
 
 /// Raised for a word that names no option of the set, or an option missing its value.
 struct option_error : std::runtime_error {
@@ -59,6 +67,10 @@ class option_set {
   /// One line per option: `indent` spaces, the option's names padded to `width`
   /// columns (at least one space), then its help text.
   std::string help_listing(int indent, int width) const;
+
+ private:
+  /// The option written after one dash that `word`, which starts with one, names.
+  option* find_single_dash(const std::string& word);
 };
 
 /// The words of the command line after the program name.

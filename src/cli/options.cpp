@@ -10,15 +10,17 @@ namespace {
 
 vesk::option_set program_options() {
   vesk::option_set set;
+  // The first four stand first in the help, in this order; others follow.
   set.add(
       vesk::option('h', "help", false, "Display this help message", "arg"),
       vesk::option('m', "minimize", false, "Minimize code", "arg"),
       vesk::option('C', "no-cd", false, "Don't change directories", "arg"),
-      vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
       vesk::option("help-commands", false, "Print help for linker commands", "arg"),
+      vesk::option('I', true, "Look for %include files also in DIR", "DIR"),
       vesk::option('o', true, "Write the linked script to FILE", "FILE"),
-      vesk::option("depfile", true, "Write a make dependency file (needs -o)", "FILE"),
+      vesk::option("depfile", true, "Write a make dependency file (needs -o or -MT)", "FILE"),
       vesk::option('M', false, "Print the make rule of the files read, not the script", "arg"),
+      vesk::single_dash_option("MT", true, "Make TARGET the target of the make rule", "TARGET"),
       vesk::option("line-map", true, "Write the source of each output line to FILE", "FILE"),
       vesk::option("where", true,
                    "Print the source of each output LINE by MAP, or map messages on stdin", "MAP"),
@@ -51,9 +53,14 @@ link_options read_link_options(vesk::option_set& set, bool stderr_terminal) {
     to.output = set.find('o')->value;
     if (to.output.empty()) throw usage_error("option '-o' needs a file name");
   }
+  to.make_targets = set.find("MT")->values;
+  for (const std::string& target : to.make_targets)
+    if (target.empty()) throw usage_error("option '-MT' needs a target name");
+  // The target of a make rule: the -MT names, else the -o file.
+  const bool named = !to.make_targets.empty() || (!to.output.empty() && to.output != "-");
   if (set.find("depfile")->activated) {
-    if (to.output.empty()) throw usage_error("option '--depfile' needs '-o'");
-    if (to.output == "-") throw usage_error("option '--depfile' needs '-o' with a file name");
+    if (to.output.empty() && !named) throw usage_error("option '--depfile' needs '-o' or '-MT'");
+    if (!named) throw usage_error("option '--depfile' needs '-o' with a file name, or '-MT'");
     to.depfile = set.find("depfile")->value;
   }
   to.make_rule = set.find('M')->activated;
@@ -67,6 +74,10 @@ link_options read_link_options(vesk::option_set& set, bool stderr_terminal) {
     if (to.line_map.empty()) throw usage_error("option '--line-map' needs a file name");
     if (to.make_rule) throw usage_error("options '-M' and '--line-map' cannot be used together");
   }
+  if (to.make_rule && !named)
+    throw usage_error("option '-M' needs '-o' or '-MT TARGET' to name the rule's target");
+  if (!to.make_targets.empty() && !to.make_rule && to.depfile.empty())
+    throw usage_error("option '-MT' needs '-M' or '--depfile'");
   to.minimize = set.find('m')->activated;
   to.bash = set.find("bash")->activated;
   to.inline_source = set.find("inline-source")->activated;
@@ -152,8 +163,11 @@ resolve_command read_resolve_command(std::vector<std::string> words) {
 
 namespace {
 
+// The lines that every help page starts with stay first and unchanged;
+// what came later is written after the listing of the options.
 std::string help_page(const char* arg0) {
-  return std::string(arg0) + " [options] [file]\n" +
+  return std::string(arg0) +
+         " [options] [file]\n"
          "Link extended shell, allows file including and command resolving\n"
          "See --help-commands for help on linker commands\n"
          "\nOptions:\n" +
@@ -171,12 +185,12 @@ void print_include_help() {
       "%include [options] <file...>\n"
       "Include the targeted files. Paths are relative to folder of current file\n"
       " - Regular shell processing applies to the file arguments\n"
-      " - A file not found is looked for beside the current file, then in each -I DIR\n"
       " - Only includes not already included files\n"
       " - `%include` in command substitutions replaces the substitution\n"
       " =>`%include_s` can be used inside a substitution to prevent this\n"
       "\nOptions:\n" +
-      create_include_opts().help_listing(3, 7));
+      create_include_opts().help_listing(3, 7) +
+      "\n - A file not found is looked for beside the current file, then in each -I DIR\n");
 }
 
 void print_resolve_help() {

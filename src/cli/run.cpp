@@ -19,6 +19,7 @@
 #include "path_memo.hpp"
 #include "session.hpp"
 #include "vesk/process.hpp"
+#include "vesk/signals.hpp"
 
 namespace {
 
@@ -28,28 +29,33 @@ struct side_output {
   std::string text;
 };
 
-// Writes the side outputs and the linked script (`script`, or standard output
-// when null); where they replace regular files, all are replaced or none.
-void write_outputs(output_file* script, const std::string& text, mode_t mode,
+// Writes the linked script, then the side outputs. Where they replace regular
+// files, all are replaced or none: the sides are put in place only after the
+// script (into a descriptor or device, such as a FIFO that waits for its
+// reader, after its write is complete), and an error or a signal while they
+// are put in place brings back what was there.
+void write_outputs(output_file& script, const std::string& text, mode_t mode,
                    const std::vector<side_output>& sides) {
-  for (const side_output& side : sides) side.file->write(side.text, output_mode("", ""));
-  // A script written into a descriptor or device cannot be taken back: it goes last.
-  const bool script_now = script == nullptr || script->writes_now();
-  if (!script_now) script->write(text, mode);
-  size_t committed = 0;
+  for (const side_output& side : sides)
+    if (!side.file->writes_now()) side.file->write(side.text, output_mode("", ""));
+  script.write(text, mode);
+  std::vector<output_file*> committed;
   try {
-    for (; committed < sides.size(); ++committed) sides[committed].file->commit(true);
-    if (script == nullptr) {
-      write_stdout(text);
-    } else {
-      if (script_now) script->write(text, mode);
-      script->commit();
+    script.commit();
+    committed.push_back(&script);
+    for (const side_output& side : sides) {
+      if (side.file->writes_now()) side.file->write(side.text, output_mode("", ""));
+      side.file->commit();
+      committed.push_back(side.file);
     }
   } catch (...) {
-    while (committed > 0) sides[--committed].file->roll_back();
+    vesk::signal_block block;
+    for (auto it = committed.rbegin(); it != committed.rend(); ++it) (*it)->roll_back();
     throw;
   }
-  for (const side_output& side : sides) side.file->finish();
+  // Final for all at once: no signal puts back some and not others.
+  vesk::signal_block block;
+  for (output_file* out : committed) out->finish();
 }
 
 // Runs `step`; memory running out in it is reported as what it was doing.
@@ -71,7 +77,7 @@ void run_link(const command_line& line) {
   // Settled before the link changes directory; under -M the -o file only
   // names the rule's target.
   std::optional<output_file> script, depfile, linemap;
-  if (!to.output.empty() && !to.make_rule) script.emplace(to.output, "output file");
+  if (!to.make_rule) script.emplace(to.output.empty() ? "-" : to.output, "output file");
   if (!to.depfile.empty()) depfile.emplace(to.depfile, "dependency file");
   if (!to.line_map.empty()) linemap.emplace(to.line_map, "line map");
   if (script && depfile) depfile->refuse_same(*script);
@@ -100,15 +106,13 @@ void run_link(const command_line& line) {
   std::string main = from_stdin ? "" : name;
   std::vector<std::string> deps = dependencies(session.places.shown(main),
                                                session.registry.files_read());
-  if (to.make_rule) {
-    std::string target = !to.output.empty() ? to.output : from_stdin ? "-" : line.script;
-    return write_stdout(depfile_text(target, deps));
-  }
+  const std::vector<std::string> targets = to.make_targets.empty()
+                                               ? std::vector<std::string>{to.output}
+                                               : to.make_targets;
+  if (to.make_rule) return write_stdout(depfile_text(targets, deps));
   std::vector<side_output> sides;
-  if (depfile) sides.push_back({&*depfile, depfile_text(to.output, deps)});
+  if (depfile) sides.push_back({&*depfile, depfile_text(targets, deps)});
   // The map names the file that the script goes to, for messages about it.
-  if (linemap)
-    sides.push_back({&*linemap, map->text(text, script ? script->file_path()
-                                                       : descriptor_file(STDOUT_FILENO))});
-  write_outputs(script ? &*script : nullptr, text, output_mode(text, main), sides);
+  if (linemap) sides.push_back({&*linemap, map->text(text, script->file_path())});
+  write_outputs(*script, text, output_mode(text, main), sides);
 }

@@ -63,8 +63,11 @@ std::vector<std::string> dependencies(const std::string& main,
   return deps;
 }
 
-std::string depfile_text(const std::string& target, const std::vector<std::string>& deps) {
-  std::string out = make_escape(target) + ":";
+std::string depfile_text(const std::vector<std::string>& targets,
+                         const std::vector<std::string>& deps) {
+  std::string out;
+  for (const std::string& target : targets) out += (out.empty() ? "" : " ") + make_escape(target);
+  out += ":";
   for (const std::string& dep : deps) out += " " + make_escape(dep);
   out += "\n";
   for (const std::string& dep : deps) out += make_escape(dep) + ":\n";

@@ -100,11 +100,24 @@ void write_stdout(const std::string& text) { write_all(STDOUT_FILENO, text, "sta
 
 output_file::output_file(const std::string& name, const char* what) : name_(name), what_(what) {
   settle();
+  struct stat st;
   if (kind_ == descriptor) {
     // Held under a number of its own, so that no file opened later takes it.
     held_.reset(::fcntl(fd_number_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
     if (!held_) held_error_ = errno;
+    if (held_ && ::fstat(held_.get(), &st) == 0) identify(st);
+  } else if (kind_ == device && ::stat(path_.c_str(), &st) == 0) {
+    identify(st);
   }
+}
+
+void output_file::identify(const struct stat& st) {
+  known_ = true;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  struct stat null;
+  discards_ = S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+              st.st_rdev == null.st_rdev;
 }
 
 void output_file::settle() {
@@ -124,7 +137,15 @@ void output_file::settle() {
       return;
     }
     struct stat st;
-    if (::lstat(path_.c_str(), &st) != 0) return;  // a new file; a missing folder fails later
+    if (::lstat(path_.c_str(), &st) != 0) {
+      // A new file, known by its folder and name; a missing folder fails later.
+      if (::stat(folder_of(path_).c_str(), &st) == 0) {
+        folder_known_ = true;
+        folder_dev_ = st.st_dev;
+        folder_ino_ = st.st_ino;
+      }
+      return;
+    }
     if (S_ISLNK(st.st_mode) && st.st_dev == proc) {
       kind_ = device;  // an open file of another process: written into, as it is
       return;
@@ -144,13 +165,15 @@ void output_file::settle() {
       return;
     }
     existed_ = true;
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
+    identify(st);
     return;
   }
 }
 
-output_file::~output_file() { drop_temp_name(); }
+output_file::~output_file() {
+  vesk::forget_restore(restore_slot_);
+  drop_temp_name();
+}
 
 void output_file::refuse_as_input(const std::string& input, const std::string& shown,
                                   path_memo* memo) const {
@@ -162,9 +185,15 @@ void output_file::refuse_as_input(const std::string& input, const std::string& s
 }
 
 void output_file::refuse_same(const output_file& other) const {
-  if (kind_ == replaced && other.kind_ == replaced &&
-      (path_ == other.path_ ||
-       (existed_ && other.existed_ && dev_ == other.dev_ && ino_ == other.ino_)))
+  // Names are compared by what they open: "-", /dev/stdout and a file that
+  // standard output was sent to are one stream.
+  const bool new_file = kind_ == replaced && !existed_ && folder_known_;
+  const bool other_new = other.kind_ == replaced && !other.existed_ && other.folder_known_;
+  if ((kind_ == replaced && other.kind_ == replaced && path_ == other.path_) ||
+      (known_ && other.known_ && dev_ == other.dev_ && ino_ == other.ino_ && !discards_) ||
+      (new_file && other_new && folder_dev_ == other.folder_dev_ &&
+       folder_ino_ == other.folder_ino_ &&
+       path_.substr(path_.rfind('/')) == other.path_.substr(other.path_.rfind('/'))))
     throw std::runtime_error(std::string(what_) + " '" + name_ + "' is the same as " + other.what_ +
                              " '" + other.name_ + "'");
 }
@@ -240,15 +269,17 @@ void output_file::release_temp_name() noexcept {
   temp_path_.clear();
 }
 
-void output_file::commit(bool keep_old) {
+void output_file::commit() {
   if (kind_ != replaced) return;
   struct stat st;
   if (temp_path_.empty()) {
     // Still unnamed: a target that does not exist gets its name in one step.
     if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
       const std::string proc_link = "/proc/self/fd/" + std::to_string(temp_.get());
+      vesk::signal_block block;
       if (::linkat(AT_FDCWD, proc_link.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         created_ = true;
+        restore_slot_ = vesk::restore_on_signal(path_.c_str(), nullptr);
         temp_.close();
         return;
       }
@@ -257,19 +288,29 @@ void output_file::commit(bool keep_old) {
     name_temp();
   }
   if (int err = temp_.close()) throw vesk::system_failure("Cannot write", path_, err);
-  if (keep_old &&
+  // Each rename is registered with what puts it back before a signal can
+  // come between them.
+  // Only a regular file is kept aside: a folder put there meanwhile stays an error.
+  vesk::signal_block block;
+  if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
       ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
     kept_old_ = true;  // the temporary name now holds the old file
+    restore_slot_ = vesk::restore_on_signal(path_.c_str(), temp_path_.c_str());
     return;
   }
+  // No exchange on this file system: the old file cannot be kept.
   const bool existed = ::lstat(path_.c_str(), &st) == 0;
   if (::rename(temp_path_.c_str(), path_.c_str()) != 0)
     throw vesk::system_failure("Cannot replace", path_, errno);
   created_ = !existed;
+  if (created_) restore_slot_ = vesk::restore_on_signal(path_.c_str(), nullptr);
   release_temp_name();
 }
 
 void output_file::roll_back() noexcept {
+  vesk::signal_block block;
+  vesk::forget_restore(restore_slot_);
+  restore_slot_ = -1;
   if (kept_old_) {
     ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE);
     kept_old_ = false;
@@ -281,6 +322,9 @@ void output_file::roll_back() noexcept {
 }
 
 void output_file::finish() noexcept {
+  vesk::signal_block block;
+  vesk::forget_restore(restore_slot_);
+  restore_slot_ = -1;
   if (kept_old_) drop_temp_name();
   kept_old_ = false;
 }

@@ -452,8 +452,8 @@ void scan_file(link_session& s, const std::string& path, size_t nested) {
     if (!check_kind(s, path).empty()) return;
     std::string key = s.places.canonical(path, s.memo);
     if (key.empty() || !s.inliner.scanned.insert(key).second) return;
-    source_scope scope(s, source_scope::sourced, path, import_file(path, s.places.shown(path)),
-                       key);
+    source_scope scope(s, source_scope::sourced, path,
+                       import_file(path, s.places.shown(path), max_link_bytes), key);
     scope.read_lists([&](const condlist& cl) { scan_tree(s, cl, nested + 1); });
   } catch (const std::exception&) {
     // The link reports what cannot be read or parsed when it comes to the file.

@@ -337,7 +337,7 @@ std::string link_main(link_session& session, bool whole) {
   std::string key = main_key(session);
   session.registry.add_include(key);
   source_scope scope(session, source_scope::main, name,
-                     import_file(name, session.places.shown(name)), key);
+                     import_file(name, session.places.shown(name), max_link_bytes), key);
   scope.warn_line_endings();
   if (session.options.inline_source) scan_script(session, scope);
   linker lk(session);
@@ -483,7 +483,15 @@ class linker::text_writer {
 std::string read_file(link_session& session, const std::string& path, const char* command) {
   std::string shown = session.places.shown(path);
   refuse_output_as_input(session.outputs, path, shown, session.memo);
-  std::string text = import_file(path, shown);
+  std::string text;
+  try {
+    text = import_file(path, shown, session.budget.bytes_left());
+  } catch (const text_too_large& e) {
+    // A file known to pass what is left is the bound's error; one that passes
+    // it as it is read, a device that never ends, is too large.
+    if (e.sized) session.budget.overflow(command, "'" + shown + "'");
+    throw;
+  }
   session.budget.insert(text.size(), command, "'" + shown + "'");
   session.registry.add_read(shown);
   return text;

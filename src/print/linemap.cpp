@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "budget.hpp"
 #include "parse.hpp"
 #include "printer.hpp"
 #include "vesk/error.hpp"
@@ -173,7 +174,8 @@ void expansion_mark::write(const std::string& text) {
 }
 
 std::string where_in_map(const std::string& path, uint64_t line) {
-  std::string text = import_file(path);
+  // Bounded as the texts of a link are, so that a device that never ends stops soon.
+  std::string text = import_file(path, path, max_link_bytes);
   // The last line may name the output rather than map a line of it.
   if (!text.empty()) {
     size_t end = text.size() - 1;  // the newline that ends the last line

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "budget.hpp"
 #include "linemap.hpp"
 #include "output.hpp"
 #include "parse.hpp"
@@ -28,7 +29,8 @@ namespace {
 // A map read whole: its entries and the output file it names.
 class map_reader {
  public:
-  explicit map_reader(const std::string& path) : text_(import_file(path)) {
+  // Bounded as the texts of a link are, so that a device that never ends stops soon.
+  explicit map_reader(const std::string& path) : text_(import_file(path, path, max_link_bytes)) {
     std::string_view rest(text_);
     while (!rest.empty()) {
       size_t end = rest.find('\n');

@@ -50,6 +50,8 @@ complete_ "never" --color=n                            # '=' not a word break
 complete_ "lib main.sh my file.sh" -o ''
 complete_ "main.sh my file.sh" --depfile m
 complete_ "lib/a.sh" -o x.sh --depfile = lib/
+complete_ "-M -MT" -M
+complete_ "lib main.sh my file.sh" -MT ''
 complete_ "lib main.sh my file.sh" ''                  # the script operand
 complete_ "main.sh my file.sh" -m --bash m
 complete_ "main.sh" --color always ma                  # a value, then the operand

@@ -95,6 +95,25 @@ rm big.sh
 truncate -s 3G huge.sh  # sparse: too long for the parser's indices, refused before reading
 row "3 GiB file" 1 "shlink: Cannot read 'huge.sh': File too large" "$bin" huge.sh
 rm huge.sh
+# Texts that never end, or pass 256 MiB, stop being read there: the main
+# script, an included file and a map. In 1.2 GB of address space, where
+# reading on to 2 GiB runs out of memory.
+truncate -s 300M big.sh  # sparse: refused before reading
+echo '%include /dev/zero' >i-zero.sh
+echo '%include -r big.sh' >i-big.sh
+limit="ulimit -v 1200000"
+ldd "$bin" | grep -q libasan && limit=:  # AddressSanitizer needs more address space
+while IFS='|' read -r name words command; do
+	row "$name" 1 "$words" bash -c "$limit; $command" "$bin"
+done <<'END'
+/dev/zero as the script|Cannot read '/dev/zero': File too large|"$0" /dev/zero
+endless standard input|Cannot read '/dev/stdin': File too large|yes | "$0" -
+300 MiB script|Cannot read 'big.sh': File too large|"$0" big.sh
+%include /dev/zero|i-zero.sh:1:1: error: Cannot read '/dev/zero': File too large|"$0" i-zero.sh
+%include of a 300 MiB file|i-big.sh:1:1: error: %include: the texts of linker commands pass 256 MiB in one link, at 'big.sh'|"$0" i-big.sh
+--where /dev/zero|Cannot read '/dev/zero': File too large|"$0" --where /dev/zero 1
+END
+rm big.sh
 printf 'echo a\0b\n' >nul.sh
 row "NUL byte" 1 "nul.sh:1:7: error: Unexpected NUL character" "$bin" nul.sh
 printf 'echo a' >nonl.sh
@@ -444,7 +463,7 @@ cd "$w/places"
 echo 'echo ok' >ok.sh
 echo 'echo ok' >ok.out
 printf 'out/app.sh: ok.sh\nok.sh:\n' >rule.out
-echo '-:' >stdin-rule.out
+echo 'out/app.sh:' >stdin-rule.out
 printf 'ok.sh: ok.sh\nok.sh:\n' >self-rule.out
 same "missing file in a folder" 1 "Cannot open stream to 'sub/missing.sh': No such file or directory" \
 	"" "$bin" sub/missing.sh
@@ -458,9 +477,23 @@ same "an -I folder that does not exist" 0 "" ok.out "$bin" -I nowhere ok.sh
 same "-M with --depfile" 2 "shlink: options '-M' and '--depfile' cannot be used together" "" \
 	"$bin" -M -o out.sh --depfile out.d ok.sh
 same "-M with -o prints the rule and writes no file" 0 "" rule.out "$bin" -M -o out/app.sh ok.sh
-same "-M on standard input" 0 "" stdin-rule.out bash -c '"$0" -M - <ok.sh' "$bin"
+same "-M -MT on standard input" 0 "" stdin-rule.out bash -c '"$0" -M -MT out/app.sh - <ok.sh' "$bin"
 same "-M -o the main script: nothing is written, so nothing is refused" 0 "" self-rule.out \
 	"$bin" -M -o ok.sh ok.sh
+# A rule needs a target other than the script it reads: -o FILE or -MT.
+while IFS='|' read -r name args message; do
+	# shellcheck disable=SC2086
+	same "$name" 2 "shlink: $message" "" "$bin" $args
+done <<'END'
+-M alone|-M ok.sh|option '-M' needs '-o' or '-MT TARGET' to name the rule's target
+-M -o -|-M -o - ok.sh|option '-M' needs '-o' or '-MT TARGET' to name the rule's target
+--depfile alone|--depfile out.d ok.sh|option '--depfile' needs '-o' or '-MT'
+-MT alone|-MT out.sh ok.sh|option '-MT' needs '-M' or '--depfile'
+-MT without a value|-M -MT|option '-MT' needs a value
+END
+same "-M on standard input" 2 "shlink: option '-M' needs '-o' or '-MT TARGET'" "" \
+	bash -c '"$0" -M - <ok.sh' "$bin"
+same "-MT with an empty name" 2 "shlink: option '-MT' needs a target name" "" "$bin" -M -MT '' ok.sh
 same "-M of a failing link prints nothing" 1 "Cannot open stream to 'missing.sh'" "" \
 	"$bin" -M -o out/app.sh missing.sh
 cd "$w"

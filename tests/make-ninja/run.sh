@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Real make and ninja drive shlink through its dependency file (and make
-# through the rules of -M): the output is
+# through the rules of -M, and with -MT): the output is
 # rebuilt when an included file changes, left alone when nothing changed, and
 # the build survives an included file that is deleted. The rules are the
 # README's.
@@ -84,6 +84,18 @@ out/app.sh: src/main.sh
 	@mkdir -p $(@D)
 	shlink -M -o $@ src/main.sh >out/app.d
 	shlink -o $@ src/main.sh
+-include out/app.d
+EOF
+run_system
+
+# -MT names the target when the script goes to standard output.
+system=make-MT cmd=make
+mkdir -p "$tmp/make-MT"
+cat >"$tmp/make-MT/Makefile" <<'EOF'
+.DELETE_ON_ERROR:
+out/app.sh: src/main.sh
+	@mkdir -p $(@D)
+	shlink -MT $@ --depfile out/app.d src/main.sh >$@
 -include out/app.d
 EOF
 run_system

@@ -108,6 +108,17 @@ expect_eq "status for a missing folder" 1 $?
 [[ $err == "shlink: Cannot create a file beside '$tmp/nowhere/app.sh': No such file or directory" ]] ||
 	fail "missing folder message: $err"
 
+# -MT names the rule's target, in place of the -o file or with the script on
+# standard output.
+"$bin" -MT app -MT 'all stamp' -o build/mt.sh --depfile build/mt.d proj/main.sh
+expect_eq "depfile with -MT and -o" 'app all\ stamp: proj/main.sh proj/lib/a.sh proj/lib/b\ c.sh' \
+	"$(head -n1 build/mt.d)"
+cmp -s expected.out build/mt.sh || fail "-MT and -o: the script differs"
+out=$("$bin" -MT build/mt.sh --depfile build/mt.d proj/main.sh)
+expect_eq "depfile with -MT and standard output" 'build/mt.sh: proj/main.sh proj/lib/a.sh proj/lib/b\ c.sh' \
+	"$(head -n1 build/mt.d)"
+expect_eq "-MT: the script on standard output" "$(cat expected.out)" "$out"
+
 # Standard input as the main script: it is no dependency.
 (cd proj && "$bin" -o ../build/in.sh --depfile ../build/in.d - <main.sh)
 expect_eq "depfile for standard input" '../build/in.sh: lib/a.sh lib/b\ c.sh' "$(head -n1 build/in.d)"
@@ -192,8 +203,34 @@ if strace -o /dev/null true 2>/dev/null; then
 	expect_run "SIGKILL during the write of a new file" 137 "" "" t "app.sh f 644 " -- \
 		$traced -o /dev/null -e trace=write -e inject=write:signal=KILL "$bin" -o t/new.sh proj/main.sh
 	rm -r t
+
+	# SIGTERM at each step that puts the script, the dependency file and the
+	# line map in place (an exchange of names where they exist, a link where
+	# they are new) puts back what was there: all three old, or all absent.
+	mkdir t
+	for step in 1 2 3; do
+		printf 'old\n' | tee t/app.sh t/app.d >t/app.map
+		expect_run "SIGTERM at exchange $step of 3" 143 "" "" t $'app.d f 644 \napp.map f 644 \napp.sh f 644 ' -- \
+			$traced -o /dev/null -e trace=renameat2 -e inject=renameat2:signal=TERM:when=$step \
+			"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/main.sh
+		expect_eq "SIGTERM at exchange $step of 3: the old files" "old old old" \
+			"$(cat t/app.sh t/app.d t/app.map | paste -sd ' ')"
+		rm t/*
+		expect_run "SIGTERM at link $step of 3 of new files" 143 "" "" t "" -- \
+			$traced -o /dev/null -e trace=linkat -e inject=linkat:signal=TERM:when=$step \
+			"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/main.sh
+	done
+	# Once all are in place, a signal no longer takes any back.
+	printf 'old\n' | tee t/app.sh t/app.d >t/app.map
+	expect_run "SIGTERM after the last exchange" 143 "" "" t $'app.d f 644 \napp.map f 644 \napp.sh f 754 ' -- \
+		$traced -o /dev/null -e trace=unlink -e inject=unlink:signal=TERM:when=1 \
+		"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/main.sh
+	cmp -s expected.out t/app.sh || fail "SIGTERM after the last exchange: the script is not the new one"
+	# One entry per line of the script, then the line naming the output.
+	expect_eq "SIGTERM after the last exchange: the line map" 5 "$(wc -l <t/app.map)"
+	rm -r t
 else
-	echo "skipped: the temporary file's mode and SIGKILL during the write (strace cannot trace)"
+	echo "skipped: the temporary file's mode and signals during the write and the commit (strace cannot trace)"
 fi
 
 mkdir t
@@ -202,6 +239,32 @@ echo old >t/app.sh
 expect_run "SIGXFSZ during the write" 153 "" "" t "app.sh f 644 " -- \
 	bash -c 'ulimit -f 4; "$0" -o t/app.sh proj/big.sh' "$bin"
 expect_eq "SIGXFSZ during the write: the target" old "$(cat t/app.sh)"
+rm -r t
+
+# -o onto a FIFO with no reader, ended while it waits: the dependency file and
+# the line map, which follow the script, are left as they were. With a
+# reader, all three are written.
+mkdir t
+mkfifo t/pipe
+printf 'old\n' | tee t/app.d >t/app.map
+"$bin" -o t/pipe --depfile t/app.d --line-map t/app.map proj/main.sh 2>"$tmp/fifo.err" &
+pid=$!
+for ((i = 0; i < 200; i++)); do
+	[[ $(cat "/proc/$pid/wchan" 2>/dev/null) == wait_for_partner ]] && break
+	sleep 0.05
+done
+kill -TERM "$pid"
+wait "$pid"
+expect_eq "SIGTERM while -o waits for the FIFO's reader: status" 143 $?
+expect_eq "SIGTERM while -o waits for the FIFO's reader: the side files" "old old" "$(cat t/app.d t/app.map | paste -sd ' ')"
+expect_eq "SIGTERM while -o waits for the FIFO's reader: the folder" $'app.d f 644 \napp.map f 644 \npipe p 644 ' "$(listing t)"
+cat t/pipe >got.out &
+expect_run "-o onto a FIFO with a reader, and side files" 0 "" "" t $'app.d f 644 \napp.map f 644 \npipe p 644 ' -- \
+	"$bin" -o t/pipe --depfile t/app.d --line-map t/app.map proj/main.sh
+wait $!
+cmp -s expected.out got.out || fail "-o onto a FIFO with side files: the reader got other text"
+expect_eq "-o onto a FIFO with side files: the line map" 4 "$(wc -l <t/app.map)"
+expect_eq "-o onto a FIFO with side files: the dependency file" "t/pipe: proj/main.sh proj/lib/a.sh proj/lib/b\\ c.sh" "$(head -n1 t/app.d)"
 rm -r t
 
 # SIGTERM and SIGINT while a %resolve command runs: the command is ended and
@@ -226,8 +289,8 @@ expect_run "SIGHUP ignored" 0 "" "" t $'app.sh f 644 ' -- \
 expect_eq "SIGHUP ignored: the output" "echo done" "$(cat t/app.sh)"
 rm -r t proj/sig.sh child.pid
 
-# A replacement that fails after the dependency file was put in place puts the
-# old dependency file back (a %resolve turns the target into a folder).
+# A script that cannot be put in place leaves the dependency file and the
+# line map as they were (a %resolve turns the target into a folder).
 mkdir t
 echo old >t/app.sh
 echo old-deps >t/app.d
@@ -304,6 +367,30 @@ expect_run "--werror, the same files without it" 0 "" "warning: " t \
 	$'app.d f 644 \napp.map f 644 \napp.sh f 644 ' -- \
 	"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/warns.sh
 expect_eq "the script without --werror" $'echo w\n%inclde x.sh' "$(cat t/app.sh)"
+rm -r t
+
+# Two outputs into one stream are refused as two onto one file are: names are
+# compared by what they open. The null device takes any number.
+mkdir t
+echo kept >t/log
+mkfifo t/pipe
+while IFS='|' read -r what words command; do
+	expect_run "$what" 1 "" "$words" t $'log f 644 \npipe p 644 ' -- bash -c "$command" "$bin"
+	expect_eq "$what: the file on standard output" kept "$(cat t/log)"
+done <<'END'
+--line-map -|line map 'standard output' is the same as output file 'standard output'|"$0" --line-map - proj/main.sh
+--line-map /dev/stdout|line map '/dev/stdout' is the same as output file 'standard output'|"$0" --line-map /dev/stdout proj/main.sh
+--line-map /dev/fd/3, a copy of standard output|line map '/dev/fd/3' is the same as output file 'standard output'|"$0" --line-map /dev/fd/3 proj/main.sh 3>&1
+--line-map FILE, standard output sent to FILE|line map 't/log' is the same as output file 'standard output'|"$0" --line-map t/log proj/main.sh >>t/log
+-o - and --depfile /dev/stdout|dependency file '/dev/stdout' is the same as output file 'standard output'|"$0" -o - -MT app.sh --depfile /dev/stdout proj/main.sh
+-o /dev/stdout and --depfile /dev/stdout|dependency file '/dev/stdout' is the same as output file '/dev/stdout'|"$0" -o /dev/stdout --depfile /dev/stdout proj/main.sh
+-o /dev/stdout and --line-map into the same pipe|line map '/dev/fd/3' is the same as output file '/dev/stdout'|"$0" -o /dev/stdout --line-map /dev/fd/3 proj/main.sh 3>&1 | cat; exit ${PIPESTATUS[0]}
+-o and --line-map onto one FIFO|line map 't/pipe' is the same as output file 't/pipe'|timeout 10 "$0" -o t/pipe --line-map t/pipe proj/main.sh
+-o and --line-map, one new file spelt two ways|line map 't/./new.sh' is the same as output file 't/new.sh'|"$0" -o t/new.sh --line-map t/./new.sh proj/main.sh
+--depfile and --line-map, standard error twice|line map '/dev/stderr' is the same as dependency file '/dev/fd/2'|"$0" -o t/app.sh --depfile /dev/fd/2 --line-map /dev/stderr proj/main.sh
+END
+expect_run "-o, --depfile and --line-map into the null device" 0 "" "" t $'log f 644 \npipe p 644 ' -- \
+	"$bin" -o /dev/null --depfile /dev/null --line-map /dev/null proj/main.sh
 rm -r t
 
 if ((failures)); then echo "output: $failures failed"; exit 1; fi

@@ -48,9 +48,11 @@ TEST(Depfile, EscapeRefused) {
 }
 
 TEST(Depfile, Rules) {
-  EXPECT_EQ(depfile_text("out/app.sh", {"main.sh", "lib/my lib.sh"}),
+  EXPECT_EQ(depfile_text({"out/app.sh"}, {"main.sh", "lib/my lib.sh"}),
             "out/app.sh: main.sh lib/my\\ lib.sh\nmain.sh:\nlib/my\\ lib.sh:\n");
-  EXPECT_EQ(depfile_text("app sh", {}), "app\\ sh:\n");
+  EXPECT_EQ(depfile_text({"app sh"}, {}), "app\\ sh:\n");
+  EXPECT_EQ(depfile_text({"app.sh", "all stamp"}, {"main.sh"}),
+            "app.sh all\\ stamp: main.sh\nmain.sh:\n");
 }
 
 }  // namespace

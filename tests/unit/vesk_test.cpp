@@ -174,6 +174,52 @@ TEST(VeskOptions, ProcessErrors) {
   }
 }
 
+// Long names after one dash, as cpp's -MT: matched before a cluster of short
+// options, a value joined or in the next word.
+TEST(VeskOptions, SingleDash) {
+  struct Case {
+    words in;
+    words operands;
+    words targets;        // the values of -MT
+    bool m, d;            // -M and -MD occurred
+    std::string message;  // of the option_error; empty for none
+  };
+  const std::vector<Case> cases = {
+      {{"-MT", "a", "x"}, {"x"}, {"a"}, false, false, ""},
+      {{"-MTa", "-M", "-MT", "-b"}, {}, {"a", "-b"}, true, false, ""},
+      {{"-MT", "--"}, {}, {"--"}, false, false, ""},
+      {{"-MD", "-M"}, {}, {}, true, true, ""},
+      {{"--", "-MT", "a"}, {"-MT", "a"}, {}, false, false, ""},
+      {{"-MT"}, {}, {}, false, false, "option '-MT' needs a value"},
+      {{"--MT", "a"}, {}, {}, false, false, "unknown option '--MT'"},
+      {{"-MDx"}, {}, {}, false, false, "unknown option '-MDx'"},
+      {{"-MX"}, {}, {}, false, false, "unknown option '-MX'"},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& w : c.in) trace += "[" + w + "] ";
+    SCOPED_TRACE(trace);
+    vesk::option_set set;
+    set.add(vesk::option('M', false, "Rule", "arg"),
+            vesk::single_dash_option("MT", true, "Target", "TARGET"),
+            vesk::single_dash_option("MD", false, "Also", "arg"));
+    try {
+      EXPECT_EQ(set.process(c.in), c.operands);
+      EXPECT_EQ(c.message, "");
+    } catch (const vesk::option_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+      continue;
+    }
+    EXPECT_EQ(set.find("MT")->values, c.targets);
+    EXPECT_EQ(set.find('M')->activated, c.m);
+    EXPECT_EQ(set.find("MD")->activated, c.d);
+  }
+  vesk::option_set set;
+  set.add(vesk::option('M', false, "Rule", "arg"),
+          vesk::single_dash_option("MT", true, "Target", "TARGET"));
+  EXPECT_EQ(set.help_listing(3, 13), "   -M           Rule\n   -MT <TARGET> Target\n");
+}
+
 TEST(VeskOptions, Find) {
   vesk::option_set set = sample_set();
   ASSERT_NE(set.find('m'), nullptr);
@@ -527,8 +573,8 @@ TEST(VeskFd, ReadAll) {
     EXPECT_EQ(vesk::read_all(file.get(), out, c.limit), c.err);
     if (c.err == 0) {
       EXPECT_EQ(out, c.before + content);
-    } else {  // what was read stays, and goes past the limit
-      ASSERT_GT(out.size(), c.before.size() + c.limit);
+    } else {  // what was read stays, cut at the limit
+      ASSERT_EQ(out.size(), c.before.size() + c.limit);
       EXPECT_EQ(out.substr(0, c.before.size()), c.before);
       EXPECT_EQ(out.substr(c.before.size()), content.substr(0, out.size() - c.before.size()));
     }
