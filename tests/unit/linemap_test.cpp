@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "linemap.hpp"
 #include "link.hpp"
@@ -51,6 +52,19 @@ struct Case {
   std::string minimized;
 };
 
+// Each case linked in both modes gives its lines, one entry per output line.
+void expect_maps(std::span<const Case> cases, const link_options& options = {}) {
+  for (const Case& c : cases) {
+    for (bool minimize : {false, true}) {
+      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
+      linked l = link_mapped(c.text, minimize, options);
+      EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
+      EXPECT_EQ(std::count(l.map.begin(), l.map.end(), '\n'),
+                std::count(l.out.begin(), l.out.end(), '\n') + (l.out.back() != '\n'));
+    }
+  }
+}
+
 TEST(LineMap, BothModes) {
   const Case cases[] = {
       // Blank lines and comments are dropped; the shebang line is the first.
@@ -79,15 +93,7 @@ TEST(LineMap, BothModes) {
       {"a\n%resolve true\nb\n", "1 3", "1 3"},
       {"{\n  %resolve true\n}\n", "1 2 3", "1 2 3"},
   };
-  for (const Case& c : cases) {
-    for (bool minimize : {false, true}) {
-      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
-      linked l = link_mapped(c.text, minimize);
-      EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
-      EXPECT_EQ(std::count(l.map.begin(), l.map.end(), '\n'),
-                std::count(l.out.begin(), l.out.end(), '\n') + (l.out.back() != '\n'));
-    }
-  }
+  expect_maps(cases);
 }
 
 // With --bash, each word of a compound that starts a line maps to its own
@@ -105,13 +111,7 @@ TEST(LineMap, BashCompounds) {
   };
   link_options bash;
   bash.bash = true;
-  for (const Case& c : cases) {
-    for (bool minimize : {false, true}) {
-      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
-      linked l = link_mapped(c.text, minimize, bash);
-      EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
-    }
-  }
+  expect_maps(cases, bash);
 }
 
 // The comment lines kept at the head of the script map to their own lines.
@@ -123,13 +123,7 @@ TEST(LineMap, KeptHeader) {
   };
   link_options keep;
   keep.keep_header = true;
-  for (const Case& c : cases) {
-    for (bool minimize : {false, true}) {
-      SCOPED_TRACE(c.text + (minimize ? " (minimized)" : ""));
-      linked l = link_mapped(c.text, minimize, keep);
-      EXPECT_EQ(lines_of(l.map), minimize ? c.minimized : c.normal) << l.out;
-    }
-  }
+  expect_maps(cases, keep);
 }
 
 // Without a map being recorded, the hooks record nothing and change nothing.
