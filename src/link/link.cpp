@@ -201,63 +201,110 @@ bool may_name_linker_command(const std::string& text) {
   return false;
 }
 
-// The top-level lists of a text being read, a batch at a time, the first
-// ones held until the writer knows what follows them.
+// The pieces of a text being read, a batch at a time, the first ones held
+// until the writer knows what follows them. The lists of a function body
+// that starts a top-level list come one at a time where `bodies`, which a
+// writer in a command substitution does without: there the end of a list may
+// depend on the list after it.
 class list_feed {
  public:
-  explicit list_feed(const source_scope& scope)
-      : scope_(scope), reader_(scope.located([&] {
+  list_feed(const source_scope& scope, bool bodies)
+      : scope_(scope), bodies_(bodies), reader_(scope.located([&] {
           check_text_size("Cannot link", scope.name(), scope.text().size());
           return list_reader(scope.text().c_str(), static_cast<uint32_t>(scope.text().size()),
                              scope.setting());
         })) {}
 
-  // Reads until `n` lists are held or the text ends. The lists of the last
+  // Reads until `n` pieces are held or the text ends. The pieces of the last
   // two batches live on: hold no more than two when reading more.
   void fill(size_t n) {
     while (more_ && held_.size() < n) {
-      std::vector<condlist> lists = scope_.located([&] { return reader_.next(); });
-      more_ = !lists.empty();
-      for (condlist& cl : lists) held_.push_back(std::move(cl));
+      std::vector<text_piece> pieces = scope_.located([&] { return read(); });
+      more_ = !pieces.empty();
+      for (text_piece& piece : pieces) held_.push_back(std::move(piece));
     }
   }
   const std::string& shebang() const { return reader_.shebang(); }
   size_t held() const { return held_.size(); }
-  const condlist& operator[](size_t k) const { return held_[k]; }
+  const text_piece& piece(size_t k) const { return held_[k]; }
+  const condlist& operator[](size_t k) const { return held_[k].cl; }
   void pop() { held_.pop_front(); }
-  // Whether the text has lists that are not held.
+  // Whether the text has pieces that are not held.
   bool more() const { return more_; }
-  // The first list held is the text's last.
+  // The first piece held is the text's last.
   bool at_last() const { return held_.size() == 1 && !more_; }
+  // The list after the first one held at its level, if it is held; none at
+  // the end of a body or of the text.
+  const condlist* next() const { return same_level(1) ? &held_[1].cl : nullptr; }
+  // Whether that list is the last of its level. A list that a function starts
+  // is taken for none: it is no input redirection, to which alone the list
+  // before a last one is joined.
+  bool next_is_last() const {
+    return same_level(1) && held_[1].how == text_piece::list && !same_level(2) &&
+           (held_.size() > 2 || !more_);
+  }
 
  private:
+  // Whether the piece `k` is held and starts a list of the level of the one
+  // before it, rather than end a body.
+  bool same_level(size_t k) const { return k < held_.size() && held_[k].how != text_piece::closes; }
+
+  std::vector<text_piece> read() {
+    if (bodies_) return reader_.next_pieces();
+    std::vector<text_piece> pieces;
+    for (condlist& cl : reader_.next()) pieces.push_back({text_piece::list, std::move(cl)});
+    return pieces;
+  }
+
   const source_scope& scope_;
+  bool bodies_;
   list_reader reader_;
   bool more_ = true;
-  std::deque<condlist> held_;  // after the reader, whose memory they live in
+  std::deque<text_piece> held_;  // after the reader, whose memory they live in
 };
 
+// What the lists of one level wrote.
+struct fed_level {
+  bool any = false;       // a list
+  bool heredocs = false;  // the text's last list holds a here-document
+};
+
+// Writes with `writer` the lists that `in` gives at one level, the text's top
+// level (`top`) or a function body's, up to the body's end, each once the two
+// after it are read (a list of a body may be joined to the one before the
+// last), noting each top-level one for --inline-source when `note`.
+fed_level put_fed_level(link_session& session, printer& out, printer::list_writer& writer,
+                        list_feed& in, const source_scope& scope, bool top, bool note) {
+  fed_level wrote;
+  for (;;) {
+    in.fill(3);
+    if (in.held() == 0 || in.piece(0).how == text_piece::closes) return wrote;
+    wrote.any = true;
+    if (in.piece(0).how == text_piece::opens) {
+      printer::function_list fn(writer, in[0].pls[0].cmds[0]);
+      in.pop();
+      bool body = put_fed_level(session, out, fn.body(), in, scope, false, false).any;
+      in.fill(3);  // the list that the function starts, closed
+      if (top && in.at_last()) scope.check_end(&in[0]);
+      fn.close(in[0], in.next(), in.next_is_last(), !body);
+    } else {
+      if (top && in.at_last()) scope.check_end(&in[0]);
+      writer.put(in[0], in.next(), in.next_is_last());
+    }
+    if (top && in.at_last()) wrote.heredocs = !in[0].heredocs.empty();
+    if (note) source_list_written(session, in[0], out.level());
+    in.pop();
+  }
+}
+
 // Writes the lists that `in` gives as one body, as printer::lists does the
-// lists of a tree, each once the two after it are read (a list of a body may
-// be joined to the one before the last), noting each for --inline-source when
-// `note`; true when the last holds a here-document.
+// lists of a tree, noting each for --inline-source when `note`; true when the
+// last holds a here-document.
 bool put_fed_lists(link_session& session, printer& out, list_feed& in, const source_scope& scope,
                    bool indent_first, bool note) {
   printer::level_scope level(out);
   printer::list_writer writer(out, indent_first);
-  bool heredocs = false;
-  for (;;) {
-    in.fill(3);
-    if (in.held() == 0) return heredocs;
-    const condlist& cl = in[0];
-    if (in.at_last()) {
-      scope.check_end(&cl);
-      heredocs = !cl.heredocs.empty();
-    }
-    writer.put(cl, in.held() > 1 ? &in[1] : nullptr, in.held() == 2 && !in.more());
-    if (note) source_list_written(session, cl, out.level());
-    in.pop();
-  }
+  return put_fed_level(session, out, writer, in, scope, true, note).heredocs;
 }
 
 }  // namespace
@@ -270,7 +317,7 @@ std::string linker::link_script(const source_scope& scope) {
   if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos ||
       session_.options.inline_source)
     scope.read_lists([](const condlist&) {});
-  list_feed in(scope);
+  list_feed in(scope, true);
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   out.reserve(text.size());
   {
@@ -373,7 +420,7 @@ class linker::text_writer {
     } else if (may_name_linker_command(scope.text())) {
       scope.read_lists([](const condlist&) {});
     }
-    list_feed in(scope);
+    list_feed in(scope, !out_.in_substitution());
     if (alone_) {
       if (put_fed_lists(session, out_, in, scope, !first_, session.options.inline_source))
         out_.end_line();

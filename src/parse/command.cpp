@@ -68,26 +68,30 @@ std::pair<condlist, uint32_t> parser::read_condlist(uint32_t start) {
   condlist cl;
   uint32_t i = skip_unread(start);
   if (i >= size) return {std::move(cl), i};
-  bool or_op = false;
+  auto [pl, end] = parse_pipeline(i);
+  cl.add(std::move(pl), false);
+  i = continue_condlist(cl, end);
+  return {std::move(cl), i};
+}
+
+uint32_t parser::continue_condlist(condlist& cl, uint32_t i) {
   for (;;) {
-    auto [pl, end] = parse_pipeline(i);
-    cl.add(std::move(pl), or_op);
-    i = end;
-    if (i >= size) return {std::move(cl), i};
+    if (i >= size) return i;
     char c = in[i];
-    if (c == ')' || c == '#' || closer_at(i)) return {std::move(cl), i};
+    if (c == ')' || c == '#' || closer_at(i)) return i;
     if (c == ';') {
       cl.semicolon = true;
-      return {std::move(cl), i + 1};
+      return i + 1;
     }
-    if (c == '\n') return {std::move(cl), docs_.read_bodies(i + 1)};
+    if (c == '\n') return docs_.read_bodies(i + 1);
     if (c == '&') refuse_split_operator(i, ">");
     // The second character of "&&" or "||", which a line continuation may precede.
     uint32_t second = skip_continuations(i + 1);
     if (c == '&' && in[second] != '&') {
       cl.parallel = true;
-      return {std::move(cl), i + 1};
+      return i + 1;
     }
+    bool or_op = false;
     if ((c == '&' || c == '|') && in[second] == c) {
       or_op = c == '|';
     } else if (i < size - 1) {
@@ -96,6 +100,9 @@ std::pair<condlist, uint32_t> parser::read_condlist(uint32_t start) {
       fail("Unexpected end of file", i);
     }
     i = operand_start(i, second + 1 - i);
+    auto [pl, end] = parse_pipeline(i);
+    cl.add(std::move(pl), or_op);
+    i = end;
   }
 }
 
@@ -183,6 +190,10 @@ uint32_t parser::read_block(block& blk, uint32_t start) {
   const size_t docs_before = docs_.unclaimed();
   uint32_t end = read_command(blk, i);
   blk.pos = i;
+  return block_words(blk, end, docs_before);
+}
+
+uint32_t parser::block_words(block& blk, uint32_t end, size_t docs_before) {
   if (blk.type != block::cmd && closer_at(skip_blanks(end))) {
     end = skip_blanks(end);  // "if (a) then": no words, and no separator
   } else if (bash_ && blk.type == block::subshell && end < size && in[end] == '#') {
@@ -219,21 +230,25 @@ std::pair<pipeline, uint32_t> parser::parse_pipeline(uint32_t start) {
     pl.cmds.emplace_back().type = block::cmd;  // "!" alone: a pipeline of no words
     return {std::move(pl), i};
   }
+  uint32_t end = read_block(pl.cmds.emplace_back(), i);
+  end = continue_pipeline(pl, end);
+  return {std::move(pl), end};
+}
+
+uint32_t parser::continue_pipeline(pipeline& pl, uint32_t end) {
   for (;;) {
-    uint32_t end = pl.cmds.empty() ? read_block(pl.cmds.emplace_back(), i)
-                                   : read_piped(pl.cmds.emplace_back(), i);
-    if (end >= size) return {std::move(pl), size};
+    if (end >= size) return size;
     uint32_t j = skip_set(end, blanks);
-    if (j == size) return {std::move(pl), size};
+    if (j == size) return size;
     char c = in[j];
     uint32_t second = skip_continuations(j + 1);
-    if (pipeline_ends.has(c) || (c == '|' && in[second] == '|') || closer_at(j))
-      return {std::move(pl), j};
+    if (pipeline_ends.has(c) || (c == '|' && in[second] == '|') || closer_at(j)) return j;
     if (c == '(') fail_bash("Unexpected token: '('", j);
     if (c != '|') fail(strf("Unexpected token: '%c'", c), j);
     bool with_stderr = in[second] == '&';
-    i = operand_start(j, with_stderr ? second + 1 - j : 1);
+    uint32_t i = operand_start(j, with_stderr ? second + 1 - j : 1);
     pl.with_stderr.push_back(with_stderr);
+    end = read_piped(pl.cmds.emplace_back(), i);
   }
 }
 

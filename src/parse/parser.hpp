@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -65,6 +66,10 @@ class parser {
   /// of a line whose first ones ended before their bodies were read; empty at
   /// the end.
   std::vector<condlist> next_lists();
+  /// As `next_lists`, but a top-level list that starts with the definition of
+  /// a function named by a plain word, whose body is a group, comes in pieces:
+  /// its head, then the body's lists as the top level's come, then the rest.
+  std::vector<text_piece> next_pieces();
 
   // Errors and scanning (scan.cpp, heredoc.cpp).
 
@@ -219,11 +224,18 @@ class parser {
   bool opens_case(uint32_t i);
   uint32_t operand_start(uint32_t op, uint32_t length);
   std::pair<condlist, uint32_t> read_condlist(uint32_t start);
+  uint32_t continue_condlist(condlist& cl, uint32_t i);
+  uint32_t continue_pipeline(pipeline& pl, uint32_t end);
+  uint32_t block_words(block& blk, uint32_t end, size_t docs_before);
   uint32_t simple_command(block& cmd, uint32_t start, arg&& first, uint32_t end);
   uint32_t read_cmd(block& out, uint32_t start);
   void check_trailing(uint32_t at, const arglist& words);
   uint32_t read_block(block& blk, uint32_t start);
   uint32_t read_piped(block& blk, uint32_t start);
+
+  // reader.cpp
+  bool open_function(std::vector<text_piece>& pieces);
+  uint32_t close_function(std::vector<text_piece>& pieces);
 
   // compound.cpp
   bool closes_at(uint32_t p, char close);
@@ -266,6 +278,16 @@ class parser {
   /// case statement: until an "esac" word, the ')' that ends a list there is
   /// a pattern's, not the end of a subshell. -1 for none.
   int unread_case_ = -1;
+  /// A function body that `next_pieces` gives a list at a time.
+  struct open_body {
+    level nesting;
+    uint32_t brace;  ///< where its '{' stands
+    uint32_t pos;    ///< where the definition starts
+    std::string name;
+    bool any = false;  ///< a list of it has been read
+  };
+  /// The bodies open around `at_`, innermost last.
+  std::vector<std::unique_ptr<open_body>> open_;
   uint32_t at_ = 0;  ///< where the next top-level list starts
   bool done_ = false;
   std::string shebang_;

@@ -49,6 +49,95 @@ std::vector<condlist> parser::next_lists() {
 
 namespace {
 
+// The characters of a function name that `next_pieces` gives the body of a
+// list at a time: a word of them is the name the whole parse reads, before a
+// blank or a '(', in both grammars.
+constexpr char_set plain_name("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.:-");
+
+}  // namespace
+
+std::vector<text_piece> parser::next_pieces() {
+  std::vector<text_piece> pieces;
+  if (done_) return pieces;
+  while (at_ < size) {
+    uint32_t end;
+    if (!open_.empty() && closes_at(at_, '}')) {
+      end = close_function(pieces);
+    } else if (!docs_.waiting() && open_function(pieces)) {
+      return pieces;
+    } else {
+      auto [cl, e] = parse_condlist(at_);
+      if (!open_.empty()) open_.back()->any = true;
+      pieces.push_back({text_piece::list, std::move(cl)});
+      end = e;
+    }
+    // A ')' that ends a list is stray at the top level as in a group.
+    at_ = skip_unread(end);
+    if (at_ < size && in[at_] == ')') fail_bash("Unexpected token: ')'", at_);
+    if (!docs_.waiting()) {
+      docs_.deal(pieces);
+      return pieces;
+    }
+  }
+  if (!open_.empty()) fail("Expecting }", open_.back()->brace);
+  done_ = true;
+  docs_.finish(pieces);
+  return pieces;
+}
+
+// Where the list at `at_` starts with "NAME() {", NAME a plain word and no
+// here-document waiting, opens that body as `read_cmd` and `parse_function`
+// do and adds the head to `pieces`; else reads nothing.
+bool parser::open_function(std::vector<text_piece>& pieces) {
+  if (docs_.unclaimed() > 0) return false;
+  uint32_t name_end = skip_set(at_, plain_name);
+  if (name_end == at_ || name_end >= size || (in[name_end] != '(' && !blanks.has(in[name_end])))
+    return false;
+  std::string name(in + at_, name_end - at_);
+  if (find_reserved(name) != nullptr) return false;
+  uint32_t parens = parens_end(bash_ ? skip_blanks(name_end) : skip_unread(name_end));
+  if (parens == 0) return false;
+  uint32_t brace = skip_unread(parens);
+  if (brace >= size || in[brace] != '{') return false;
+  if (!open_.empty()) open_.back()->any = true;
+  open_.push_back(std::unique_ptr<open_body>(new open_body{open_level(brace), brace, at_, name}));
+  text_piece head{text_piece::opens, {}};
+  pipeline pl;
+  block& fn = pl.cmds.emplace_back();
+  fn.type = block::function;
+  fn.pos = at_;
+  fn.shebang = std::move(name);
+  head.cl.add(std::move(pl), false);
+  pieces.push_back(std::move(head));
+  at_ = skip_unread(brace + 1);
+  return true;
+}
+
+// At the '}' at `at_` that closes the innermost body open: adds to `pieces`
+// the list that the definition starts, read on after the '}' as
+// `parse_condlist` reads it, without the body's lists; returns where it ends.
+uint32_t parser::close_function(std::vector<text_piece>& pieces) {
+  std::unique_ptr<open_body> body = std::move(open_.back());
+  open_.pop_back();
+  if (bash_ && !body->any) fail("Unexpected word: '}'", at_);
+  pipeline pl;
+  block& fn = pl.cmds.emplace_back();
+  fn.type = block::function;
+  fn.pos = body->pos;
+  fn.shebang = std::move(body->name);
+  body.reset();  // the words after the body are read at the level around it
+  uint32_t end = block_words(fn, at_ + 1, 0);
+  end = continue_pipeline(pl, end);
+  condlist cl;
+  cl.add(std::move(pl), false);
+  end = continue_condlist(cl, end);
+  docs_.claim(cl);
+  pieces.push_back({text_piece::closes, std::move(cl)});
+  return end;
+}
+
+namespace {
+
 // The whole tree of a text whose #! line is `shebang` and whose lists `next`
 // gives, a batch at a time, until it gives none.
 template <class Next>
@@ -150,16 +239,25 @@ list_reader::~list_reader() = default;
 
 const std::string& list_reader::shebang() const { return parser_->shebang(); }
 
-std::vector<condlist> list_reader::next() {
+template <class Read>
+auto list_reader::read(Read read_lists) {
   arena& memory = *arenas_[calls_++ % arenas_.size()];
   memory.release();
   default_memory use(&memory);
   try {
-    return parser_->next_lists();
+    return read_lists(*parser_);
   } catch (vesk::format_error& e) {
     settle_note(e, parser_->in, parser_->size, how_);
     throw;
   }
+}
+
+std::vector<condlist> list_reader::next() {
+  return read([](parser& p) { return p.next_lists(); });
+}
+
+std::vector<text_piece> list_reader::next_pieces() {
+  return read([](parser& p) { return p.next_pieces(); });
 }
 
 block parse(const char* in, uint32_t size, const parse_setting& how) {

@@ -6,7 +6,8 @@
 #   run.sh SAME_LINK [FILE...]
 #
 # Without files it checks the main script of every golden case that takes no
-# options and no standard input, each in a copy of its folder.
+# options and no standard input and of every case in cases/ (the texts that
+# the link reads in pieces: function bodies), each in a copy of its folder.
 set -euo pipefail
 (( $# >= 1 )) || { echo "usage: $0 SAME_LINK [FILE...]" >&2; exit 2; }
 same=$(realpath "$1")
@@ -21,6 +22,11 @@ if ((${#files[@]} == 0)); then
 		name=$(basename "$case")
 		[[ ! -e $case/args && ! -e $case/stdin && -f $case/in/main.sh ]] || continue
 		cp -a "$case/in" "$tmp/$name"
+		files+=("$tmp/$name/main.sh")
+	done
+	for case in "$here"/cases/*/; do
+		name=stream-$(basename "$case")
+		cp -a "$case" "$tmp/$name"
 		files+=("$tmp/$name/main.sh")
 	done
 fi
