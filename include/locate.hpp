@@ -85,6 +85,9 @@ class source_scope {
   /// Reads the text a top-level list at a time, handing each to `each`, with
   /// the errors that `parse` raises.
   void read_lists(const std::function<void(const condlist&)>& each) const;
+  /// Reads the text as `read_lists` does, for its errors alone: a function's
+  /// body a list at a time too.
+  void read_through() const;
   /// Raises where the text, but for the main script's, whose last list is
   /// `last` (nullptr for none), ends in a backslash that would join its last
   /// line to the text after the command.

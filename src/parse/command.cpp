@@ -64,34 +64,35 @@ uint32_t parser::operand_start(uint32_t op, uint32_t length) {
   return i;
 }
 
-std::pair<condlist, uint32_t> parser::read_condlist(uint32_t start) {
+std::pair<condlist, uint32_t> parser::read_condlist(uint32_t start, pipeline* first) {
   condlist cl;
-  uint32_t i = skip_unread(start);
-  if (i >= size) return {std::move(cl), i};
-  auto [pl, end] = parse_pipeline(i);
-  cl.add(std::move(pl), false);
-  i = continue_condlist(cl, end);
-  return {std::move(cl), i};
-}
-
-uint32_t parser::continue_condlist(condlist& cl, uint32_t i) {
+  uint32_t i = first != nullptr ? start : skip_unread(start);
+  if (i >= size && first == nullptr) return {std::move(cl), i};
+  bool or_op = false;
   for (;;) {
-    if (i >= size) return i;
+    if (first != nullptr) {
+      cl.add(std::move(*first), false);
+      first = nullptr;
+    } else {
+      auto [pl, end] = parse_pipeline(i);
+      cl.add(std::move(pl), or_op);
+      i = end;
+    }
+    if (i >= size) return {std::move(cl), i};
     char c = in[i];
-    if (c == ')' || c == '#' || closer_at(i)) return i;
+    if (c == ')' || c == '#' || closer_at(i)) return {std::move(cl), i};
     if (c == ';') {
       cl.semicolon = true;
-      return i + 1;
+      return {std::move(cl), i + 1};
     }
-    if (c == '\n') return docs_.read_bodies(i + 1);
+    if (c == '\n') return {std::move(cl), docs_.read_bodies(i + 1)};
     if (c == '&') refuse_split_operator(i, ">");
     // The second character of "&&" or "||", which a line continuation may precede.
     uint32_t second = skip_continuations(i + 1);
     if (c == '&' && in[second] != '&') {
       cl.parallel = true;
-      return i + 1;
+      return {std::move(cl), i + 1};
     }
-    bool or_op = false;
     if ((c == '&' || c == '|') && in[second] == c) {
       or_op = c == '|';
     } else if (i < size - 1) {
@@ -100,9 +101,6 @@ uint32_t parser::continue_condlist(condlist& cl, uint32_t i) {
       fail("Unexpected end of file", i);
     }
     i = operand_start(i, second + 1 - i);
-    auto [pl, end] = parse_pipeline(i);
-    cl.add(std::move(pl), or_op);
-    i = end;
   }
 }
 
@@ -185,15 +183,14 @@ void parser::check_trailing(uint32_t at, const arglist& words) {
 }
 
 // Reads into `blk` the command at `start` with the words after it.
-uint32_t parser::read_block(block& blk, uint32_t start) {
-  uint32_t i = skip_unread(start);
-  const size_t docs_before = docs_.unclaimed();
-  uint32_t end = read_command(blk, i);
-  blk.pos = i;
-  return block_words(blk, end, docs_before);
-}
-
-uint32_t parser::block_words(block& blk, uint32_t end, size_t docs_before) {
+uint32_t parser::read_block(block& blk, uint32_t start, bool command_read) {
+  const size_t docs_before = command_read ? 0 : docs_.unclaimed();
+  uint32_t end = start;
+  if (!command_read) {
+    uint32_t i = skip_unread(start);
+    end = read_command(blk, i);
+    blk.pos = i;
+  }
   if (blk.type != block::cmd && closer_at(skip_blanks(end))) {
     end = skip_blanks(end);  // "if (a) then": no words, and no separator
   } else if (bash_ && blk.type == block::subshell && end < size && in[end] == '#') {
@@ -221,34 +218,32 @@ uint32_t parser::read_piped(block& blk, uint32_t start) {
   return read_block(blk.add_parts().body.emplace_back(), p);
 }
 
-std::pair<pipeline, uint32_t> parser::parse_pipeline(uint32_t start) {
+std::pair<pipeline, uint32_t> parser::parse_pipeline(uint32_t start, block* first) {
   pipeline pl;
-  uint32_t i = skip_unread(start);
-  if (i >= size) return {std::move(pl), i};
-  if (bash_) i = read_prefix(i, pl.prefix);
+  uint32_t i = first != nullptr ? start : skip_unread(start);
+  if (i >= size && first == nullptr) return {std::move(pl), i};
+  if (bash_ && first == nullptr) i = read_prefix(i, pl.prefix);
   if (!pl.prefix.empty() && (i >= size || pipeline_ends.has(in[i]))) {
     pl.cmds.emplace_back().type = block::cmd;  // "!" alone: a pipeline of no words
     return {std::move(pl), i};
   }
-  uint32_t end = read_block(pl.cmds.emplace_back(), i);
-  end = continue_pipeline(pl, end);
-  return {std::move(pl), end};
-}
-
-uint32_t parser::continue_pipeline(pipeline& pl, uint32_t end) {
   for (;;) {
-    if (end >= size) return size;
+    uint32_t end = first != nullptr  ? read_block(pl.cmds.emplace_back(std::move(*first)), i, true)
+                   : pl.cmds.empty() ? read_block(pl.cmds.emplace_back(), i)
+                                     : read_piped(pl.cmds.emplace_back(), i);
+    first = nullptr;
+    if (end >= size) return {std::move(pl), size};
     uint32_t j = skip_set(end, blanks);
-    if (j == size) return size;
+    if (j == size) return {std::move(pl), size};
     char c = in[j];
     uint32_t second = skip_continuations(j + 1);
-    if (pipeline_ends.has(c) || (c == '|' && in[second] == '|') || closer_at(j)) return j;
+    if (pipeline_ends.has(c) || (c == '|' && in[second] == '|') || closer_at(j))
+      return {std::move(pl), j};
     if (c == '(') fail_bash("Unexpected token: '('", j);
     if (c != '|') fail(strf("Unexpected token: '%c'", c), j);
     bool with_stderr = in[second] == '&';
-    uint32_t i = operand_start(j, with_stderr ? second + 1 - j : 1);
+    i = operand_start(j, with_stderr ? second + 1 - j : 1);
     pl.with_stderr.push_back(with_stderr);
-    end = read_piped(pl.cmds.emplace_back(), i);
   }
 }
 

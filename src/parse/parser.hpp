@@ -144,7 +144,9 @@ class parser {
 
   // Commands, pipelines and lists (command.cpp).
 
-  std::pair<pipeline, uint32_t> parse_pipeline(uint32_t start);
+  /// The pipeline at `start`; or, given `first`, the pipeline whose first
+  /// command that is, read but for the words after it, up to `start`.
+  std::pair<pipeline, uint32_t> parse_pipeline(uint32_t start, block* first = nullptr);
   /// Pipelines joined by && and ||, up to and including the list's terminator.
   std::pair<condlist, uint32_t> parse_condlist(uint32_t start);
   /// Reads the command at `i` of any kind into `out`, without the words after
@@ -223,18 +225,18 @@ class parser {
   bool opens_brace(uint32_t i);
   bool opens_case(uint32_t i);
   uint32_t operand_start(uint32_t op, uint32_t length);
-  std::pair<condlist, uint32_t> read_condlist(uint32_t start);
-  uint32_t continue_condlist(condlist& cl, uint32_t i);
-  uint32_t continue_pipeline(pipeline& pl, uint32_t end);
-  uint32_t block_words(block& blk, uint32_t end, size_t docs_before);
+  // Given `first`, the list whose first pipeline that is, read up to `start`.
+  std::pair<condlist, uint32_t> read_condlist(uint32_t start, pipeline* first = nullptr);
   uint32_t simple_command(block& cmd, uint32_t start, arg&& first, uint32_t end);
   uint32_t read_cmd(block& out, uint32_t start);
   void check_trailing(uint32_t at, const arglist& words);
-  uint32_t read_block(block& blk, uint32_t start);
+  // With `command_read`, `blk` is read up to `start` but for the words after it.
+  uint32_t read_block(block& blk, uint32_t start, bool command_read = false);
   uint32_t read_piped(block& blk, uint32_t start);
 
   // reader.cpp
-  bool open_function(std::vector<text_piece>& pieces);
+  uint32_t function_brace();
+  void open_function(uint32_t brace, std::vector<text_piece>& pieces);
   uint32_t close_function(std::vector<text_piece>& pieces);
 
   // compound.cpp

@@ -49,6 +49,9 @@ std::vector<condlist> parser::next_lists() {
 
 namespace {
 
+// The text of a body's lists that one call of `next_pieces` reads at least.
+constexpr uint32_t body_batch = 2048;
+
 // The characters of a function name that `next_pieces` gives the body of a
 // list at a time: a word of them is the name the whole parse reads, before a
 // blank or a '(', in both grammars.
@@ -59,22 +62,27 @@ constexpr char_set plain_name("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVW
 std::vector<text_piece> parser::next_pieces() {
   std::vector<text_piece> pieces;
   if (done_) return pieces;
+  const uint32_t start = at_;
   while (at_ < size) {
     uint32_t end;
     if (!open_.empty() && closes_at(at_, '}')) {
       end = close_function(pieces);
-    } else if (!docs_.waiting() && open_function(pieces)) {
+    } else if (uint32_t brace = docs_.waiting() ? 0 : function_brace()) {
+      open_function(brace, pieces);
+      docs_.deal(pieces);
       return pieces;
     } else {
       auto [cl, e] = parse_condlist(at_);
       if (!open_.empty()) open_.back()->any = true;
-      pieces.push_back({text_piece::list, std::move(cl)});
+      pieces.emplace_back(text_piece::list, std::move(cl));
       end = e;
     }
     // A ')' that ends a list is stray at the top level as in a group.
     at_ = skip_unread(end);
     if (at_ < size && in[at_] == ')') fail_bash("Unexpected token: ')'", at_);
-    if (!docs_.waiting()) {
+    // A body's short lists come a few at a time, which costs less than one
+    // call each; the top level's come one at a time, as `next_lists` gives them.
+    if (!docs_.waiting() && (open_.empty() || at_ - start >= body_batch)) {
       docs_.deal(pieces);
       return pieces;
     }
@@ -86,31 +94,41 @@ std::vector<text_piece> parser::next_pieces() {
 }
 
 // Where the list at `at_` starts with "NAME() {", NAME a plain word and no
-// here-document waiting, opens that body as `read_cmd` and `parse_function`
-// do and adds the head to `pieces`; else reads nothing.
-bool parser::open_function(std::vector<text_piece>& pieces) {
-  if (docs_.unclaimed() > 0) return false;
+// here-document waiting, the index of the '{', as `read_cmd` and
+// `parse_function` find it; else 0.
+uint32_t parser::function_brace() {
   uint32_t name_end = skip_set(at_, plain_name);
-  if (name_end == at_ || name_end >= size || (in[name_end] != '(' && !blanks.has(in[name_end])))
-    return false;
-  std::string name(in + at_, name_end - at_);
-  if (find_reserved(name) != nullptr) return false;
+  if (name_end == at_ || name_end >= size) return 0;
+  if (in[name_end] != '(') {
+    if (!blanks.has(in[name_end])) return 0;
+    // Mostly a blank and the command's next word follow its first word.
+    char c = in[name_end + 1];
+    if (c != '(' && !blanks.has(c) && c != '\\' && (bash_ || (c != '\n' && c != '#'))) return 0;
+  }
   uint32_t parens = parens_end(bash_ ? skip_blanks(name_end) : skip_unread(name_end));
-  if (parens == 0) return false;
+  if (parens == 0) return 0;
   uint32_t brace = skip_unread(parens);
-  if (brace >= size || in[brace] != '{') return false;
+  if (brace >= size || in[brace] != '{' || docs_.unclaimed() > 0 ||
+      find_reserved(std::string_view(in + at_, name_end - at_)) != nullptr)
+    return 0;
+  return brace;
+}
+
+// Opens the body of the function whose '{' is at `brace`, its definition at
+// `at_`, and adds the head to `pieces`.
+void parser::open_function(uint32_t brace, std::vector<text_piece>& pieces) {
   if (!open_.empty()) open_.back()->any = true;
+  uint32_t name_end = skip_set(at_, plain_name);
+  std::string name(in + at_, name_end - at_);
   open_.push_back(std::unique_ptr<open_body>(new open_body{open_level(brace), brace, at_, name}));
-  text_piece head{text_piece::opens, {}};
+  text_piece& head = pieces.emplace_back(text_piece::opens);
   pipeline pl;
   block& fn = pl.cmds.emplace_back();
   fn.type = block::function;
   fn.pos = at_;
   fn.shebang = std::move(name);
   head.cl.add(std::move(pl), false);
-  pieces.push_back(std::move(head));
   at_ = skip_unread(brace + 1);
-  return true;
 }
 
 // At the '}' at `at_` that closes the innermost body open: adds to `pieces`
@@ -120,19 +138,15 @@ uint32_t parser::close_function(std::vector<text_piece>& pieces) {
   std::unique_ptr<open_body> body = std::move(open_.back());
   open_.pop_back();
   if (bash_ && !body->any) fail("Unexpected word: '}'", at_);
-  pipeline pl;
-  block& fn = pl.cmds.emplace_back();
+  block fn;
   fn.type = block::function;
   fn.pos = body->pos;
   fn.shebang = std::move(body->name);
   body.reset();  // the words after the body are read at the level around it
-  uint32_t end = block_words(fn, at_ + 1, 0);
-  end = continue_pipeline(pl, end);
-  condlist cl;
-  cl.add(std::move(pl), false);
-  end = continue_condlist(cl, end);
+  auto [pl, pipeline_end] = parse_pipeline(at_ + 1, &fn);
+  auto [cl, end] = read_condlist(pipeline_end, &pl);
   docs_.claim(cl);
-  pieces.push_back({text_piece::closes, std::move(cl)});
+  pieces.emplace_back(text_piece::closes, std::move(cl));
   return end;
 }
 
