@@ -88,8 +88,6 @@ class printer {
   /// The lists of a body; `indent_first` false leaves out the indentation of
   /// the first, for text that stands where a command's line has been begun.
   void lists(const tree_vector<condlist>& lists, bool indent_first = true);
-  /// Writes the lists of one body in order, each given with the one after it
-  /// (nullptr for the last) and whether that one is the last.
   class list_writer;
   /// A list that starts with a function definition whose body's lists come
   /// one at a time, written with the text of the whole list: the head when it
@@ -113,6 +111,8 @@ class printer {
     struct state;
     std::unique_ptr<state> s_;
   };
+  /// Writes the lists of one body in order, each given with the one after it
+  /// (nullptr for the last) and whether that one is the last.
   class list_writer {
    public:
     list_writer(printer& p, bool indent_first) : p_(p), indent_(indent_first) {}
@@ -123,7 +123,9 @@ class printer {
     // Whether `cl` ends with "; " rather than a newline, with `pending` bodies
     // waiting before it.
     bool joins(const condlist& cl, const condlist* next, bool next_is_last, size_t pending) const;
+    // Before a list: sets the guard after a minimized '&'; true when it did.
     bool begin();
+    // After a list that started when `start` writes had been made.
     void end(size_t start, bool after_background, bool joined);
 
     printer& p_;
