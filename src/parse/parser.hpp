@@ -290,7 +290,8 @@ class parser {
   };
   /// The bodies open around `at_`, innermost last.
   std::vector<std::unique_ptr<open_body>> open_;
-  uint32_t at_ = 0;  ///< where the next top-level list starts
+  uint32_t next_paren_ = 0;  ///< the first '(' at or after `at_` when `next_pieces` last looked
+  uint32_t at_ = 0;          ///< where the next top-level list starts
   bool done_ = false;
   std::string shebang_;
 };

@@ -52,6 +52,10 @@ namespace {
 // The text of a body's lists that one call of `next_pieces` reads at least.
 constexpr uint32_t body_batch = 2048;
 
+// How far after the start of a list the "()" of a function whose body
+// `next_pieces` gives a list at a time may stand.
+constexpr uint32_t head_reach = 128;
+
 // The characters of a function name that `next_pieces` gives the body of a
 // list at a time: a word of them is the name the whole parse reads, before a
 // blank or a '(', in both grammars.
@@ -97,7 +101,16 @@ std::vector<text_piece> parser::next_pieces() {
 // here-document waiting, the index of the '{', as `read_cmd` and
 // `parse_function` find it; else 0.
 uint32_t parser::function_brace() {
-  uint32_t name_end = skip_set(at_, plain_name);
+  // Mostly no '(' stands near the start of a list, which is told by one
+  // search for the next '(' of the text, made again once the lists pass it.
+  if (next_paren_ < at_) {
+    const void* paren = std::memchr(in + at_, '(', size - at_);
+    next_paren_ = paren != nullptr ? static_cast<uint32_t>(static_cast<const char*>(paren) - in)
+                                   : size;
+  }
+  if (next_paren_ - at_ > head_reach) return 0;
+  uint32_t name_end = at_;
+  while (plain_name.has(in[name_end])) name_end++;  // the text ends in a NUL
   if (name_end == at_ || name_end >= size) return 0;
   if (in[name_end] != '(') {
     if (!blanks.has(in[name_end])) return 0;
