@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the streamed link and the whole tree's write the same bytes, or
-# fail with the same error, in both modes and both grammars, with and without
-# --inline-source; each script also as a file that a main script includes.
+# Checks that the streamed link and the whole tree's write the same bytes and
+# line map, or fail with the same error, in both modes and both grammars, with
+# and without --inline-source; each script also as a file that a main script
+# includes.
 #
 #   run.sh SAME_LINK [FILE...]
 #
@@ -33,7 +34,7 @@ fi
 
 status=0
 for flags in "" "--minimize" "--bash" "--bash --minimize" "--inline-source" \
-	"--inline-source --bash --minimize"; do
+	"--inline-source --bash --minimize" "--line-map" "--line-map --bash --minimize --inline-source"; do
 	# shellcheck disable=SC2086
 	"$same" $flags "${files[@]}" || status=1
 done
