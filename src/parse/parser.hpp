@@ -235,8 +235,13 @@ class parser {
   uint32_t read_piped(block& blk, uint32_t start);
 
   // reader.cpp
-  uint32_t function_brace();
-  void open_function(uint32_t brace, std::vector<text_piece>& pieces);
+  struct function_head {
+    uint32_t name, name_end;
+    uint32_t brace;  ///< where its '{' stands; 0 for no head
+    bool keyword;    ///< "function" stands before the name
+  };
+  function_head function_brace();
+  void open_function(const function_head& head, std::vector<text_piece>& pieces);
   uint32_t close_function(std::vector<text_piece>& pieces);
 
   // compound.cpp
@@ -282,9 +287,11 @@ class parser {
   int unread_case_ = -1;
   /// A function body that `next_pieces` gives a list at a time.
   struct open_body {
-    level nesting;
-    uint32_t brace;  ///< where its '{' stands
-    uint32_t pos;    ///< where the definition starts
+    std::optional<level> word_level;  ///< the level that "function" opens
+    std::optional<level> nesting;     ///< the body's level
+    uint32_t brace = 0;               ///< where its '{' stands
+    uint32_t pos = 0;                 ///< where the definition starts
+    bool keyword = false;             ///< "function" stands before the name
     std::string name;
     bool any = false;  ///< a list of it has been read
   };

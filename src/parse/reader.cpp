@@ -71,8 +71,9 @@ std::vector<text_piece> parser::next_pieces() {
     uint32_t end;
     if (!open_.empty() && closes_at(at_, '}')) {
       end = close_function(pieces);
-    } else if (uint32_t brace = docs_.waiting() ? 0 : function_brace()) {
-      open_function(brace, pieces);
+    } else if (function_head head = docs_.waiting() ? function_head{} : function_brace();
+               head.brace != 0) {
+      open_function(head, pieces);
       docs_.deal(pieces);
       return pieces;
     } else {
@@ -97,10 +98,11 @@ std::vector<text_piece> parser::next_pieces() {
   return pieces;
 }
 
-// Where the list at `at_` starts with "NAME() {", NAME a plain word and no
-// here-document waiting, the index of the '{', as `read_cmd` and
-// `parse_function` find it; else 0.
-uint32_t parser::function_brace() {
+// Where the list at `at_` starts with "NAME() {" or, in bash, "function
+// NAME() {", NAME a plain word and no here-document waiting, where the name
+// and the '{' stand, as `read_cmd`, `parse_function_word` and `parse_function`
+// find them; else a head whose `brace` is 0.
+parser::function_head parser::function_brace() {
   // Mostly no '(' stands near the start of a list, which is told by one
   // search for the next '(' of the text, made again once the lists pass it.
   if (next_paren_ < at_) {
@@ -108,40 +110,56 @@ uint32_t parser::function_brace() {
     next_paren_ = paren != nullptr ? static_cast<uint32_t>(static_cast<const char*>(paren) - in)
                                    : size;
   }
-  if (next_paren_ - at_ > head_reach) return 0;
-  uint32_t name_end = at_;
-  while (plain_name.has(in[name_end])) name_end++;  // the text ends in a NUL
-  if (name_end == at_ || name_end >= size) return 0;
-  if (in[name_end] != '(') {
-    if (!blanks.has(in[name_end])) return 0;
+  function_head none{};
+  if (next_paren_ - at_ > head_reach) return none;
+  function_head head{at_, at_, 0, bash_ && reserved_at("function", at_)};
+  if (head.keyword) head.name = head.name_end = skip_blanks(reserved_after("function", at_));
+  while (plain_name.has(in[head.name_end])) head.name_end++;  // the text ends in a NUL
+  uint32_t end = head.name_end;
+  if (end == head.name || end >= size) return none;
+  if (in[end] != '(') {
+    if (!blanks.has(in[end])) return none;
     // Mostly a blank and the command's next word follow its first word.
-    char c = in[name_end + 1];
-    if (c != '(' && !blanks.has(c) && c != '\\' && (bash_ || (c != '\n' && c != '#'))) return 0;
+    char c = in[end + 1];
+    if (c != '(' && !blanks.has(c) && c != '\\' && (bash_ || (c != '\n' && c != '#'))) return none;
   }
-  uint32_t parens = parens_end(bash_ ? skip_blanks(name_end) : skip_unread(name_end));
-  if (parens == 0) return 0;
-  uint32_t brace = skip_unread(parens);
-  if (brace >= size || in[brace] != '{' || docs_.unclaimed() > 0 ||
-      find_reserved(std::string_view(in + at_, name_end - at_)) != nullptr)
-    return 0;
-  return brace;
+  uint32_t parens = parens_end(bash_ ? skip_blanks(end) : skip_unread(end));
+  if (parens == 0) return none;
+  head.brace = skip_unread(parens);
+  if (head.brace >= size || in[head.brace] != '{' || docs_.unclaimed() > 0 ||
+      (!head.keyword &&
+       find_reserved(std::string_view(in + head.name, end - head.name)) != nullptr))
+    return none;
+  return head;
 }
 
-// Opens the body of the function whose '{' is at `brace`, its definition at
-// `at_`, and adds the head to `pieces`.
-void parser::open_function(uint32_t brace, std::vector<text_piece>& pieces) {
+// Opens the body of the function whose head `function_brace` found at `at_`,
+// at the levels of nesting that the whole parse opens there, and adds the
+// head to `pieces`.
+void parser::open_function(const function_head& head, std::vector<text_piece>& pieces) {
   if (!open_.empty()) open_.back()->any = true;
-  uint32_t name_end = skip_set(at_, plain_name);
-  std::string name(in + at_, name_end - at_);
-  open_.push_back(std::unique_ptr<open_body>(new open_body{open_level(brace), brace, at_, name}));
-  text_piece& head = pieces.emplace_back(text_piece::opens);
+  auto body = std::make_unique<open_body>();
+  body->brace = head.brace;
+  body->pos = at_;
+  body->keyword = head.keyword;
+  body->name.assign(in + head.name, head.name_end - head.name);
+  // "function" opens a level of its own; `open_level` checks each.
+  if (head.keyword) {
+    (void)open_level(at_);
+    body->word_level.emplace(depth_);
+  }
+  (void)open_level(head.brace);
+  body->nesting.emplace(depth_);
+  text_piece& piece = pieces.emplace_back(text_piece::opens);
   pipeline pl;
   block& fn = pl.cmds.emplace_back();
   fn.type = block::function;
+  fn.keyword = head.keyword;
   fn.pos = at_;
-  fn.shebang = std::move(name);
-  head.cl.add(std::move(pl), false);
-  at_ = skip_unread(brace + 1);
+  fn.shebang = body->name;
+  piece.cl.add(std::move(pl), false);
+  open_.push_back(std::move(body));
+  at_ = skip_unread(head.brace + 1);
 }
 
 // At the '}' at `at_` that closes the innermost body open: adds to `pieces`
@@ -153,6 +171,7 @@ uint32_t parser::close_function(std::vector<text_piece>& pieces) {
   if (bash_ && !body->any) fail("Unexpected word: '}'", at_);
   block fn;
   fn.type = block::function;
+  fn.keyword = body->keyword;
   fn.pos = body->pos;
   fn.shebang = std::move(body->name);
   body.reset();  // the words after the body are read at the level around it

@@ -14,3 +14,12 @@ u() {
 	echo "${arr[@]}"
 }
 v() { echo v; } |& cat
+function w() {
+	echo w
+	function x () {
+		cat <<A
+a
+A
+	} | cat
+} >/dev/null && echo after
+function if() { echo named if; }
