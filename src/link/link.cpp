@@ -316,7 +316,7 @@ std::string linker::link_script(const source_scope& scope) {
   // runs: a script that names one is read once first, a list at a time.
   if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos ||
       session_.options.inline_source)
-    scope.read_through();
+    scope.read_pieces([](const condlist&) {});
   list_feed in(scope, true);
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   out.reserve(text.size());
@@ -415,10 +415,10 @@ class linker::text_writer {
     link_session& session = lk_.session_;
     if (session.options.inline_source) {
       source_text_scan scan(session);
-      scope.read_lists([&](const condlist& cl) { scan.add(cl); });
+      scope.read_pieces([&](const condlist& cl) { scan.add(cl); });
       scan.finish();
     } else if (may_name_linker_command(scope.text())) {
-      scope.read_through();
+      scope.read_pieces([](const condlist&) {});
     }
     list_feed in(scope, !out_.in_substitution());
     if (alone_) {

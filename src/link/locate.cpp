@@ -109,7 +109,7 @@ void source_scope::read_lists(const std::function<void(const condlist&)>& each) 
   check_end(last.empty() ? nullptr : &last.back());
 }
 
-void source_scope::read_through() const {
+void source_scope::read_pieces(const std::function<void(const condlist&)>& each) const {
   const source& s = session_.texts.innermost();
   check_text_size("Cannot link", s.name, s.text.size());
   auto size = static_cast<uint32_t>(s.text.size());
@@ -119,6 +119,7 @@ void source_scope::read_through() const {
   for (;;) {
     std::vector<text_piece> pieces = located([&] { return reader.next_pieces(); });
     if (pieces.empty()) break;
+    for (const text_piece& piece : pieces) each(piece.cl);
     last = std::move(pieces);
   }
   check_end(last.empty() ? nullptr : &last.back().cl);
