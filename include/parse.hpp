@@ -92,10 +92,11 @@ class list_reader {
   /// The next list with its here-document bodies, or the next lists of a line
   /// whose first ones ended before their bodies were read; empty at the end.
   std::vector<condlist> next();
-  /// As `next`, but a top-level list that starts with the definition of a
-  /// function named by a plain word, whose body is a group, comes in pieces:
-  /// its head, the body's lists as the top level's come, then the rest. A
-  /// reader gives lists by one of the two only.
+  /// As `next`, but a list of the top level, or of a body so given, that
+  /// starts with "NAME() {" (in bash also "function NAME() {"), NAME a plain
+  /// word, comes in pieces: its head, the body's lists a few at a time, then
+  /// the rest of the list after the '}'. A reader gives lists by one of the
+  /// two only; the trees of one call's pieces live as those of `next` do.
   std::vector<text_piece> next_pieces();
 
  private:

@@ -202,10 +202,10 @@ bool may_name_linker_command(const std::string& text) {
 }
 
 // The pieces of a text being read, a batch at a time, the first ones held
-// until the writer knows what follows them. The lists of a function body
-// that starts a top-level list come one at a time where `bodies`, which a
-// writer in a command substitution does without: there the end of a list may
-// depend on the list after it.
+// until the writer knows what follows them. Where `bodies`, the body of a
+// function whose definition starts a list comes a few lists at a time
+// (`list_reader::next_pieces`); a writer in a command substitution does
+// without, since there the end of a list may depend on the list after it.
 class list_feed {
  public:
   list_feed(const source_scope& scope, bool bodies)
@@ -265,7 +265,7 @@ class list_feed {
 
 // What the lists of one level wrote.
 struct fed_level {
-  bool any = false;       // a list
+  bool any = false;       // a list, a function's counted as one
   bool heredocs = false;  // the text's last list holds a here-document
 };
 

@@ -66,9 +66,9 @@ class parser {
   /// of a line whose first ones ended before their bodies were read; empty at
   /// the end.
   std::vector<condlist> next_lists();
-  /// As `next_lists`, but a top-level list that starts with the definition of
-  /// a function named by a plain word, whose body is a group, comes in pieces:
-  /// its head, then the body's lists as the top level's come, then the rest.
+  /// As `next_lists`, but a list of the top level, or of a body so given,
+  /// that starts with the definition of a function named by a plain word,
+  /// whose body is a group, comes in pieces (`list_reader::next_pieces`).
   std::vector<text_piece> next_pieces();
 
   // Errors and scanning (scan.cpp, heredoc.cpp).
