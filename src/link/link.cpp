@@ -314,10 +314,14 @@ std::string linker::link_script(const source_scope& scope) {
   check_text_size("Cannot link", scope.name(), text.size());
   // Any parse error of the script is reported before a linker command in it
   // runs: a script that names one is read once first, a list at a time.
-  if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos ||
-      session_.options.inline_source)
-    scope.read_pieces([](const condlist&) {});
-  list_feed in(scope, true);
+  const bool read_first = text.find("%include") != std::string::npos ||
+                          text.find("%resolve") != std::string::npos ||
+                          session_.options.inline_source;
+  if (read_first) scope.read_pieces([](const condlist&) {});
+  // Else a command named nearly like a linker command warns as it is written,
+  // before a parse error later in the script: one in a function's body does
+  // so only once the whole function has been read, as one list.
+  list_feed in(scope, read_first || !may_name_linker_command(text));
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   out.reserve(text.size());
   {
