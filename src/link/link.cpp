@@ -183,6 +183,17 @@ std::string linker::link_whole(const source_scope& scope) {
 
 namespace {
 
+// Whether the word at `at` of `text`, which starts with '%', is about as long
+// as a linker command's name.
+bool linker_name_length(const std::string& text, size_t at) {
+  size_t end = text.find_first_of(" \t\n;&|()<>`", at);
+  if (end == std::string::npos) end = text.size();
+  size_t length = end - at;
+  // A word cut short at a '(' holds a substitution or a pattern, whose three
+  // characters no name has: its name is more than two edits away.
+  return length + 2 >= std::strlen("%include") && length <= std::strlen("%resolve_s") + 2;
+}
+
 // Whether a word of `text` may name a linker command or one like it, for which
 // writing the text could do more than write it: a word that starts with '%'
 // at the start or after a blank or an operator and is about as long as a
@@ -190,17 +201,30 @@ namespace {
 bool may_name_linker_command(const std::string& text) {
   for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
     if (at > 0 && std::strchr(" \t\n;&|(){}`!", text[at - 1]) == nullptr) continue;
-    size_t end = text.find_first_of(" \t\n;&|()<>`", at);
-    if (end == std::string::npos) end = text.size();
-    size_t length = end - at;
-    // A word cut short at a '(' holds a substitution or a pattern, whose three
-    // characters no name has: its name is more than two edits away.
-    if (length + 2 >= std::strlen("%include") && length <= std::strlen("%resolve_s") + 2)
-      return true;
+    if (linker_name_length(text, at)) return true;
   }
   return false;
 }
 
+// Whether a command of `text` may start with a word named like a linker
+// command, of which writing it may warn: such a word where a command may
+// start, after an operator, a line's start or a reserved word ("then" and
+// "time -p" in bash), not after another word as in 'printf "%s\n"'.
+bool may_start_with_linker_name(const std::string& text) {
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+    if (!linker_name_length(text, at)) continue;
+    size_t before = at == 0 ? std::string::npos : text.find_last_not_of(" \t", at - 1);
+    // No command starts right after the '}' of a group or of "${...}".
+    if (before == std::string::npos || std::strchr("\n;&|(){`!", text[before]) != nullptr)
+      return true;
+    if (before + 1 == at) continue;  // the '%' goes on the word before it
+    size_t word = text.find_last_of(" \t\n;&|(){}`!", before);
+    word = word == std::string::npos ? 0 : word + 1;
+    std::string_view previous(text.data() + word, before + 1 - word);
+    if (find_reserved(previous) != nullptr || previous == "-p") return true;
+  }
+  return false;
+}
 // The pieces of a text being read, a batch at a time, the first ones held
 // until the writer knows what follows them. Where `bodies`, the body of a
 // function whose definition starts a list comes a few lists at a time
@@ -321,7 +345,7 @@ std::string linker::link_script(const source_scope& scope) {
   // Else a command named nearly like a linker command warns as it is written,
   // before a parse error later in the script: one in a function's body does
   // so only once the whole function has been read, as one list.
-  list_feed in(scope, read_first || !may_name_linker_command(text));
+  list_feed in(scope, read_first || !may_start_with_linker_name(text));
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   out.reserve(text.size());
   {
