@@ -71,7 +71,9 @@ struct text_piece {
              ///< function without its body, whose lists come next
     closes,  ///< that body closes: `cl` is the whole list but for the body's lists
   };
-  kind how = list;
+  explicit text_piece(kind how, condlist cl = {}) : how(how), cl(std::move(cl)) {}
+
+  kind how;
   condlist cl;
 };
 

@@ -276,7 +276,7 @@ class list_feed {
   std::vector<text_piece> read() {
     if (bodies_) return reader_.next_pieces();
     std::vector<text_piece> pieces;
-    for (condlist& cl : reader_.next()) pieces.push_back({text_piece::list, std::move(cl)});
+    for (condlist& cl : reader_.next()) pieces.emplace_back(text_piece::list, std::move(cl));
     return pieces;
   }
 
