@@ -63,6 +63,20 @@ uint32_t expansion_end(const char* in, uint32_t size, uint32_t at, const parse_s
 /// here-document bodies go to the lists that hold their operators.
 block parse(const char* in, uint32_t size, const parse_setting& how);
 
+/// A part of a text that `list_reader::next_pieces` gives.
+struct text_piece {
+  enum kind : uint8_t {
+    list,    ///< a list of the top level or of a function body open
+    opens,   ///< a list that starts with a function definition: `cl` holds the
+             ///< function without its body, whose lists come next
+    closes,  ///< that body closes: `cl` is the whole list but for the body's lists
+  };
+  explicit text_piece(kind how, condlist cl = {}) : how(how), cl(std::move(cl)) {}
+
+  kind how;
+  condlist cl;
+};
+
 /// Reads a whole text as `parse` does, one top-level list at a time, so that a
 /// caller can write and free each before the next is read. The text must
 /// outlive the reader. The trees of the lists that one call of `next` gives
@@ -80,9 +94,17 @@ class list_reader {
   /// The next list with its here-document bodies, or the next lists of a line
   /// whose first ones ended before their bodies were read; empty at the end.
   std::vector<condlist> next();
+  /// As `next`, but a list of the top level, or of a body so given, that
+  /// starts with "NAME() {" (in bash also "function NAME() {"), NAME a plain
+  /// word, comes in pieces: its head, the body's lists a few at a time, then
+  /// the rest of the list after the '}'. A reader gives lists by one of the
+  /// two only; the trees of one call's pieces live as those of `next` do.
+  std::vector<text_piece> next_pieces();
 
  private:
   class arena;
+  template <class Read>
+  auto read(Read read_lists);
 
   parse_setting how_;
   // Before the parser, which may hold items of a list that an error cut short.

@@ -91,6 +91,29 @@ class printer {
   /// The lists of a body; `indent_first` false leaves out the indentation of
   /// the first, for text that stands where a command's line has been begun.
   void lists(const tree_vector<condlist>& lists, bool indent_first = true);
+  class list_writer;
+  /// A list that starts with a function definition whose body's lists come
+  /// one at a time, written with the text of the whole list: the head when it
+  /// opens, the body's lists through `body`, the rest at `close`.
+  class function_list {
+   public:
+    /// Writes, in `outer`'s place, the list up to the body's first list; `fn`
+    /// is the function without its body.
+    function_list(list_writer& outer, const block& fn);
+    ~function_list();
+    function_list(const function_list&) = delete;
+    function_list& operator=(const function_list&) = delete;
+    /// The writer of the body's lists.
+    list_writer& body();
+    /// Writes the rest of `cl`, the whole list but for the body's lists, with
+    /// the list after it as `list_writer::put` takes them; `body_empty` when
+    /// the body had no list.
+    void close(const condlist& cl, const condlist* next, bool next_is_last, bool body_empty);
+
+   private:
+    struct state;
+    std::unique_ptr<state> s_;
+  };
   /// Writes the lists of one body in order, each given with the one after it
   /// (nullptr for the last) and whether that one is the last.
   class list_writer {
@@ -99,9 +122,23 @@ class printer {
     void put(const condlist& cl, const condlist* next, bool next_is_last);
 
    private:
+    friend class function_list;
+    // Whether `cl` ends with "; " rather than a newline, with `pending` bodies
+    // waiting before it.
+    bool joins(const condlist& cl, const condlist* next, bool next_is_last, size_t pending) const;
+    // Whether `cl`, not joined, ends with ';' before its newline, inside a substitution.
+    bool ends_with_semicolon(const condlist& cl, const condlist* next, bool joined) const;
+    // Before a list: sets the guard after a minimized '&'; true when it did.
+    bool begin();
+    // After a list that started when `start` writes had been made.
+    void end(size_t start, bool after_background, bool joined);
+
     printer& p_;
     bool indent_;
   };
+  /// Whether a command substitution is being written, where a list's end may
+  /// depend on what the list after it holds.
+  bool in_substitution() const;
 
   /// The text written, everything that waits included; the printer is empty after.
   std::string take_text();
@@ -172,7 +209,16 @@ class printer {
   void put_words(const arglist& words);
   void put_word(const arg& word);
   void put_piece(const arg& word, size_t k);
-  void put_pipeline(const pipeline& pl, list_context* list = nullptr);
+  void put_function_name(const block& fn);
+  void put_trailing(const block& blk, list_context* list);
+  void put_pipeline(const pipeline& pl, list_context* list = nullptr, size_t from = 0);
+  void put_pipelines(const condlist& cl, list_context& context, size_t from);
+  /// What a list's end looks back to: the expansions and bodies before it.
+  struct list_start {
+    size_t expansions;
+    size_t bodies;
+  };
+  void end_list(const condlist& cl, bool joined, bool semicolon, list_start from);
   void put_list(const condlist& cl, bool indented = true, bool joined = false,
                 bool semicolon = false);
   void put_lists(const tree_vector<condlist>& lists, bool indent_first = true);

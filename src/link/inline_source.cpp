@@ -454,7 +454,7 @@ void scan_file(link_session& s, const std::string& path, size_t nested) {
     if (key.empty() || !s.inliner.scanned.insert(key).second) return;
     source_scope scope(s, source_scope::sourced, path,
                        import_file(path, s.places.shown(path), max_link_bytes), key);
-    scope.read_lists([&](const condlist& cl) { scan_tree(s, cl, nested + 1); });
+    scope.read_pieces([&](const condlist& cl) { scan_tree(s, cl, nested + 1); });
   } catch (const std::exception&) {
     // The link reports what cannot be read or parsed when it comes to the file.
   }
@@ -740,7 +740,7 @@ void scan_script(link_session& s, const source_scope& main) {
   s.inliner.scanned.clear();
   // The main script's lists are written one level deep.
   s.inliner.tops.assign(1, {1});
-  main.read_lists([&](const condlist& cl) { scan_tree(s, cl, 0); });
+  main.read_pieces([&](const condlist& cl) { scan_tree(s, cl, 0); });
 }
 
 void source_list_written(link_session& s, const condlist& cl, int level) {

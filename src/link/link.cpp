@@ -218,6 +218,17 @@ std::string linker::link_whole(const source_scope& scope) {
 
 namespace {
 
+// Whether the word at `at` of `text`, which starts with '%', is about as long
+// as a linker command's name.
+bool linker_name_length(const std::string& text, size_t at) {
+  size_t end = text.find_first_of(" \t\n;&|()<>`", at);
+  if (end == std::string::npos) end = text.size();
+  size_t length = end - at;
+  // A word cut short at a '(' holds a substitution or a pattern, whose three
+  // characters no name has: its name is more than two edits away.
+  return length + 2 >= std::strlen("%include") && length <= std::strlen("%resolve_s") + 2;
+}
+
 // Whether a word of `text` may name a linker command or one like it, for which
 // writing the text could do more than write it: a word that starts with '%'
 // at the start or after a blank or an operator and is about as long as a
@@ -225,74 +236,134 @@ namespace {
 bool may_name_linker_command(const std::string& text) {
   for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
     if (at > 0 && std::strchr(" \t\n;&|(){}`!", text[at - 1]) == nullptr) continue;
-    size_t end = text.find_first_of(" \t\n;&|()<>`", at);
-    if (end == std::string::npos) end = text.size();
-    size_t length = end - at;
-    // A word cut short at a '(' holds a substitution or a pattern, whose three
-    // characters no name has: its name is more than two edits away.
-    if (length + 2 >= std::strlen("%include") && length <= std::strlen("%resolve_s") + 2)
-      return true;
+    if (linker_name_length(text, at)) return true;
   }
   return false;
 }
 
-// The top-level lists of a text being read, a batch at a time, the first
-// ones held until the writer knows what follows them.
+// Whether a command of `text` may start with a word named like a linker
+// command, of which writing it may warn: such a word where a command may
+// start, after an operator, a line's start or a reserved word ("then" and
+// "time -p" in bash), not after another word as in 'printf "%s\n"'.
+bool may_start_with_linker_name(const std::string& text) {
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+    if (!linker_name_length(text, at)) continue;
+    size_t before = at == 0 ? std::string::npos : text.find_last_not_of(" \t", at - 1);
+    // No command starts right after the '}' of a group or of "${...}".
+    if (before == std::string::npos || std::strchr("\n;&|(){`!", text[before]) != nullptr)
+      return true;
+    if (before + 1 == at) continue;  // the '%' goes on the word before it
+    size_t word = text.find_last_of(" \t\n;&|(){}`!", before);
+    word = word == std::string::npos ? 0 : word + 1;
+    std::string_view previous(text.data() + word, before + 1 - word);
+    if (find_reserved(previous) != nullptr || previous == "-p") return true;
+  }
+  return false;
+}
+// The pieces of a text being read, a batch at a time, the first ones held
+// until the writer knows what follows them. Where `bodies`, the body of a
+// function whose definition starts a list comes a few lists at a time
+// (`list_reader::next_pieces`); a writer in a command substitution does
+// without, since there the end of a list may depend on the list after it.
 class list_feed {
  public:
-  explicit list_feed(const source_scope& scope)
-      : scope_(scope), reader_(scope.located([&] {
+  list_feed(const source_scope& scope, bool bodies)
+      : scope_(scope), bodies_(bodies), reader_(scope.located([&] {
           check_text_size("Cannot link", scope.name(), scope.text().size());
           return list_reader(scope.text().c_str(), static_cast<uint32_t>(scope.text().size()),
                              scope.setting());
         })) {}
 
-  // Reads until `n` lists are held or the text ends. The lists of the last
+  // Reads until `n` pieces are held or the text ends. The pieces of the last
   // two batches live on: hold no more than two when reading more.
   void fill(size_t n) {
     while (more_ && held_.size() < n) {
-      std::vector<condlist> lists = scope_.located([&] { return reader_.next(); });
-      more_ = !lists.empty();
-      for (condlist& cl : lists) held_.push_back(std::move(cl));
+      std::vector<text_piece> pieces = scope_.located([&] { return read(); });
+      more_ = !pieces.empty();
+      for (text_piece& piece : pieces) held_.push_back(std::move(piece));
     }
   }
   const std::string& shebang() const { return reader_.shebang(); }
   size_t held() const { return held_.size(); }
-  const condlist& operator[](size_t k) const { return held_[k]; }
+  const text_piece& piece(size_t k) const { return held_[k]; }
+  const condlist& operator[](size_t k) const { return held_[k].cl; }
   void pop() { held_.pop_front(); }
-  // Whether the text has lists that are not held.
+  // Whether the text has pieces that are not held.
   bool more() const { return more_; }
-  // The first list held is the text's last.
+  // The first piece held is the text's last.
   bool at_last() const { return held_.size() == 1 && !more_; }
+  // The list after the first one held at its level, if it is held; none at
+  // the end of a body or of the text.
+  const condlist* next() const { return same_level(1) ? &held_[1].cl : nullptr; }
+  // Whether that list is the last of its level. A list that a function starts
+  // is taken for none: it is no input redirection, to which alone the list
+  // before a last one is joined.
+  bool next_is_last() const {
+    return same_level(1) && held_[1].how == text_piece::list && !same_level(2) &&
+           (held_.size() > 2 || !more_);
+  }
 
  private:
+  // Whether the piece `k` is held and starts a list of the level of the one
+  // before it, rather than end a body.
+  bool same_level(size_t k) const { return k < held_.size() && held_[k].how != text_piece::closes; }
+
+  std::vector<text_piece> read() {
+    if (bodies_) return reader_.next_pieces();
+    std::vector<text_piece> pieces;
+    for (condlist& cl : reader_.next()) pieces.emplace_back(text_piece::list, std::move(cl));
+    return pieces;
+  }
+
   const source_scope& scope_;
+  bool bodies_;
   list_reader reader_;
   bool more_ = true;
-  std::deque<condlist> held_;  // after the reader, whose memory they live in
+  std::deque<text_piece> held_;  // after the reader, whose memory they live in
 };
 
+// What the lists of one level wrote.
+struct fed_level {
+  bool any = false;       // a list, a function's counted as one
+  bool heredocs = false;  // the text's last list holds a here-document
+};
+
+// Writes with `writer` the lists that `in` gives at one level, the text's top
+// level (`top`) or a function body's, up to the body's end, each once the two
+// after it are read (a list of a body may be joined to the one before the
+// last), noting each top-level one for --inline-source when `note`.
+fed_level put_fed_level(link_session& session, printer& out, printer::list_writer& writer,
+                        list_feed& in, const source_scope& scope, bool top, bool note) {
+  fed_level wrote;
+  for (;;) {
+    in.fill(3);
+    if (in.held() == 0 || in.piece(0).how == text_piece::closes) return wrote;
+    wrote.any = true;
+    if (in.piece(0).how == text_piece::opens) {
+      printer::function_list fn(writer, in[0].pls[0].cmds[0]);
+      in.pop();
+      bool body = put_fed_level(session, out, fn.body(), in, scope, false, false).any;
+      in.fill(3);  // the list that the function starts, closed
+      if (top && in.at_last()) scope.check_end(&in[0]);
+      fn.close(in[0], in.next(), in.next_is_last(), !body);
+    } else {
+      if (top && in.at_last()) scope.check_end(&in[0]);
+      writer.put(in[0], in.next(), in.next_is_last());
+    }
+    if (top && in.at_last()) wrote.heredocs = !in[0].heredocs.empty();
+    if (note) source_list_written(session, in[0], out.level());
+    in.pop();
+  }
+}
+
 // Writes the lists that `in` gives as one body, as printer::lists does the
-// lists of a tree, each once the two after it are read (a list of a body may
-// be joined to the one before the last), noting each for --inline-source when
-// `note`; true when the last holds a here-document.
+// lists of a tree, noting each for --inline-source when `note`; true when the
+// last holds a here-document.
 bool put_fed_lists(link_session& session, printer& out, list_feed& in, const source_scope& scope,
                    bool indent_first, bool note) {
   printer::level_scope level(out);
   printer::list_writer writer(out, indent_first);
-  bool heredocs = false;
-  for (;;) {
-    in.fill(3);
-    if (in.held() == 0) return heredocs;
-    const condlist& cl = in[0];
-    if (in.at_last()) {
-      scope.check_end(&cl);
-      heredocs = !cl.heredocs.empty();
-    }
-    writer.put(cl, in.held() > 1 ? &in[1] : nullptr, in.held() == 2 && !in.more());
-    if (note) source_list_written(session, cl, out.level());
-    in.pop();
-  }
+  return put_fed_level(session, out, writer, in, scope, true, note).heredocs;
 }
 
 }  // namespace
@@ -302,10 +373,14 @@ std::string linker::link_script(const source_scope& scope) {
   check_text_size("Cannot link", scope.name(), text.size());
   // Any parse error of the script is reported before a linker command in it
   // runs: a script that names one is read once first, a list at a time.
-  if (text.find("%include") != std::string::npos || text.find("%resolve") != std::string::npos ||
-      session_.options.inline_source)
-    scope.read_lists([](const condlist&) {});
-  list_feed in(scope);
+  const bool read_first = text.find("%include") != std::string::npos ||
+                          text.find("%resolve") != std::string::npos ||
+                          session_.options.inline_source;
+  if (read_first) scope.read_pieces([](const condlist&) {});
+  // Else a command named nearly like a linker command warns as it is written,
+  // before a parse error later in the script: one in a function's body does
+  // so only once the whole function has been read, as one list.
+  list_feed in(scope, read_first || !may_start_with_linker_name(text));
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   out.reserve(text.size());
   {
@@ -401,12 +476,12 @@ class linker::text_writer {
     link_session& session = lk_.session_;
     if (session.options.inline_source) {
       source_text_scan scan(session);
-      scope.read_lists([&](const condlist& cl) { scan.add(cl); });
+      scope.read_pieces([&](const condlist& cl) { scan.add(cl); });
       scan.finish();
     } else if (may_name_linker_command(scope.text())) {
-      scope.read_lists([](const condlist&) {});
+      scope.read_pieces([](const condlist&) {});
     }
-    list_feed in(scope);
+    list_feed in(scope, !out_.in_substitution());
     if (alone_) {
       if (put_fed_lists(session, out_, in, scope, !first_, session.options.inline_source))
         out_.end_line();

@@ -135,6 +135,22 @@ void source_scope::read_lists(const std::function<void(const condlist&)>& each) 
   check_end(last.empty() ? nullptr : &last.back());
 }
 
+void source_scope::read_pieces(const std::function<void(const condlist&)>& each) const {
+  const source& s = session_.texts.innermost();
+  check_text_size("Cannot link", s.name, s.text.size());
+  auto size = static_cast<uint32_t>(s.text.size());
+  list_reader reader = located([&] { return list_reader(s.text.c_str(), size, setting()); });
+  // The text ends with the last batch's last piece, a top-level list.
+  std::vector<text_piece> last;
+  for (;;) {
+    std::vector<text_piece> pieces = located([&] { return reader.next_pieces(); });
+    if (pieces.empty()) break;
+    for (const text_piece& piece : pieces) each(piece.cl);
+    last = std::move(pieces);
+  }
+  check_end(last.empty() ? nullptr : &last.back().cl);
+}
+
 void source_scope::check_end(const condlist* last) const {
   // Every shell ends a script there; a text that stands in another does not end.
   const source& s = session_.texts.innermost();

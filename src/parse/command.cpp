@@ -64,15 +64,20 @@ uint32_t parser::operand_start(uint32_t op, uint32_t length) {
   return i;
 }
 
-std::pair<condlist, uint32_t> parser::read_condlist(uint32_t start) {
+std::pair<condlist, uint32_t> parser::read_condlist(uint32_t start, pipeline* first) {
   condlist cl;
-  uint32_t i = skip_unread(start);
-  if (i >= size) return {std::move(cl), i};
+  uint32_t i = first != nullptr ? start : skip_unread(start);
+  if (i >= size && first == nullptr) return {std::move(cl), i};
   bool or_op = false;
   for (;;) {
-    auto [pl, end] = parse_pipeline(i);
-    cl.add(std::move(pl), or_op);
-    i = end;
+    if (first != nullptr) {
+      cl.add(std::move(*first), false);
+      first = nullptr;
+    } else {
+      auto [pl, end] = parse_pipeline(i);
+      cl.add(std::move(pl), or_op);
+      i = end;
+    }
     if (i >= size) return {std::move(cl), i};
     char c = in[i];
     if (c == ')' || c == '#' || closer_at(i)) return {std::move(cl), i};
@@ -178,11 +183,14 @@ void parser::check_trailing(uint32_t at, const arglist& words) {
 }
 
 // Reads into `blk` the command at `start` with the words after it.
-uint32_t parser::read_block(block& blk, uint32_t start) {
-  uint32_t i = skip_unread(start);
-  const size_t docs_before = docs_.unclaimed();
-  uint32_t end = read_command(blk, i);
-  blk.pos = i;
+uint32_t parser::read_block(block& blk, uint32_t start, bool command_read) {
+  const size_t docs_before = command_read ? 0 : docs_.unclaimed();
+  uint32_t end = start;
+  if (!command_read) {
+    uint32_t i = skip_unread(start);
+    end = read_command(blk, i);
+    blk.pos = i;
+  }
   if (blk.type != block::cmd && closer_at(skip_blanks(end))) {
     end = skip_blanks(end);  // "if (a) then": no words, and no separator
   } else if (bash_ && blk.type == block::subshell && end < size && in[end] == '#') {
@@ -210,18 +218,20 @@ uint32_t parser::read_piped(block& blk, uint32_t start) {
   return read_block(blk.add_parts().body.emplace_back(), p);
 }
 
-std::pair<pipeline, uint32_t> parser::parse_pipeline(uint32_t start) {
+std::pair<pipeline, uint32_t> parser::parse_pipeline(uint32_t start, block* first) {
   pipeline pl;
-  uint32_t i = skip_unread(start);
-  if (i >= size) return {std::move(pl), i};
-  if (bash_) i = read_prefix(i, pl.prefix);
+  uint32_t i = first != nullptr ? start : skip_unread(start);
+  if (i >= size && first == nullptr) return {std::move(pl), i};
+  if (bash_ && first == nullptr) i = read_prefix(i, pl.prefix);
   if (!pl.prefix.empty() && (i >= size || pipeline_ends.has(in[i]))) {
     pl.cmds.emplace_back().type = block::cmd;  // "!" alone: a pipeline of no words
     return {std::move(pl), i};
   }
   for (;;) {
-    uint32_t end = pl.cmds.empty() ? read_block(pl.cmds.emplace_back(), i)
-                                   : read_piped(pl.cmds.emplace_back(), i);
+    uint32_t end = first != nullptr  ? read_block(pl.cmds.emplace_back(std::move(*first)), i, true)
+                   : pl.cmds.empty() ? read_block(pl.cmds.emplace_back(), i)
+                                     : read_piped(pl.cmds.emplace_back(), i);
+    first = nullptr;
     if (end >= size) return {std::move(pl), size};
     uint32_t j = skip_set(end, blanks);
     if (j == size) return {std::move(pl), size};

@@ -158,10 +158,25 @@ void heredoc_table::deal(std::vector<condlist>& lists) {
   claims_.clear();
 }
 
+void heredoc_table::deal(std::vector<text_piece>& pieces) {
+  if (claims_.empty()) return;
+  // A body's lists come before the list that holds the body, as they end.
+  dealer hand_out(bodies_, claims_);
+  for (text_piece& piece : pieces) hand_out(piece.cl);
+  claims_.clear();
+}
+
 void heredoc_table::finish(std::vector<condlist>& lists) {
   if (!level_.pending.empty())
     fail_doc("Unterminated here-document, expecting '%s'", level_.pending[0], text_);
   deal(lists);
+  bodies_.clear();
+}
+
+void heredoc_table::finish(std::vector<text_piece>& pieces) {
+  if (!level_.pending.empty())
+    fail_doc("Unterminated here-document, expecting '%s'", level_.pending[0], text_);
+  deal(pieces);
   bodies_.clear();
 }
 

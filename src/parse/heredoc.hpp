@@ -8,6 +8,7 @@
 #include "struc.hpp"
 
 class parser;
+struct text_piece;
 
 /// The here-documents of one text.
 class heredoc_table {
@@ -72,9 +73,11 @@ class heredoc_table {
   /// Hands the bodies read after their lists ended to those lists, all of
   /// which are among `lists` (a text's lists, read in order).
   void deal(std::vector<condlist>& lists);
+  void deal(std::vector<text_piece>& pieces);
   /// At the end of the text: raises for a body never read, then deals to
   /// `lists`, the last lists of the text.
   void finish(std::vector<condlist>& lists);
+  void finish(std::vector<text_piece>& pieces);
 
  private:
   const parser& text_;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -65,6 +66,10 @@ class parser {
   /// of a line whose first ones ended before their bodies were read; empty at
   /// the end.
   std::vector<condlist> next_lists();
+  /// As `next_lists`, but a list of the top level, or of a body so given,
+  /// that starts with the definition of a function named by a plain word,
+  /// whose body is a group, comes in pieces (`list_reader::next_pieces`).
+  std::vector<text_piece> next_pieces();
 
   // Errors and scanning (scan.cpp, heredoc.cpp).
 
@@ -139,7 +144,9 @@ class parser {
 
   // Commands, pipelines and lists (command.cpp).
 
-  std::pair<pipeline, uint32_t> parse_pipeline(uint32_t start);
+  /// The pipeline at `start`; or, given `first`, the pipeline whose first
+  /// command that is, read but for the words after it, up to `start`.
+  std::pair<pipeline, uint32_t> parse_pipeline(uint32_t start, block* first = nullptr);
   /// Pipelines joined by && and ||, up to and including the list's terminator.
   std::pair<condlist, uint32_t> parse_condlist(uint32_t start);
   /// Reads the command at `i` of any kind into `out`, without the words after
@@ -218,12 +225,24 @@ class parser {
   bool opens_brace(uint32_t i);
   bool opens_case(uint32_t i);
   uint32_t operand_start(uint32_t op, uint32_t length);
-  std::pair<condlist, uint32_t> read_condlist(uint32_t start);
+  // Given `first`, the list whose first pipeline that is, read up to `start`.
+  std::pair<condlist, uint32_t> read_condlist(uint32_t start, pipeline* first = nullptr);
   uint32_t simple_command(block& cmd, uint32_t start, arg&& first, uint32_t end);
   uint32_t read_cmd(block& out, uint32_t start);
   void check_trailing(uint32_t at, const arglist& words);
-  uint32_t read_block(block& blk, uint32_t start);
+  // With `command_read`, `blk` is read up to `start` but for the words after it.
+  uint32_t read_block(block& blk, uint32_t start, bool command_read = false);
   uint32_t read_piped(block& blk, uint32_t start);
+
+  // reader.cpp
+  struct function_head {
+    uint32_t name, name_end;
+    uint32_t brace;  ///< where its '{' stands; 0 for no head
+    bool keyword;    ///< "function" stands before the name
+  };
+  function_head function_brace();
+  void open_function(const function_head& head, std::vector<text_piece>& pieces);
+  uint32_t close_function(std::vector<text_piece>& pieces);
 
   // compound.cpp
   bool closes_at(uint32_t p, char close);
@@ -267,7 +286,20 @@ class parser {
   /// case statement: until an "esac" word, the ')' that ends a list there is
   /// a pattern's, not the end of a subshell. -1 for none.
   int unread_case_ = -1;
-  uint32_t at_ = 0;  ///< where the next top-level list starts
+  /// A function body that `next_pieces` gives a list at a time.
+  struct open_body {
+    std::optional<level> word_level;  ///< the level that "function" opens
+    std::optional<level> nesting;     ///< the body's level
+    uint32_t brace = 0;               ///< where its '{' stands
+    uint32_t pos = 0;                 ///< where the definition starts
+    bool keyword = false;             ///< "function" stands before the name
+    std::string name;
+    bool any = false;  ///< a list of it has been read
+  };
+  /// The bodies open around `at_`, innermost last.
+  std::vector<std::unique_ptr<open_body>> open_;
+  uint32_t next_paren_ = 0;  ///< the first '(' at or after `at_` when `next_pieces` last looked
+  uint32_t at_ = 0;          ///< where the next top-level list starts
   bool done_ = false;
   std::string shebang_;
 };

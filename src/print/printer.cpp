@@ -220,6 +220,8 @@ printer printer::nested() {
   return inner;
 }
 
+bool printer::in_substitution() const { return pending_->in_substitution(); }
+
 void printer::tree(const block& tree, bool shebang) { put_block(tree, shebang); }
 
 void printer::lists(const tree_vector<condlist>& lists, bool indent_first) {
@@ -497,6 +499,14 @@ void printer::put_cmd(const block& blk, list_context* list) {
     substitution_line_break();
 }
 
+void printer::put_function_name(const block& fn) {
+  put(fn.shebang);
+  // "x!()" would read back as the extended glob "!()", "x$()" as a substitution.
+  if (!fn.shebang.empty() && std::strchr("@!+*?$", fn.shebang.back()) != nullptr) put(' ');
+  put("()");
+  if (!settings_.minimize) end_line();
+}
+
 void printer::put_block(const block& blk, bool print_shebang, list_context* list) {
   switch (blk.type) {
     case block::cmd: return put_cmd(blk, list);
@@ -505,11 +515,7 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
     case block::function:
       substitution_line_break();
       if (blk.keyword) put("function ");
-      put(blk.shebang);
-      // "x!()" would read back as the extended glob "!()", "x$()" as a substitution.
-      if (!blk.shebang.empty() && std::strchr("@!+*?$", blk.shebang.back()) != nullptr) put(' ');
-      put("()");
-      if (!settings_.minimize) end_line();
+      put_function_name(blk);
       {
         command_mark body(map_, *this, blk.pos);  // the body's line is the name's
         indent();
@@ -534,6 +540,10 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
     case block::case_: put_case(blk); break;
     default: break;
   }
+  put_trailing(blk, list);
+}
+
+void printer::put_trailing(const block& blk, list_context* list) {
   // The trailing words, after a space in normal mode when they write any text.
   // After a closing reserved word they are written as the smaller grammar
   // writes the words of that command, which has no empty word at the start.
@@ -552,14 +562,15 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
   blank_ = 0;
 }
 
-void printer::put_pipeline(const pipeline& pl, list_context* list) {
+void printer::put_pipeline(const pipeline& pl, list_context* list, size_t from) {
   // Each word of the prefix is followed by a space, which the last drops
   // when no command writes anything: "!" alone, as the smaller grammar writes that word.
-  for (const std::string& word : pl.prefix) {
-    put(word);
-    blank_ = 1;
-  }
-  for (size_t i = 0; i < pl.cmds.size(); i++) {
+  if (from == 0)
+    for (const std::string& word : pl.prefix) {
+      put(word);
+      blank_ = 1;
+    }
+  for (size_t i = from; i < pl.cmds.size(); i++) {
     if (i > 0 && settings_.minimize && ends_with_esac(pl.cmds[i - 1])) put(' ');
     if (i > 0)
       put(settings_.minimize ? (pl.with_stderr[i - 1] ? "|&" : "|")
@@ -571,16 +582,29 @@ void printer::put_pipeline(const pipeline& pl, list_context* list) {
   blank_ = 0;
 }
 
+namespace {
+
+// Whether the list `cl` is one command, which may stand for several lists.
+bool alone(const condlist& cl) {
+  return cl.pls.size() == 1 && cl.pls[0].cmds.size() == 1 && cl.pls[0].prefix.empty() &&
+         !cl.parallel;
+}
+
+}  // namespace
+
 void printer::put_list(const condlist& cl, bool indented, bool joined, bool semicolon) {
   size_t start = written_;
-  size_t expansions = expansions_;
-  size_t bodies = pending_->added();
+  list_start from{expansions_, pending_->added()};
   pending_bodies::list_scope scope(*pending_);
   if (indented) indent();
-  list_context context(
-      cl,
-      cl.pls.size() == 1 && cl.pls[0].cmds.size() == 1 && cl.pls[0].prefix.empty() && !cl.parallel,
-      *pending_);
+  list_context context(cl, alone(cl), *pending_);
+  put_pipelines(cl, context, 0);
+  context.finished();
+  if (written_ == start) return scope.forget();
+  end_list(cl, joined, semicolon, from);
+}
+
+void printer::put_pipelines(const condlist& cl, list_context& context, size_t from) {
   for (size_t k = 0; k < cl.pls.size(); k++) {
     if (k > 0) {
       const char* op = cl.or_ops[k - 1] ? "||" : "&&";
@@ -589,20 +613,20 @@ void printer::put_list(const condlist& cl, bool indented, bool joined, bool semi
       put(op);
       if (!settings_.minimize) put(' ');
     }
-    put_pipeline(cl.pls[k], &context);
+    put_pipeline(cl.pls[k], &context, k == 0 ? from : 0);
   }
-  context.finished();
-  if (written_ == start) return scope.forget();
+}
+
+void printer::end_list(const condlist& cl, bool joined, bool semicolon, list_start from) {
   // Bash writes here-document bodies on lines of their own in its copy of a
   // substitution, and drops a ';' after a compound that holds one.
-  bool heredocs = pending_->added() != bodies;
-  if (heredocs) substitution_line_break();
+  if (pending_->added() != from.bodies) substitution_line_break();
   if (joined) {
     put(settings_.minimize ? ";" : "; ");
     return;
   }
   // The text of a linker command may end in anything, a comment included.
-  if (semicolon && pending_->added() == substitution_bodies_ && expansions == expansions_ &&
+  if (semicolon && pending_->added() == substitution_bodies_ && from.expansions == expansions_ &&
       !newline_ && held_.empty() && pending_->size() == 0 && takes_semicolon(out_))
     put(';');
   if (cl.parallel) put('&');
@@ -611,20 +635,24 @@ void printer::put_list(const condlist& cl, bool indented, bool joined, bool semi
     end_line();
 }
 
-void printer::list_writer::put(const condlist& cl, const condlist* next, bool next_is_last) {
-  const pending_bodies& pending = *p_.pending_;
+bool printer::list_writer::joins(const condlist& cl, const condlist* next, bool next_is_last,
+                                 size_t pending) const {
   // The last list, when only "< f", stays after the ';' that ended the one before.
   bool joined = next != nullptr && next_is_last && cl.semicolon && cl.heredocs.empty() &&
                 !cl.parallel && only_input(*next);
   // Bash writes a substitution's text again before it runs it, and there
   // puts the bodies of a list run in the background before its '&' unless a
   // ';' joins that list to the one before: such a ';' stays.
-  joined = joined || (next != nullptr && pending.in_substitution() && cl.semicolon &&
-                      !cl.parallel && cl.heredocs.empty() && pending.size() == 0 &&
-                      next->parallel && !next->heredocs.empty());
+  joined = joined ||
+           (next != nullptr && p_.pending_->in_substitution() && cl.semicolon && !cl.parallel &&
+            cl.heredocs.empty() && pending == 0 && next->parallel && !next->heredocs.empty());
   // As after the words of a "for" compound, bodies wait for the line of "do".
-  joined = joined || (next != nullptr && !cl.parallel && ends_with_loop_words(cl) &&
-                      (!cl.heredocs.empty() || pending.size() > 0));
+  return joined || (next != nullptr && !cl.parallel && ends_with_loop_words(cl) &&
+                    (!cl.heredocs.empty() || pending > 0));
+}
+
+bool printer::list_writer::ends_with_semicolon(const condlist& cl, const condlist* next,
+                                               bool joined) const {
   // Bash numbers the lines of its own copy of a command substitution, where a
   // newline between two lists breaks the line and a ';' does not: there a
   // list followed by another ends with ';' before its newline, so that bash
@@ -633,17 +661,101 @@ void printer::list_writer::put(const condlist& cl, const condlist* next, bool ne
   // Not before "< f" alone, which bash runs as "cat f" on a last line of its own.
   // Bash drops a ';' after a here-document there, and its own after one
   // before a here-document.
-  bool semicolon = !joined && next != nullptr && p_.in_substitution_ > 0 && !cl.parallel &&
-                   !only_input(*next) && !holds_heredoc(*next);
-  size_t start = p_.written_;
+  return !joined && next != nullptr && p_.in_substitution_ > 0 && !cl.parallel &&
+         !only_input(*next) && !holds_heredoc(*next);
+}
+
+bool printer::list_writer::begin() {
   // After a minimized "&", a list that starts with '>' would read as "&>".
   bool after_background = p_.held_.empty() && !p_.newline_ && !p_.out_.empty() &&
                           p_.out_.back() == '&';
   if (after_background) p_.guard_ = '>';
-  p_.put_list(cl, indent_, joined, semicolon);
+  return after_background;
+}
+
+void printer::list_writer::end(size_t start, bool after_background, bool joined) {
   if (after_background) p_.guard_ = 0;
   bool wrote = p_.written_ > start;
   indent_ = (indent_ || wrote) && !(joined && wrote);
+}
+
+void printer::list_writer::put(const condlist& cl, const condlist* next, bool next_is_last) {
+  bool joined = joins(cl, next, next_is_last, p_.pending_->size());
+  bool semicolon = ends_with_semicolon(cl, next, joined);
+  size_t start = p_.written_;
+  bool after_background = begin();
+  p_.put_list(cl, indent_, joined, semicolon);
+  end(start, after_background, joined);
+}
+
+// What a list that a function definition starts keeps while its body is
+// written, in the order of the whole list's writing.
+struct printer::function_list::state {
+  state(list_writer& outer, const block& fn)
+      : outer(outer),
+        p(outer.p_),
+        start(p.written_),
+        from{p.expansions_, p.pending_->added()},
+        pending(p.pending_->size()),
+        after_background(outer.begin()),
+        bodies(*p.pending_) {
+    if (outer.indent_) p.indent();
+    mark.emplace(p.map_, p, fn.pos);
+    if (fn.keyword) p.put("function ");
+    p.put_function_name(fn);
+    body_mark.emplace(p.map_, p, fn.pos);
+    p.indent();
+    p.put('{');
+    p.end_line();
+    depth.emplace(p);
+    body_begin = p.start_body();
+    level.emplace(p);
+    writer.emplace(p, true);
+  }
+
+  list_writer& outer;
+  printer& p;
+  size_t start;  // writes before the list
+  list_start from;
+  size_t pending;  // bodies waiting before it
+  bool after_background;
+  pending_bodies::list_scope bodies;
+  std::optional<command_mark> mark, body_mark;
+  std::optional<deeper> depth;
+  printer::body_start body_begin{};
+  std::optional<level_scope> level;
+  std::optional<list_writer> writer;
+};
+
+printer::function_list::function_list(list_writer& outer, const block& fn)
+    : s_(std::make_unique<state>(outer, fn)) {}
+
+printer::function_list::~function_list() = default;
+
+printer::list_writer& printer::function_list::body() { return *s_->writer; }
+
+void printer::function_list::close(const condlist& cl, const condlist* next, bool next_is_last,
+                                   bool body_empty) {
+  state& s = *s_;
+  printer& p = s.p;
+  s.writer.reset();
+  s.level.reset();
+  if (!body_empty) p.fill_empty(s.body_begin, ":\n");
+  s.depth.reset();
+  p.indent();
+  p.put('}');
+  s.body_mark.reset();
+  bool joined = s.outer.joins(cl, next, next_is_last, s.pending);
+  const block& fn = cl.pls[0].cmds[0];
+  list_context context(cl, alone(cl), *p.pending_);
+  p.put_trailing(fn, &context);
+  context.ended(fn.heredocs);
+  s.mark.reset();
+  p.put_pipelines(cl, context, 1);
+  context.finished();
+  // Outside a substitution, where function bodies alone are written in pieces.
+  p.end_list(cl, joined, false, s.from);
+  s.outer.end(s.start, s.after_background, joined);
 }
 
 void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {

@@ -4,9 +4,10 @@
 // the same for a main script that only includes it, and so links it as an
 // included file (and a sourced one with --inline-source).
 //
-//   same_link [--bash] [--minimize] [--inline-source] [--keep-header] FILE...
+//   same_link [--bash] [--minimize] [--inline-source] [--keep-header] [--line-map] FILE...
 //
-// Each link is a session of its own, run from the main script's directory.
+// Each link is a session of its own, run from the main script's directory;
+// with --line-map it records a line map, which is compared after the text.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "linemap.hpp"
 #include "link.hpp"
 #include "locate.hpp"
 #include "lookup.hpp"
@@ -67,14 +69,17 @@ std::string captured(const std::function<std::string()>& link) {
 // Links `path` as the program does without -C, from its directory, streamed
 // or as one whole tree; from the same directory, the script `main` instead
 // when one is given.
-std::string link_one(const std::string& path, link_options options, bool whole,
+std::string link_one(const std::string& path, link_options options, bool map, bool whole,
                      const std::string& main = "") {
   link_session session(std::move(options));
   session.main_script = enter_directory(session.places, path);
   if (!main.empty()) session.main_script = main;
   path_memo memo;
   session.memo = &memo;
-  return link_main(session, whole);
+  line_map lines;
+  if (map) session.map = &lines;
+  std::string text = link_main(session, whole);
+  return map ? text + "\n--- line map\n" + lines.text(text) : text;
 }
 
 // The canonical path of the folder that holds `path`.
@@ -131,6 +136,7 @@ size_t first_difference(const std::string& a, const std::string& b) {
 int main(int argc, char** argv) {
   std::vector<std::string> files;
   link_options options;
+  bool map = false;
   for (int i = 1; i < argc; i++) {
     std::string word = argv[i];
     if (word == "--bash")
@@ -141,6 +147,8 @@ int main(int argc, char** argv) {
       options.inline_source = true;
     else if (word == "--keep-header")
       options.keep_header = true;
+    else if (word == "--line-map")
+      map = true;
     else
       files.push_back(word);
   }
@@ -148,8 +156,8 @@ int main(int argc, char** argv) {
   // Whether `file`, or `main` standing for it as `how`, links the same both ways.
   auto compare = [&](const std::string& file, const std::string& main, const char* how,
                      const link_options& options) {
-    std::string streamed = captured([&] { return link_one(file, options, false, main); });
-    std::string whole = captured([&] { return link_one(file, options, true, main); });
+    std::string streamed = captured([&] { return link_one(file, options, map, false, main); });
+    std::string whole = captured([&] { return link_one(file, options, map, true, main); });
     if (streamed == whole) return true;
     size_t at = first_difference(streamed, whole);
     std::printf("%s%s: the streamed link differs from the whole tree's at byte %zu\n", file.c_str(),
@@ -170,9 +178,9 @@ int main(int argc, char** argv) {
     }
     if (!same) differ++;
   }
-  std::printf("same_link%s%s%s%s: %zu of %zu scripts differ\n", options.bash ? " --bash" : "",
-              options.minimize ? " --minimize" : "",
-              options.inline_source ? " --inline-source" : "",
-              options.keep_header ? " --keep-header" : "", differ, files.size());
+  std::printf(
+      "same_link%s%s%s%s%s: %zu of %zu scripts differ\n", options.bash ? " --bash" : "",
+      options.minimize ? " --minimize" : "", options.inline_source ? " --inline-source" : "",
+      options.keep_header ? " --keep-header" : "", map ? " --line-map" : "", differ, files.size());
   return differ == 0 ? 0 : 1;
 }

@@ -159,6 +159,71 @@ TEST(Parse, SubstitutionBody) {
   EXPECT_EQ(shape(word.sa[1].sbsh->cls), "[b]; [c]");
 }
 
+// The pieces that a reader of function bodies gives for `text`, each as the
+// shape of its list, after '+' when it opens a body, '-' when it closes one;
+// the here-document bodies of a list follow it in braces.
+std::string pieces_of(const std::string& text, grammar language = grammar::posix) {
+  list_reader reader(text.c_str(), static_cast<uint32_t>(text.size()), {language, "test.sh", 0});
+  std::string out;
+  for (;;) {
+    std::vector<text_piece> pieces = reader.next_pieces();
+    if (pieces.empty()) return out;
+    for (const text_piece& piece : pieces) {
+      if (!out.empty()) out += ' ';
+      if (piece.how != text_piece::list) out += piece.how == text_piece::opens ? '+' : '-';
+      tree_vector<condlist> one;
+      one.push_back(piece.cl);
+      out += "<" + shape(one) + ">";
+      for (const std::string& body : piece.cl.heredocs) out += "{" + body + "}";
+    }
+  }
+}
+
+// A body of "NAME() {" comes a list at a time between its head and the rest
+// of its list, which holds the words after the '}' as the whole tree does (an
+// empty word where a blank or a newline follows it).
+TEST(Parse, FunctionBodyPieces) {
+  struct {
+    const char* text;
+    grammar language;
+    const char* pieces;
+  } cases[] = {
+      {"echo a; f() { b; c; } | d && e\ng", grammar::posix,
+       "<[echo][a]> +<f(){}> <[b]> <[c]> -<f(){}[] | [d] && [e]> <[g]>"},
+      {"f() {\ng() { x; } >o\ny\n}", grammar::posix,
+       "+<f(){}> +<g(){}> <[x]> -<g(){}[][>o]> <[y]> -<f(){}>"},
+      {"f()\n{ cat <<A; }\na\nA\n", grammar::posix, "+<f(){}> <[cat][<<A]>{a\nA\n} -<f(){}[]>"},
+      {"f() { a; } <<B &\nb\nB\n", grammar::posix, "+<f(){}> <[a]> -<f(){}[][<<B] &>{b\nB\n}"},
+      {"function f() { a; }", grammar::bash, "+<function f(){}> <[a]> -<function f(){}>"},
+      // Read whole: no group, "function NAME {", a name of other characters,
+      // a reserved word.
+      {"f() (a)", grammar::bash, "<f(){}>"},
+      {"function f { a; }", grammar::bash, "<function f {{[a]}}{}>"},
+      {"f$x() { a; }", grammar::posix, "<f$x(){[a]}>"},
+      {"if() { a; }", grammar::posix, "<if(){[a]}>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pieces_of(c.text, c.language), c.pieces);
+  }
+  // The errors of the whole parse, at the same places.
+  for (const char* text : {"f() {\na\n", "f() { a\n) }", "f() { a; } b ("}) {
+    SCOPED_TRACE(text);
+    int whole = -1, pieces = -2;
+    try {
+      parse_text(text);
+    } catch (const vesk::format_error& e) {
+      whole = e.where;
+    }
+    try {
+      pieces_of(text);
+    } catch (const vesk::format_error& e) {
+      pieces = e.where;
+    }
+    EXPECT_EQ(pieces, whole);
+  }
+}
+
 // Each body goes to the list that holds its operator, whatever line it is read after.
 TEST(Parse, HereDocumentBodies) {
   block b = parse_text("cat <<A; { cat <<B; } <<C\na\nA\nb\nB\nc\nC\nd");

@@ -1,0 +1,7 @@
+echo before
+f() {
+	echo one
+	%include lib.sh
+	echo two
+	echo (
+}

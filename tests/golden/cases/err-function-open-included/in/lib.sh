@@ -1,0 +1,4 @@
+g() { echo g; }
+f() {
+	echo one
+	g

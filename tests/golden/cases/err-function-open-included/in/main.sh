@@ -1,0 +1,3 @@
+echo before
+%include lib.sh
+echo after

@@ -1,0 +1,7 @@
+echo before
+f() {
+	echo one
+	echo two
+	echo (
+	echo three
+}

@@ -1,0 +1,4 @@
+lib() {
+	echo lib
+	%include inner.sh
+} | cat

@@ -1,0 +1,5 @@
+f() {
+	echo one
+	g() {
+		echo two
+	}
