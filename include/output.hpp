@@ -71,10 +71,13 @@ class output_file {
   std::string name_;  ///< as given, for messages
   const char* what_;
   kind kind_ = replaced;
-  int fd_number_ = -1;    ///< the descriptor of kind `descriptor`
-  vesk::unique_fd held_;  ///< a copy of it, made when the output is settled
-  int held_error_ = 0;    ///< why there is none
-  std::string path_;      ///< the file written or replaced
+  int fd_number_ = -1;     ///< the descriptor of kind `descriptor`
+  vesk::unique_fd held_;   ///< a copy of it, made when the output is settled
+  int held_error_ = 0;     ///< why there is none
+  std::string path_;       ///< the file written or replaced
+  bool followed_ = false;  ///< `path_` is what a symbolic link `name_` leads to
+  /// The name messages give the file by: as given, or the file a link leads to.
+  const std::string& shown() const { return followed_ ? path_ : name_; }
   bool existed_ = false;  ///< a regular file was at `path_` when the run began
   bool known_ = false;    ///< the identity of what is written is known:
   dev_t dev_ = 0;         ///< that file, or what the descriptor or device opens

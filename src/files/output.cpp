@@ -157,6 +157,7 @@ void output_file::settle() {
       if (n < 0) throw vesk::system_failure("Cannot write", name_, errno);
       target.resize(static_cast<size_t>(n));
       path_ = target[0] == '/' ? target : folder_of(path_) + "/" + target;
+      followed_ = true;
       continue;
     }
     if (S_ISDIR(st.st_mode)) throw vesk::system_failure("Cannot write", name_, EISDIR);
@@ -221,13 +222,13 @@ void output_file::write(const std::string& text, mode_t mode) {
   if (::access("/proc/self/fd", X_OK) == 0) {
     temp_.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (!temp_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-      throw vesk::system_failure("Cannot create a file beside", path_, errno);
+      throw vesk::system_failure("Cannot create a file beside", shown(), errno);
   }
   if (!temp_) name_temp();
-  write_all(temp_.get(), text, path_);
+  write_all(temp_.get(), text, shown());
   if (::fchmod(temp_.get(), mode) != 0)
     throw vesk::system_failure("Cannot set the mode of", path_, errno);
-  if (::fsync(temp_.get()) != 0) throw vesk::system_failure("Cannot write", path_, errno);
+  if (::fsync(temp_.get()) != 0) throw vesk::system_failure("Cannot write", shown(), errno);
 }
 
 // Gives the new file a name beside the target: creates it, or links the
@@ -248,7 +249,7 @@ void output_file::name_temp() {
       if (!temp_) err = errno;
     }
     if (err == EEXIST && tries < 100) continue;
-    if (err != 0) throw vesk::system_failure("Cannot create a file beside", path_, err);
+    if (err != 0) throw vesk::system_failure("Cannot create a file beside", shown(), err);
     temp_path_ = std::move(candidate);
     temp_slot_ = vesk::remove_on_signal(temp_path_.c_str());
     return;
@@ -283,11 +284,11 @@ void output_file::commit() {
         temp_.close();
         return;
       }
-      if (errno != EEXIST) throw vesk::system_failure("Cannot replace", path_, errno);
+      if (errno != EEXIST) throw vesk::system_failure("Cannot replace", shown(), errno);
     }
     name_temp();
   }
-  if (int err = temp_.close()) throw vesk::system_failure("Cannot write", path_, err);
+  if (int err = temp_.close()) throw vesk::system_failure("Cannot write", shown(), err);
   // Each rename is registered with what puts it back before a signal can
   // come between them.
   // Only a regular file is kept aside: a folder put there meanwhile stays an error.
@@ -301,7 +302,7 @@ void output_file::commit() {
   // No exchange on this file system: the old file cannot be kept.
   const bool existed = ::lstat(path_.c_str(), &st) == 0;
   if (::rename(temp_path_.c_str(), path_.c_str()) != 0)
-    throw vesk::system_failure("Cannot replace", path_, errno);
+    throw vesk::system_failure("Cannot replace", shown(), errno);
   created_ = !existed;
   if (created_) restore_slot_ = vesk::restore_on_signal(path_.c_str(), nullptr);
   release_temp_name();

@@ -98,14 +98,14 @@ no_temp "failure" build
 for i in $(seq 2000); do echo "echo line $i"; done >proj/big.sh
 err=$(ulimit -f 4; trap '' XFSZ; "$bin" -o build/app.sh proj/big.sh 2>&1)
 expect_eq "status of a failed write" 1 $?
-[[ $err == "shlink: Cannot write '$tmp/build/app.sh': File too large" ]] || fail "failed write message: $err"
+[[ $err == "shlink: Cannot write 'build/app.sh': File too large" ]] || fail "failed write message: $err"
 expect_eq "output after a failed write" old "$(cat build/app.sh)"
 no_temp "failed write" build
 
 # An output folder that does not exist is an error, and nothing is written.
 err=$("$bin" -o nowhere/app.sh proj/main.sh 2>&1)
 expect_eq "status for a missing folder" 1 $?
-[[ $err == "shlink: Cannot create a file beside '$tmp/nowhere/app.sh': No such file or directory" ]] ||
+[[ $err == "shlink: Cannot create a file beside 'nowhere/app.sh': No such file or directory" ]] ||
 	fail "missing folder message: $err"
 
 # -MT names the rule's target, in place of the -o file or with the script on
@@ -296,7 +296,7 @@ echo old >t/app.sh
 echo old-deps >t/app.d
 printf '%%resolve sh -c "rm ../t/app.sh && mkdir ../t/app.sh"\necho x\n' >proj/swap.sh
 echo old-map >t/app.map
-expect_run "output replaced after the dependency file fails" 1 "" "Cannot replace '$tmp/t/app.sh': Is a directory" t \
+expect_run "output replaced after the dependency file fails" 1 "" "Cannot replace 't/app.sh': Is a directory" t \
 	$'app.d f 644 \napp.map f 644 \napp.sh d 755 ' -- \
 	"$bin" -o t/app.sh --depfile t/app.d --line-map t/app.map proj/swap.sh
 expect_eq "the dependency file after a failed replacement" old-deps "$(cat t/app.d)"
@@ -332,7 +332,7 @@ echo old >t/app.sh
 echo old-map >t/app.map
 expect_run "--line-map, a failed link" 1 "" "Cannot open stream to 'proj/lib/missing.sh'" t \
 	$'app.map f 644 \napp.sh f 754 ' -- "$bin" -o t/app.sh --line-map t/app.map proj/bad.sh
-expect_run "--line-map in a missing folder" 1 "" "Cannot create a file beside '$tmp/t/no/app.map'" t \
+expect_run "--line-map in a missing folder" 1 "" "Cannot create a file beside 't/no/app.map'" t \
 	$'app.map f 644 \napp.sh f 754 ' -- "$bin" -o t/app.sh --line-map t/no/app.map proj/main.sh
 expect_run "--line-map, standard output full" 1 "" "Cannot write 'standard output': No space left on device" t \
 	$'app.map f 644 \napp.sh f 754 ' -- bash -c '"$0" --line-map t/app.map proj/main.sh >/dev/full' "$bin"
