@@ -29,6 +29,8 @@ namespace {
 
 // What stands around the words of a "[[ ... ]]".
 constexpr char_set test_blanks(" \t\n");
+// What a comment may follow: a blank or an operator character.
+constexpr char_set comment_after(" \t\n;&|()<>");
 // What makes a '(' right after it an extended glob.
 constexpr char_set glob_marks("@!+*?");
 
@@ -282,6 +284,11 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) 
       w.finish(in, start, k + 2);
       return std::pair{std::move(word), k + 2};
     }
+    // Where the shell reads a comment or the body of a here-document, which
+    // this scan would read as words, the smaller grammar reads the words.
+    if (!bash_ && ((in[k] == '#' && comment_after.has(in[k - 1])) ||
+                   (in[k] == '<' && in[k + 1] == '<') || (in[k] == '\n' && docs_.waiting())))
+      break;
     k = read_quoted(k, w, false);
   }
   // Without "]]" the smaller grammar reads the words one by one, as ever.

@@ -60,6 +60,8 @@ const std::vector<Case>& cases() {
       {"( (a) )", "(\n\t(\n\t\ta\n\t)\n)\n", "( (a))\n"},
       {"echo $( ((i++)) )", "echo $(\n\t((i++))\n)\n", "echo $( ((i++)))\n"},
       {"echo ${x:-a  b} `c  d`", "echo ${x:-a  b} `c  d`\n", "echo ${x:-a  b} `c  d`\n"},
+      // A "[[" written before a here-document reads back as that word alone.
+      {"[[;<<E\n'\nE", "[[\n<<E\n'\nE\n", "[[\n<<E\n'\nE\n"},
   };
   return table;
 }

@@ -81,6 +81,11 @@ TEST(Parse, Trees) {
        "main{[if][[[ $r =~ \"A\" || $r =~ x ]]]; [then][b]; [fi]}"},
       {"echo [[ a|b ]]", "main{[echo][[[][a] | [b][]]]}"},
       {"r&&[[ | x", "main{[r] && [[[] | [x]}"},
+      // Where the shell reads a comment or a here-document body before any
+      // "]]", the words are read one by one.
+      {"[[ a; # it's\n]]", "main{[[[][a]; []]]}"},
+      {"[[;<<E\n'\nE\n", "main{[[[]; [<<E]}"},
+      {"cat <<E; [[ a\n'\nE\n]]", "main{[cat][<<E]; [[[][a]; []]]}"},
       {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
       {"echo a # note", "main{[echo][a]}"},
       // A '#' after continued lines starts a comment where the joined line has one.
