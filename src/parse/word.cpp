@@ -266,6 +266,27 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_arith_word(uint32_t start)
   return std::pair{std::move(word), end};
 }
 
+// Whether the smaller grammar's scan for the "]]" of the "[[" at `start` stops
+// at the stretch at `k`: where the shell reads a comment, a here-document
+// body, the end of a list or the end of the group, subshell or case around the
+// "[[", which this scan would read as words, the words are read one by one.
+// `parens` counts the '(' open in the scan.
+bool parser::ends_test_scan(uint32_t start, uint32_t k, int& parens) const {
+  switch (in[k]) {
+    case '#': return comment_after.has(in[k - 1]);
+    case '<': return in[k + 1] == '<';
+    case '\n': return docs_.waiting();
+    case ';': return true;
+    case '&': return in[k + 1] != '&' && in[k - 1] != '&';
+    case '(': parens++; return false;
+    case ')': return parens-- == 0;
+  }
+  uint32_t line = k;
+  while (line > start && blanks.has(in[line - 1])) line--;
+  return in[line - 1] == '\n' &&
+         (word_eq("}", k, " \t\n;&|()<>") || word_eq("esac", k, " \t\n;&|()<>"));
+}
+
 std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) {
   if (!starts_with(start, "[[")) return std::nullopt;
   // Bash reads "[[" before an operator as the reserved word, which needs a test.
@@ -278,17 +299,14 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) 
   word_reader w{word, start};
   const word_mark mark(w, docs_);
   uint32_t k = start + 2;
+  int parens = 0;
   while (k < size) {
     if (in[k] == ']' && in[k + 1] == ']' && test_blanks.has(in[k - 1]) &&
         (k + 2 == size || word_terminators.has(in[k + 2]))) {
       w.finish(in, start, k + 2);
       return std::pair{std::move(word), k + 2};
     }
-    // Where the shell reads a comment or the body of a here-document, which
-    // this scan would read as words, the smaller grammar reads the words.
-    if (!bash_ && ((in[k] == '#' && comment_after.has(in[k - 1])) ||
-                   (in[k] == '<' && in[k + 1] == '<') || (in[k] == '\n' && docs_.waiting())))
-      break;
+    if (!bash_ && ends_test_scan(start, k, parens)) break;
     k = read_quoted(k, w, false);
   }
   // Without "]]" the smaller grammar reads the words one by one, as ever.

@@ -86,6 +86,14 @@ TEST(Parse, Trees) {
       {"[[ a; # it's\n]]", "main{[[[][a]; []]]}"},
       {"[[;<<E\n'\nE\n", "main{[[[]; [<<E]}"},
       {"cat <<E; [[ a\n'\nE\n]]", "main{[cat][<<E]; [[[][a]; []]]}"},
+      // So they are where the list, or the group, subshell or case around the
+      // "[[", ends first.
+      {"([[) && [[ a ]]", "main{([[[])[] && [[[ a ]]]}"},
+      {"{ [[ a & } && [[ b ]]", "main{{[[[][a] &}[] && [[[ b ]]]}"},
+      {"f() { [[ a\n}\n[[ b ]]", "main{f(){[[[][a]}[]; [[[ b ]]]}"},
+      {"case x in a) [[ a\nesac; [[ b ]]", "main{case x in a)[[[][a];; esac[]; [[[ b ]]]}"},
+      {"x=$( [[ a ) ]]", "main{[x=$( [[ a )][]]]}"},
+      {"[[ ( a ) ]] && [[ a &&\n b ]]", "main{[[[ ( a ) ]]] && [[[ a &&\n b ]]]}"},
       {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
       {"echo a # note", "main{[echo][a]}"},
       // A '#' after continued lines starts a comment where the joined line has one.
