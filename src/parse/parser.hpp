@@ -122,10 +122,12 @@ class parser {
   std::pair<arg, uint32_t> parse_arg(uint32_t start);
   /// The first word of a simple command, which may be an assignment.
   std::pair<arg, uint32_t> parse_command_word(uint32_t start);
-  /// Words separated by blanks, up to the first list separator.
+  /// Words separated by blanks, up to the first list separator, which are not
+  /// a command's.
   std::pair<arglist, uint32_t> parse_arglist(uint32_t start);
-  /// The word list that starts with `first`, which ended at `i`.
-  std::pair<arglist, uint32_t> continue_arglist(arg&& first, uint32_t i);
+  /// The word list that starts with `first`, which ended at `i`: a command's
+  /// words, or (`command` false) others, such as those after a compound command.
+  std::pair<arglist, uint32_t> continue_arglist(arg&& first, uint32_t i, bool command = true);
   /// The word "((...))" at `start` when it is arithmetic; nothing when the "(("
   /// opens a subshell inside a subshell.
   std::optional<std::pair<arg, uint32_t>> parse_arith_word(uint32_t start);
@@ -212,7 +214,7 @@ class parser {
   uint32_t read_bash_paren(uint32_t start, uint32_t i, word_reader& w);
   uint32_t read_stretch(uint32_t i, word_reader& w);
   std::pair<arg, uint32_t> read_word(uint32_t start, bool assigning);
-  void note_case_word(const std::string& raw, bool reserved);
+  bool note_reserved_word(const std::string& raw, bool reserved, uint32_t at);
 
   // command.cpp
   std::optional<std::pair<block, uint32_t>> parse_unit_cmd(uint32_t start);
@@ -228,6 +230,7 @@ class parser {
 
   // compound.cpp
   bool closes_at(uint32_t p, char close);
+  void check_unread_braces() const;
   uint32_t parse_body(uint32_t start, char close, char stray, tree_vector<condlist>& lists);
   uint32_t case_end_at(uint32_t k);
   uint32_t read_case_lists(uint32_t start, std::string& end);
@@ -267,6 +270,12 @@ class parser {
   /// case statement: until an "esac" word, the ')' that ends a list there is
   /// a pattern's, not the end of a subshell. -1 for none.
   int unread_case_ = -1;
+  /// Where the "{" stand that the smaller grammar read as words after reserved
+  /// words, as in "if { a; }", where the shell opens a group: until the word
+  /// "}" that closes it, a '}' closes no body around it. Innermost last.
+  std::vector<uint32_t> unread_braces_;
+  /// How many of `unread_braces_` stand outside the body being read.
+  size_t unread_base_ = 0;
   uint32_t at_ = 0;  ///< where the next top-level list starts
   bool done_ = false;
   std::string shebang_;

@@ -385,20 +385,29 @@ std::pair<arg, uint32_t> parser::parse_command_word(uint32_t start) {
   return read_word(start, bash_);
 }
 
-// Notes the word `raw` of a word list in the smaller grammar, whose words
-// before it all stand where the shell reads reserved words (`reserved`): a
-// "case" there opens a case statement, which only "esac" ends.
-void parser::note_case_word(const std::string& raw, bool reserved) {
-  if (bash_) return;
+// Notes the word `raw` at `at` of a word list in the smaller grammar, whose
+// words before it all stand where the shell reads reserved words (`reserved`):
+// a "case" there opens a case statement, which only "esac" ends, and a "{" a
+// group, which only the word "}" there closes. Returns whether the word is
+// such a "}", after which the shell reads reserved words too.
+bool parser::note_reserved_word(const std::string& raw, bool reserved, uint32_t at) {
+  if (bash_) return false;
   const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
   if (reserved && word == "case") {
     unread_case_ = depth_;
   } else if (word == "esac" && unread_case_ == depth_) {
     unread_case_ = -1;
+  } else if (reserved && word == "{") {
+    unread_braces_.push_back(at);
+  } else if (reserved && word == "}") {
+    if (unread_braces_.size() == unread_base_) fail_bash("Unexpected word: '}'", at);
+    unread_braces_.pop_back();
+    return true;
   }
+  return false;
 }
 
-std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
+std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i, bool command) {
   const size_t base = words_.open();
   // Words that a command may follow, as in "if [[ ... ]]".
   bool command_next = leads_command(first.raw);
@@ -406,8 +415,10 @@ std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
   bool assigning = bash_ && assigns_variable(first.raw);
   // Words that a reserved word may follow, "{" among them. A first word that
   // is "case" only once its lines are joined is one too.
-  bool reserved_next = leads_reserved(first.raw);
-  note_case_word(first.raw, true);
+  bool reserved_next = command &&
+                       (note_reserved_word(first.raw, true,
+                                           i - static_cast<uint32_t>(first.raw.size())) ||
+                        leads_reserved(first.raw));
   words_.push(std::move(first));
   for (;;) {
     if (i >= size) {
@@ -425,14 +436,14 @@ std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
       if (auto test = parse_test_word(i)) {
         words_.push(std::move(test->first));
         i = test->second;
-        command_next = false;
+        command_next = reserved_next = false;
         continue;
       }
     auto [word, end] = read_word(i, assigning);
     assigning = assigning && assigns_variable(word.raw);
-    note_case_word(word.raw, reserved_next);
+    bool closed = note_reserved_word(word.raw, reserved_next, i);
     command_next = command_next && leads_command(word.raw);
-    reserved_next = reserved_next && leads_reserved(word.raw);
+    reserved_next = reserved_next && (closed || leads_reserved(word.raw));
     words_.push(std::move(word));
     i = end;
   }
@@ -445,7 +456,7 @@ std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
 std::pair<arglist, uint32_t> parser::parse_arglist(uint32_t start) {
   if (start >= size) return {arglist(), start};
   auto [first, end] = parse_arg(start);
-  return continue_arglist(std::move(first), end);
+  return continue_arglist(std::move(first), end, false);
 }
 
 std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start,

@@ -135,6 +135,13 @@ TEST(Parse, Trees) {
       {"v=$(if a; then case b in esac; fi)", "main{[v=$(if a; then case b in esac; fi)]}"},
       {"v=$(if a; then case b in\n# c\nesac\nfi)",
        "main{[v=$(if a; then case b in\n# c\nesac\nfi)]}"},
+      // A "{" after reserved words is a word here, and the shell's group: the
+      // word "}" there closes it, and no body around it.
+      {"f() { if { a; }; }", "main{f(){[if][{][a]; [}]}}"},
+      {"if { { a; } } then b; fi", "main{[if][{][{][a]; [}][}][then][b]; [fi]}"},
+      // Not after "[[ ... ]]", nor after a compound command.
+      {"if [[\n]] {", "main{[if][[[\n]]][{]}"},
+      {"(a) {", "main{([a])[][{]}"},
       // Not after reserved words, "case" is a word and ')' ends the substitution.
       {"v=$(echo case b in b)", "main{[v=$(echo case b in b)]}"},
       {"v=$(then \"case\" b in b)", "main{[v=$(then \"case\" b in b)]}"},
@@ -314,6 +321,15 @@ TEST(Parse, Errors) {
       {"x=$(echo $(if a; then case b in b) c;; esac; fi))", "Unexpected token: ')'", 33},
       {"x=$( (if a; then case b in b) c;; esac; fi) )", "Unexpected token: ')'", 28},
       {"f() { if a; then case b in b) c;; esac; fi; }", "Unexpected token: ')'", 28},
+      // A "{" after reserved words opens a group that a word "}" must close,
+      // and a "}" closes nothing else.
+      {"f() {\nif { a; } || b; then c; fi\n", "Expecting }", 4},
+      {"( if { a; )", "Expecting }", 5},
+      {"case x in a) if { b;; esac", "Expecting }", 16},
+      {"if { a; } || b; then c; fi\n}", "Unexpected word: '}'", 27},
+      {"a\n}", "Unexpected word: '}'", 2},
+      {"x=$(})", "Unexpected word: '}'", 4},
+      {"{ a; }{ b; }", "Unexpected word: '}'", 11},
       // A '(' there opens a pattern, not a subshell.
       {"! case a in\n(a)\necho yes\nesac", "Unexpected token: '('", 12},
       {"if a; then case b in\n(b) c;; esac; fi", "Unexpected token: '('", 21},
