@@ -269,8 +269,9 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_arith_word(uint32_t start)
 // Whether the smaller grammar's scan for the "]]" of the "[[" at `start` stops
 // at the stretch at `k`: where the shell reads a comment, a here-document
 // body, the end of a list or the end of the group, subshell or case around the
-// "[[", which this scan would read as words, the words are read one by one.
-// `parens` counts the '(' open in the scan.
+// "[[" (which a '}' starting a line ends, as "}x" does in this grammar), which
+// this scan would read as words, the words are read one by one. `parens`
+// counts the '(' open in the scan.
 bool parser::ends_test_scan(uint32_t start, uint32_t k, int& parens) const {
   switch (in[k]) {
     case '#': return comment_after.has(in[k - 1]);
@@ -283,8 +284,7 @@ bool parser::ends_test_scan(uint32_t start, uint32_t k, int& parens) const {
   }
   uint32_t line = k;
   while (line > start && blanks.has(in[line - 1])) line--;
-  return in[line - 1] == '\n' &&
-         (word_eq("}", k, " \t\n;&|()<>") || word_eq("esac", k, " \t\n;&|()<>"));
+  return in[line - 1] == '\n' && (in[k] == '}' || word_eq("esac", k, " \t\n;&|()<>"));
 }
 
 std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) {
@@ -303,6 +303,7 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) 
   while (k < size) {
     if (in[k] == ']' && in[k + 1] == ']' && test_blanks.has(in[k - 1]) &&
         (k + 2 == size || word_terminators.has(in[k + 2]))) {
+      if (parens > 0) break;  // a '(' of the smaller grammar's subshell
       w.finish(in, start, k + 2);
       return std::pair{std::move(word), k + 2};
     }

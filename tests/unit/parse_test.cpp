@@ -93,6 +93,8 @@ TEST(Parse, Trees) {
       {"f() { [[ a\n}\n[[ b ]]", "main{f(){[[[][a]}[]; [[[ b ]]]}"},
       {"case x in a) [[ a\nesac; [[ b ]]", "main{case x in a)[[[][a];; esac[]; [[[ b ]]]}"},
       {"x=$( [[ a ) ]]", "main{[x=$( [[ a )][]]]}"},
+      {"{ [[\n}x; ]]", "main{{[[[]}[x]; []]]}"},
+      {"[[\n( ]] )", "main{[[[]; ([]]])}"},
       {"[[ ( a ) ]] && [[ a &&\n b ]]", "main{[[[ ( a ) ]]] && [[[ a &&\n b ]]]}"},
       {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
       {"echo a # note", "main{[echo][a]}"},
