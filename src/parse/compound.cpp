@@ -79,6 +79,11 @@ uint32_t parser::read_case_lists(uint32_t start, std::string& end) {
       if (reserved_at("esac", k)) return k;
       // The skip has read the bodies of the here-documents waiting there.
       j = k;
+    } else if (j == start) {
+      // The last item may hold nothing before "esac".
+      uint32_t k = skip_unread(j);
+      if (word_eq("esac", k, " \t\n;()&")) return k;
+      j = k;
     }
     auto [cl, e] = parse_condlist(j);
     lists_.push(std::move(cl));

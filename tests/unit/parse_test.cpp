@@ -128,6 +128,7 @@ TEST(Parse, Trees) {
       {"case\"x\" in esac", "main{[case\"x\"][in][esac]}"},
       {"case x in a) b\nesacs\nesac", "main{case x in a)[b]; [esacs];; esac}"},
       {"case x in a) ;; esac", "main{case x in a)[];; esac}"},
+      {"case x in a) b;; *)\n# c\nesac", "main{case x in a)[b];; *);; esac}"},
       {"case x in a) b; c;; esac", "main{case x in a)[b]; [c];; esac}"},
       {"case x inb) c;; esac", "main{case x in b)[c];; esac}"},
       {"case x in a) case y in b) c;; esac;; esac",
