@@ -168,8 +168,8 @@ void parser::check_trailing(uint32_t at, const arglist& words) {
     if (text.empty()) {
     } else if (target) {
       target = false;
-    } else if (size_t op = redirection_length(text)) {
-      target = op == text.size();
+    } else if (size_t op = redirection_length(text); op != 0 && text[op] != '(') {
+      target = op == text.size();  // "<(a)" is a process substitution
     } else {
       fail("Unexpected word: '" + text + "'", at + static_cast<uint32_t>(start));
     }

@@ -242,6 +242,9 @@ uint32_t parser::read_bash_paren(uint32_t start, uint32_t i, word_reader& w) {
 
 // One stretch of a word from `i` (not a terminator); returns where the next begins.
 uint32_t parser::read_stretch(uint32_t i, word_reader& w) {
+  // Bash reads the operators ">>" and "<>" first, which no '(' may follow.
+  if (bash_ && (starts_with(i, ">>(") || starts_with(i, "<>(") || starts_with(i, "&>>(")))
+    fail("Unexpected token: '('", in[i] == '&' ? i + 3 : i + 2);
   if (bash_ && (in[i] == '<' || in[i] == '>') && in[i + 1] == '(')
     return read_substitution(i, w, subarg::process);
   if (in[i] == '<' && in[i + 1] == '<') return in[i + 2] == '<' ? i + 3 : docs_.read_operator(i);

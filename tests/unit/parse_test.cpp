@@ -395,6 +395,7 @@ TEST(Parse, BashTrees) {
       {"a=(1 2) b+=(3)", "main{[a=(1 2)][b+=(3)]}"},
       {"a=(\n x # c)\n y\n)", "main{[a=(\n x # c)\n y\n)]}"},
       {"diff <(a) >(b)", "main{[diff][<(a)][>(b)]}"},
+      {"{ a; } < <(b) > >(c); echo \\>>(d)", "main{{[a]}[][<][<(b)][>][>(c)]; [echo][\\>>(d)]}"},
       {"ls !(x|y) @(a) x{1,2}", "main{[ls][!(x|y)][@(a)][x{1,2}]}"},
       {"case x in a|b) c;; (d) e;& f) ;;& esac", "main{case x in a|b)[c];; d)[e];; f)[];; esac}"},
       // The newline after a pattern ends the line of a waiting here-document.
@@ -469,6 +470,13 @@ TEST(Parse, BashErrors) {
       {"if a; then b; fi > f x", "Unexpected word: 'x'", 21},
       {"{ a; }x", "Expecting }", 0},
       {"{ a; } {b+}>f", "Unexpected word: '{b+}>f'", 7},
+      // A process substitution is a word, not a redirection; bash reads ">>"
+      // and "<>" first, which no '(' follows.
+      {"{ a; } <(b)", "Unexpected word: '<(b)'", 7},
+      {"(a) 2>(b)", "Unexpected word: '2>(b)'", 4},
+      {"echo >>(b)", "Unexpected token: '('", 7},
+      {"echo <>(b)", "Unexpected token: '('", 7},
+      {"echo &>>(b)", "Unexpected token: '('", 8},
       // "{" and "[[" before an operator are reserved words without their body.
       {"{|cat", "Unexpected token: '|'", 1},
       {"[[;", "Unexpected token: ';'", 2},
