@@ -204,6 +204,7 @@ class parser {
   uint32_t read_param(uint32_t i, word_reader& w, bool in_dquote);
   uint32_t read_arith(uint32_t open, word_reader& w);
   uint32_t read_ansi_c(uint32_t i);
+  bool test_newline(uint32_t start, uint32_t k) const;
   bool ends_test_scan(uint32_t start, uint32_t k, int& parens) const;
   uint32_t read_balanced(uint32_t open, char close, word_reader& w, bool in_dquote);
   uint32_t read_brackets(uint32_t open, word_reader& w, bool in_dquote);

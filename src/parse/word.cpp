@@ -31,6 +31,8 @@ namespace {
 constexpr char_set test_blanks(" \t\n");
 // What a comment may follow: a blank or an operator character.
 constexpr char_set comment_after(" \t\n;&|()<>");
+// What a command may follow in a "[[" that the shell does not read as one.
+constexpr char_set command_before("\n&|()");
 // What makes a '(' right after it an extended glob.
 constexpr char_set glob_marks("@!+*?");
 
@@ -269,25 +271,42 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_arith_word(uint32_t start)
   return std::pair{std::move(word), end};
 }
 
+// Whether bash reads the newline at `k` inside the "[[" at `start` as part of
+// it, as it does after "&&", "||" and "(", and before "]]", "&&", "||" and ")";
+// the smaller grammar reads others, as the shell does, as the end of a list.
+bool parser::test_newline(uint32_t start, uint32_t k) const {
+  uint32_t before = k;
+  while (blanks.has(in[before - 1])) before--;
+  if (before > start + 3 &&
+      (starts_with(before - 2, "&&") || starts_with(before - 2, "||") || in[before - 1] == '('))
+    return true;
+  uint32_t after = k;
+  while (after < size && test_blanks.has(in[after])) after++;
+  return starts_with(after, "]]") || starts_with(after, "&&") || starts_with(after, "||") ||
+         (after < size && in[after] == ')');
+}
+
 // Whether the smaller grammar's scan for the "]]" of the "[[" at `start` stops
 // at the stretch at `k`: where the shell reads a comment, a here-document
 // body, the end of a list or the end of the group, subshell or case around the
-// "[[" (which a '}' starting a line ends, as "}x" does in this grammar), which
-// this scan would read as words, the words are read one by one. `parens`
-// counts the '(' open in the scan.
+// "[[", or a group opens (a '{' or '}' where a command starts, even glued to
+// a word, as this grammar reads them), which this scan would read as words,
+// the words are read one by one. `parens` counts the '(' open in the scan.
 bool parser::ends_test_scan(uint32_t start, uint32_t k, int& parens) const {
   switch (in[k]) {
     case '#': return comment_after.has(in[k - 1]);
     case '<': return in[k + 1] == '<';
-    case '\n': return docs_.waiting();
+    case '\n': return docs_.waiting() || !test_newline(start, k);
     case ';': return true;
     case '&': return in[k + 1] != '&' && in[k - 1] != '&';
     case '(': parens++; return false;
     case ')': return parens-- == 0;
   }
-  uint32_t line = k;
-  while (line > start && blanks.has(in[line - 1])) line--;
-  return in[line - 1] == '\n' && (in[k] == '}' || word_eq("esac", k, " \t\n;&|()<>"));
+  // Where the shell starts a command, a group opens or ends, and a case ends.
+  uint32_t before = k;
+  while (before > start && blanks.has(in[before - 1])) before--;
+  if (!command_before.has(in[before - 1])) return false;
+  return in[k] == '{' || in[k] == '}' || word_eq("esac", k, " \t\n;&|()<>");
 }
 
 std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) {

@@ -94,6 +94,11 @@ TEST(Parse, Trees) {
       {"case x in a) [[ a\nesac; [[ b ]]", "main{case x in a)[[[][a];; esac[]; [[[ b ]]]}"},
       {"x=$( [[ a ) ]]", "main{[x=$( [[ a )][]]]}"},
       {"{ [[\n}x; ]]", "main{{[[[]}[x]; []]]}"},
+      {"[[ a | { ]]; }", "main{[[[][a] | {[]]]}}"},
+      {"[[\ng(){ ]]; }", "main{[[[]; g(){[]]]}}"},
+      // A newline ends the list unless bash reads the "[[" on after it.
+      {"[[ a; then { ]]; }", "main{[[[][a]; [then][{][]]]; [}]}"},
+      {"[[ -n x\n&& -n y\n]]", "main{[[[ -n x\n&& -n y\n]]]}"},
       {"[[\n( ]] )", "main{[[[]; ([]]])}"},
       {"[[ ( a ) ]] && [[ a &&\n b ]]", "main{[[[ ( a ) ]]] && [[[ a &&\n b ]]]}"},
       {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
