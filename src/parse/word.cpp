@@ -302,11 +302,16 @@ bool parser::ends_test_scan(uint32_t start, uint32_t k, int& parens) const {
     case '(': parens++; return false;
     case ')': return parens-- == 0;
   }
-  // Where the shell starts a command, a group opens or ends, and a case ends.
+  // Where the shell starts a command, after an operator or a reserved word
+  // such as "!", a group opens or ends, and a case ends.
+  if (in[k] != '{' && in[k] != '}' && !word_eq("esac", k, " \t\n;&|()<>")) return false;
   uint32_t before = k;
-  while (before > start && blanks.has(in[before - 1])) before--;
-  if (!command_before.has(in[before - 1])) return false;
-  return in[k] == '{' || in[k] == '}' || word_eq("esac", k, " \t\n;&|()<>");
+  while (blanks.has(in[before - 1])) before--;
+  uint32_t word = before;
+  while (word > start + 2 && !test_blanks.has(in[word - 1]) && !command_before.has(in[word - 1]))
+    word--;
+  return command_before.has(in[before - 1]) ||
+         leads_reserved(std::string(in + word, before - word));
 }
 
 std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) {

@@ -95,6 +95,7 @@ TEST(Parse, Trees) {
       {"x=$( [[ a ) ]]", "main{[x=$( [[ a )][]]]}"},
       {"{ [[\n}x; ]]", "main{{[[[]}[x]; []]]}"},
       {"[[ a | { ]]; }", "main{[[[][a] | {[]]]}}"},
+      {"[[ a | ! { ]]; }", "main{[[[][a] | [!][{][]]]; [}]}"},
       {"[[\ng(){ ]]; }", "main{[[[]; g(){[]]]}}"},
       // A newline ends the list unless bash reads the "[[" on after it.
       {"[[ a; then { ]]; }", "main{[[[][a]; [then][{][]]]; [}]}"},
