@@ -38,7 +38,7 @@ std::optional<std::pair<block, uint32_t>> parser::parse_unit_cmd(uint32_t start)
   cmd.type = block::cmd;
   uint32_t end = skip_blanks(word->second);
   // In bash these are compound commands, which "then", "}" and the like may follow.
-  if (closer_at(end)) {
+  if (bash_ && closer_at(end)) {
     cmd.args.args.push_back(std::move(word->first));
     return std::pair{std::move(cmd), end};
   }

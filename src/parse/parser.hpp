@@ -174,7 +174,8 @@ class parser {
   std::optional<std::pair<block, uint32_t>> parse_reserved(uint32_t at);
   /// Whether, in bash, a reserved word that ends a part of a compound command
   /// (`then`, `do`, `fi`, `}`, ...) stands at `at`: it may follow a compound
-  /// command without a separator, as in "if (a) then".
+  /// command without a separator, as in "if (a) then"; in the smaller grammar
+  /// the word "}", as in "{ (a) }".
   bool closer_at(uint32_t at);
   /// The index after the "()" of a function definition at `at`, which bash
   /// also reads with blanks inside; 0 when none stands there.

@@ -121,6 +121,9 @@ TEST(Parse, Trees) {
       {"{ }", "main{{}}"},
       {"{a;}", "main{{[a]}}"},
       {"{ a; }x", "main{{[a]}[x]}"},
+      // A "}" after a compound command closes the group around it.
+      {"{ { a; } }", "main{{{[a]}}}"},
+      {"f() { (a)}", "main{f(){([a])}}"},
       {";;", "main{[]; []}"},
       {"if a; then b; fi", "main{[if][a]; [then][b]; [fi]}"},
       {"x=$(a; b)", "main{[x=$(a; b)]}"},
@@ -339,6 +342,7 @@ TEST(Parse, Errors) {
       {"a\n}", "Unexpected word: '}'", 2},
       {"x=$(})", "Unexpected word: '}'", 4},
       {"{ a; }{ b; }", "Unexpected word: '}'", 11},
+      {"{ a; } }", "Unexpected word: '}'", 7},
       // A '(' there opens a pattern, not a subshell.
       {"! case a in\n(a)\necho yes\nesac", "Unexpected token: '('", 12},
       {"if a; then case b in\n(b) c;; esac; fi", "Unexpected token: '('", 21},
