@@ -212,7 +212,10 @@ uint32_t parser::parens_end(uint32_t at) {
   return close < size && in[close] == ')' ? close + 1 : 0;
 }
 
-bool parser::closer_at(uint32_t at) { return bash_ && is_closer(reserved_word_at(at)); }
+bool parser::closer_at(uint32_t at) {
+  if (!bash_) return at < size && in[at] == '}' && word_eq("}", at, " \t\n;&|()<>");
+  return is_closer(reserved_word_at(at));
+}
 
 std::optional<std::pair<block, uint32_t>> parser::parse_reserved(uint32_t at) {
   if (!bash_) return std::nullopt;

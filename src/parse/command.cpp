@@ -38,7 +38,7 @@ std::optional<std::pair<block, uint32_t>> parser::parse_unit_cmd(uint32_t start)
   cmd.type = block::cmd;
   uint32_t end = skip_blanks(word->second);
   // In bash these are compound commands, which "then", "}" and the like may follow.
-  if (closer_at(end)) {
+  if (bash_ && closer_at(end)) {
     cmd.args.args.push_back(std::move(word->first));
     return std::pair{std::move(cmd), end};
   }
@@ -173,8 +173,8 @@ void parser::check_trailing(uint32_t at, const arglist& words) {
     if (text.empty()) {
     } else if (target) {
       target = false;
-    } else if (size_t op = redirection_length(text)) {
-      target = op == text.size();
+    } else if (size_t op = redirection_length(text); op != 0 && text[op] != '(') {
+      target = op == text.size();  // "<(a)" is a process substitution
     } else {
       fail("Unexpected word: '" + text + "'", at + static_cast<uint32_t>(start));
     }

@@ -1,5 +1,6 @@
 // Subshells, brace groups, function bodies and case statements.
 #include <iterator>
+#include <utility>
 
 #include "parser.hpp"
 #include "words.hpp"
@@ -26,17 +27,30 @@ void add_alternative(arg& pattern, arg alternative) {
 
 }  // namespace
 
-// Whether `close` ends the group at `p`; in bash a '}' only as a word of its own.
+// Whether `close` ends the group at `p`; in bash a '}' only as a word of its
+// own, in the smaller grammar not while a "{" read as a word is open there.
 bool parser::closes_at(uint32_t p, char close) {
-  return in[p] == close && (close != '}' || !bash_ || reserved_at("}", p));
+  if (in[p] != close || close != '}') return in[p] == close;
+  return bash_ ? reserved_at("}", p) : unread_braces_.size() == unread_base_;
+}
+
+// Raises at the innermost "{" read as a word in the body being read, which
+// the shell wants closed before the body ends.
+void parser::check_unread_braces() const {
+  if (unread_braces_.size() > unread_base_) fail_bash("Expecting }", unread_braces_.back());
 }
 
 // Reads the lists of a group body from `start` until `close` stands where a list
 // may start; returns the index of that closing character. `stray` is a character
 // that must not end a list inside this group.
 uint32_t parser::parse_body(uint32_t start, char close, char stray, tree_vector<condlist>& lists) {
-  return read_body(
+  const size_t outer = std::exchange(unread_base_, unread_braces_.size());
+  uint32_t p = read_body(
       start, [&](uint32_t p) { return closes_at(p, close); }, stray, lists);
+  // Where the shell reads the ')' as a pattern's, the subshell tells so.
+  if (close != ')' || unread_case_ != depth_) check_unread_braces();
+  unread_base_ = outer;
+  return p;
 }
 
 // The length of the item terminator at `k` that bash knows: ";;&", ";;" or
@@ -65,6 +79,11 @@ uint32_t parser::read_case_lists(uint32_t start, std::string& end) {
       if (reserved_at("esac", k)) return k;
       // The skip has read the bodies of the here-documents waiting there.
       j = k;
+    } else if (j == start) {
+      // The last item may hold nothing before "esac".
+      uint32_t k = skip_unread(j);
+      if (word_eq("esac", k, " \t\n;()&")) return k;
+      j = k;
     }
     auto [cl, e] = parse_condlist(j);
     lists_.push(std::move(cl));
@@ -90,7 +109,10 @@ uint32_t parser::read_case_lists(uint32_t start, std::string& end) {
 // The body of one case item, like `read_case_lists`.
 uint32_t parser::parse_case_body(uint32_t start, tree_vector<condlist>& body, std::string& end) {
   const size_t base = lists_.open();
+  const size_t outer = std::exchange(unread_base_, unread_braces_.size());
   uint32_t next = read_case_lists(start, end);
+  check_unread_braces();
+  unread_base_ = outer;
   body = lists_.close(base);
   return next;
 }

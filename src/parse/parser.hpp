@@ -127,10 +127,12 @@ class parser {
   std::pair<arg, uint32_t> parse_arg(uint32_t start);
   /// The first word of a simple command, which may be an assignment.
   std::pair<arg, uint32_t> parse_command_word(uint32_t start);
-  /// Words separated by blanks, up to the first list separator.
+  /// Words separated by blanks, up to the first list separator, which are not
+  /// a command's.
   std::pair<arglist, uint32_t> parse_arglist(uint32_t start);
-  /// The word list that starts with `first`, which ended at `i`.
-  std::pair<arglist, uint32_t> continue_arglist(arg&& first, uint32_t i);
+  /// The word list that starts with `first`, which ended at `i`: a command's
+  /// words, or (`command` false) others, such as those after a compound command.
+  std::pair<arglist, uint32_t> continue_arglist(arg&& first, uint32_t i, bool command = true);
   /// The word "((...))" at `start` when it is arithmetic; nothing when the "(("
   /// opens a subshell inside a subshell.
   std::optional<std::pair<arg, uint32_t>> parse_arith_word(uint32_t start);
@@ -179,7 +181,8 @@ class parser {
   std::optional<std::pair<block, uint32_t>> parse_reserved(uint32_t at);
   /// Whether, in bash, a reserved word that ends a part of a compound command
   /// (`then`, `do`, `fi`, `}`, ...) stands at `at`: it may follow a compound
-  /// command without a separator, as in "if (a) then".
+  /// command without a separator, as in "if (a) then"; in the smaller grammar
+  /// the word "}", as in "{ (a) }".
   bool closer_at(uint32_t at);
   /// The index after the "()" of a function definition at `at`, which bash
   /// also reads with blanks inside; 0 when none stands there.
@@ -209,6 +212,8 @@ class parser {
   uint32_t read_param(uint32_t i, word_reader& w, bool in_dquote);
   uint32_t read_arith(uint32_t open, word_reader& w);
   uint32_t read_ansi_c(uint32_t i);
+  bool test_newline(uint32_t start, uint32_t k) const;
+  bool ends_test_scan(uint32_t start, uint32_t k, int& parens) const;
   uint32_t read_balanced(uint32_t open, char close, word_reader& w, bool in_dquote);
   uint32_t read_brackets(uint32_t open, word_reader& w, bool in_dquote);
   uint32_t read_dollar(uint32_t i, word_reader& w, bool in_dquote);
@@ -218,7 +223,7 @@ class parser {
   uint32_t read_bash_paren(uint32_t start, uint32_t i, word_reader& w);
   uint32_t read_stretch(uint32_t i, word_reader& w);
   std::pair<arg, uint32_t> read_word(uint32_t start, bool assigning);
-  void note_case_word(const std::string& raw, bool reserved);
+  bool note_reserved_word(const std::string& raw, bool reserved, uint32_t at);
 
   // command.cpp
   std::optional<std::pair<block, uint32_t>> parse_unit_cmd(uint32_t start);
@@ -246,6 +251,7 @@ class parser {
 
   // compound.cpp
   bool closes_at(uint32_t p, char close);
+  void check_unread_braces() const;
   uint32_t parse_body(uint32_t start, char close, char stray, tree_vector<condlist>& lists);
   uint32_t case_end_at(uint32_t k);
   uint32_t read_case_lists(uint32_t start, std::string& end);
@@ -299,7 +305,13 @@ class parser {
   /// The bodies open around `at_`, innermost last.
   std::vector<std::unique_ptr<open_body>> open_;
   uint32_t next_paren_ = 0;  ///< the first '(' at or after `at_` when `next_pieces` last looked
-  uint32_t at_ = 0;          ///< where the next top-level list starts
+  /// Where the "{" stand that the smaller grammar read as words after reserved
+  /// words, as in "if { a; }", where the shell opens a group: until the word
+  /// "}" that closes it, a '}' closes no body around it. Innermost last.
+  std::vector<uint32_t> unread_braces_;
+  /// How many of `unread_braces_` stand outside the body being read.
+  size_t unread_base_ = 0;
+  uint32_t at_ = 0;  ///< where the next top-level list starts
   bool done_ = false;
   std::string shebang_;
 };

@@ -43,6 +43,7 @@ std::vector<condlist> parser::next_lists() {
     }
   }
   done_ = true;
+  check_unread_braces();
   docs_.finish(lists);
   return lists;
 }

@@ -29,6 +29,10 @@ namespace {
 
 // What stands around the words of a "[[ ... ]]".
 constexpr char_set test_blanks(" \t\n");
+// What a comment may follow: a blank or an operator character.
+constexpr char_set comment_after(" \t\n;&|()<>");
+// What a command may follow in a "[[" that the shell does not read as one.
+constexpr char_set command_before("\n&|()");
 // What makes a '(' right after it an extended glob.
 constexpr char_set glob_marks("@!+*?");
 
@@ -240,6 +244,9 @@ uint32_t parser::read_bash_paren(uint32_t start, uint32_t i, word_reader& w) {
 
 // One stretch of a word from `i` (not a terminator); returns where the next begins.
 uint32_t parser::read_stretch(uint32_t i, word_reader& w) {
+  // Bash reads the operators ">>" and "<>" first, which no '(' may follow.
+  if (bash_ && (starts_with(i, ">>(") || starts_with(i, "<>(") || starts_with(i, "&>>(")))
+    fail("Unexpected token: '('", in[i] == '&' ? i + 3 : i + 2);
   if (bash_ && (in[i] == '<' || in[i] == '>') && in[i + 1] == '(')
     return read_substitution(i, w, subarg::process);
   if (in[i] == '<' && in[i + 1] == '<') return in[i + 2] == '<' ? i + 3 : docs_.read_operator(i);
@@ -264,6 +271,49 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_arith_word(uint32_t start)
   return std::pair{std::move(word), end};
 }
 
+// Whether bash reads the newline at `k` inside the "[[" at `start` as part of
+// it, as it does after "&&", "||" and "(", and before "]]", "&&", "||" and ")";
+// the smaller grammar reads others, as the shell does, as the end of a list.
+bool parser::test_newline(uint32_t start, uint32_t k) const {
+  uint32_t before = k;
+  while (blanks.has(in[before - 1])) before--;
+  if (before > start + 3 &&
+      (starts_with(before - 2, "&&") || starts_with(before - 2, "||") || in[before - 1] == '('))
+    return true;
+  uint32_t after = k;
+  while (after < size && test_blanks.has(in[after])) after++;
+  return starts_with(after, "]]") || starts_with(after, "&&") || starts_with(after, "||") ||
+         (after < size && in[after] == ')');
+}
+
+// Whether the smaller grammar's scan for the "]]" of the "[[" at `start` stops
+// at the stretch at `k`: where the shell reads a comment, a here-document
+// body, the end of a list or the end of the group, subshell or case around the
+// "[[", or a group opens (a '{' or '}' where a command starts, even glued to
+// a word, as this grammar reads them), which this scan would read as words,
+// the words are read one by one. `parens` counts the '(' open in the scan.
+bool parser::ends_test_scan(uint32_t start, uint32_t k, int& parens) const {
+  switch (in[k]) {
+    case '#': return comment_after.has(in[k - 1]);
+    case '<': return in[k + 1] == '<';
+    case '\n': return docs_.waiting() || !test_newline(start, k);
+    case ';': return true;
+    case '&': return in[k + 1] != '&' && in[k - 1] != '&';
+    case '(': parens++; return false;
+    case ')': return parens-- == 0;
+  }
+  // Where the shell starts a command, after an operator or a reserved word
+  // such as "!", a group opens or ends, and a case ends.
+  if (in[k] != '{' && in[k] != '}' && !word_eq("esac", k, " \t\n;&|()<>")) return false;
+  uint32_t before = k;
+  while (blanks.has(in[before - 1])) before--;
+  uint32_t word = before;
+  while (word > start + 2 && !test_blanks.has(in[word - 1]) && !command_before.has(in[word - 1]))
+    word--;
+  return command_before.has(in[before - 1]) ||
+         leads_reserved(std::string(in + word, before - word));
+}
+
 std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) {
   if (!starts_with(start, "[[")) return std::nullopt;
   // Bash reads "[[" before an operator as the reserved word, which needs a test.
@@ -276,12 +326,15 @@ std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) 
   word_reader w{word, start};
   const word_mark mark(w, docs_);
   uint32_t k = start + 2;
+  int parens = 0;
   while (k < size) {
     if (in[k] == ']' && in[k + 1] == ']' && test_blanks.has(in[k - 1]) &&
         (k + 2 == size || word_terminators.has(in[k + 2]))) {
+      if (parens > 0) break;  // a '(' of the smaller grammar's subshell
       w.finish(in, start, k + 2);
       return std::pair{std::move(word), k + 2};
     }
+    if (!bash_ && ends_test_scan(start, k, parens)) break;
     k = read_quoted(k, w, false);
   }
   // Without "]]" the smaller grammar reads the words one by one, as ever.
@@ -360,20 +413,29 @@ std::pair<arg, uint32_t> parser::parse_command_word(uint32_t start) {
   return read_word(start, bash_);
 }
 
-// Notes the word `raw` of a word list in the smaller grammar, whose words
-// before it all stand where the shell reads reserved words (`reserved`): a
-// "case" there opens a case statement, which only "esac" ends.
-void parser::note_case_word(const std::string& raw, bool reserved) {
-  if (bash_) return;
+// Notes the word `raw` at `at` of a word list in the smaller grammar, whose
+// words before it all stand where the shell reads reserved words (`reserved`):
+// a "case" there opens a case statement, which only "esac" ends, and a "{" a
+// group, which only the word "}" there closes. Returns whether the word is
+// such a "}", after which the shell reads reserved words too.
+bool parser::note_reserved_word(const std::string& raw, bool reserved, uint32_t at) {
+  if (bash_) return false;
   const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
   if (reserved && word == "case") {
     unread_case_ = depth_;
   } else if (word == "esac" && unread_case_ == depth_) {
     unread_case_ = -1;
+  } else if (reserved && word == "{") {
+    unread_braces_.push_back(at);
+  } else if (reserved && word == "}") {
+    if (unread_braces_.size() == unread_base_) fail_bash("Unexpected word: '}'", at);
+    unread_braces_.pop_back();
+    return true;
   }
+  return false;
 }
 
-std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
+std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i, bool command) {
   const size_t base = words_.open();
   // Words that a command may follow, as in "if [[ ... ]]".
   bool command_next = leads_command(first.raw);
@@ -381,8 +443,10 @@ std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
   bool assigning = bash_ && assigns_variable(first.raw);
   // Words that a reserved word may follow, "{" among them. A first word that
   // is "case" only once its lines are joined is one too.
-  bool reserved_next = leads_reserved(first.raw);
-  note_case_word(first.raw, true);
+  bool reserved_next = command &&
+                       (note_reserved_word(first.raw, true,
+                                           i - static_cast<uint32_t>(first.raw.size())) ||
+                        leads_reserved(first.raw));
   words_.push(std::move(first));
   for (;;) {
     if (i >= size) {
@@ -400,14 +464,14 @@ std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
       if (auto test = parse_test_word(i)) {
         words_.push(std::move(test->first));
         i = test->second;
-        command_next = false;
+        command_next = reserved_next = false;
         continue;
       }
     auto [word, end] = read_word(i, assigning);
     assigning = assigning && assigns_variable(word.raw);
-    note_case_word(word.raw, reserved_next);
+    bool closed = note_reserved_word(word.raw, reserved_next, i);
     command_next = command_next && leads_command(word.raw);
-    reserved_next = reserved_next && leads_reserved(word.raw);
+    reserved_next = reserved_next && (closed || leads_reserved(word.raw));
     words_.push(std::move(word));
     i = end;
   }
@@ -420,7 +484,7 @@ std::pair<arglist, uint32_t> parser::continue_arglist(arg&& first, uint32_t i) {
 std::pair<arglist, uint32_t> parser::parse_arglist(uint32_t start) {
   if (start >= size) return {arglist(), start};
   auto [first, end] = parse_arg(start);
-  return continue_arglist(std::move(first), end);
+  return continue_arglist(std::move(first), end, false);
 }
 
 std::pair<arg, uint32_t> parse_arg(const char* in, uint32_t size, uint32_t start,

@@ -38,6 +38,7 @@ const std::vector<Case>& cases() {
        "case $1 in\n\ta)\n\t\techo a\n\t\t;;\n\t*)\n\t\texit 1\n\t\t;;\nesac\n",
        "case $1 in\na)echo a;;\n*)exit 1;;\nesac\n"},
       {"case x in esac", "case x in\nesac\n", "case x in\nesac\n"},
+      {"case x in a) esac", "case x in\n\ta)\n\t\t;;\nesac\n", "case x in\na);;\nesac\n"},
       {"case x in p) x; y;; esac", "case x in\n\tp)\n\t\tx\n\t\ty\n\t\t;;\nesac\n",
        "case x in\np)x\ny;;\nesac\n"},
       {"case x in p) x & esac", "case x in\n\tp)\n\t\tx&\n\t\t;;\nesac\n",
@@ -60,6 +61,8 @@ const std::vector<Case>& cases() {
       {"( (a) )", "(\n\t(\n\t\ta\n\t)\n)\n", "( (a))\n"},
       {"echo $( ((i++)) )", "echo $(\n\t((i++))\n)\n", "echo $( ((i++)))\n"},
       {"echo ${x:-a  b} `c  d`", "echo ${x:-a  b} `c  d`\n", "echo ${x:-a  b} `c  d`\n"},
+      // A "[[" written before a here-document reads back as that word alone.
+      {"[[;<<E\n'\nE", "[[\n<<E\n'\nE\n", "[[\n<<E\n'\nE\n"},
   };
   return table;
 }

@@ -81,6 +81,27 @@ TEST(Parse, Trees) {
        "main{[if][[[ $r =~ \"A\" || $r =~ x ]]]; [then][b]; [fi]}"},
       {"echo [[ a|b ]]", "main{[echo][[[][a] | [b][]]]}"},
       {"r&&[[ | x", "main{[r] && [[[] | [x]}"},
+      // Where the shell reads a comment or a here-document body before any
+      // "]]", the words are read one by one.
+      {"[[ a; # it's\n]]", "main{[[[][a]; []]]}"},
+      {"[[;<<E\n'\nE\n", "main{[[[]; [<<E]}"},
+      {"cat <<E; [[ a\n'\nE\n]]", "main{[cat][<<E]; [[[][a]; []]]}"},
+      // So they are where the list, or the group, subshell or case around the
+      // "[[", ends first.
+      {"([[) && [[ a ]]", "main{([[[])[] && [[[ a ]]]}"},
+      {"{ [[ a & } && [[ b ]]", "main{{[[[][a] &}[] && [[[ b ]]]}"},
+      {"f() { [[ a\n}\n[[ b ]]", "main{f(){[[[][a]}[]; [[[ b ]]]}"},
+      {"case x in a) [[ a\nesac; [[ b ]]", "main{case x in a)[[[][a];; esac[]; [[[ b ]]]}"},
+      {"x=$( [[ a ) ]]", "main{[x=$( [[ a )][]]]}"},
+      {"{ [[\n}x; ]]", "main{{[[[]}[x]; []]]}"},
+      {"[[ a | { ]]; }", "main{[[[][a] | {[]]]}}"},
+      {"[[ a | ! { ]]; }", "main{[[[][a] | [!][{][]]]; [}]}"},
+      {"[[\ng(){ ]]; }", "main{[[[]; g(){[]]]}}"},
+      // A newline ends the list unless bash reads the "[[" on after it.
+      {"[[ a; then { ]]; }", "main{[[[][a]; [then][{][]]]; [}]}"},
+      {"[[ -n x\n&& -n y\n]]", "main{[[[ -n x\n&& -n y\n]]]}"},
+      {"[[\n( ]] )", "main{[[[]; ([]]])}"},
+      {"[[ ( a ) ]] && [[ a &&\n b ]]", "main{[[[ ( a ) ]]] && [[[ a &&\n b ]]]}"},
       {"echo $'it\\'s a;  b'", "main{[echo][$'it\\'s a;  b']}"},
       {"echo a # note", "main{[echo][a]}"},
       // A '#' after continued lines starts a comment where the joined line has one.
@@ -100,6 +121,9 @@ TEST(Parse, Trees) {
       {"{ }", "main{{}}"},
       {"{a;}", "main{{[a]}}"},
       {"{ a; }x", "main{{[a]}[x]}"},
+      // A "}" after a compound command closes the group around it.
+      {"{ { a; } }", "main{{{[a]}}}"},
+      {"f() { (a)}", "main{f(){([a])}}"},
       {";;", "main{[]; []}"},
       {"if a; then b; fi", "main{[if][a]; [then][b]; [fi]}"},
       {"x=$(a; b)", "main{[x=$(a; b)]}"},
@@ -113,6 +137,7 @@ TEST(Parse, Trees) {
       {"case\"x\" in esac", "main{[case\"x\"][in][esac]}"},
       {"case x in a) b\nesacs\nesac", "main{case x in a)[b]; [esacs];; esac}"},
       {"case x in a) ;; esac", "main{case x in a)[];; esac}"},
+      {"case x in a) b;; *)\n# c\nesac", "main{case x in a)[b];; *);; esac}"},
       {"case x in a) b; c;; esac", "main{case x in a)[b]; [c];; esac}"},
       {"case x inb) c;; esac", "main{case x in b)[c];; esac}"},
       {"case x in a) case y in b) c;; esac;; esac",
@@ -122,6 +147,13 @@ TEST(Parse, Trees) {
       {"v=$(if a; then case b in esac; fi)", "main{[v=$(if a; then case b in esac; fi)]}"},
       {"v=$(if a; then case b in\n# c\nesac\nfi)",
        "main{[v=$(if a; then case b in\n# c\nesac\nfi)]}"},
+      // A "{" after reserved words is a word here, and the shell's group: the
+      // word "}" there closes it, and no body around it.
+      {"f() { if { a; }; }", "main{f(){[if][{][a]; [}]}}"},
+      {"if { { a; } } then b; fi", "main{[if][{][{][a]; [}][}][then][b]; [fi]}"},
+      // Not after "[[ ... ]]", nor after a compound command.
+      {"if [[\n]] {", "main{[if][[[\n]]][{]}"},
+      {"(a) {", "main{([a])[][{]}"},
       // Not after reserved words, "case" is a word and ')' ends the substitution.
       {"v=$(echo case b in b)", "main{[v=$(echo case b in b)]}"},
       {"v=$(then \"case\" b in b)", "main{[v=$(then \"case\" b in b)]}"},
@@ -366,6 +398,16 @@ TEST(Parse, Errors) {
       {"x=$(echo $(if a; then case b in b) c;; esac; fi))", "Unexpected token: ')'", 33},
       {"x=$( (if a; then case b in b) c;; esac; fi) )", "Unexpected token: ')'", 28},
       {"f() { if a; then case b in b) c;; esac; fi; }", "Unexpected token: ')'", 28},
+      // A "{" after reserved words opens a group that a word "}" must close,
+      // and a "}" closes nothing else.
+      {"f() {\nif { a; } || b; then c; fi\n", "Expecting }", 4},
+      {"( if { a; )", "Expecting }", 5},
+      {"case x in a) if { b;; esac", "Expecting }", 16},
+      {"if { a; } || b; then c; fi\n}", "Unexpected word: '}'", 27},
+      {"a\n}", "Unexpected word: '}'", 2},
+      {"x=$(})", "Unexpected word: '}'", 4},
+      {"{ a; }{ b; }", "Unexpected word: '}'", 11},
+      {"{ a; } }", "Unexpected word: '}'", 7},
       // A '(' there opens a pattern, not a subshell.
       {"! case a in\n(a)\necho yes\nesac", "Unexpected token: '('", 12},
       {"if a; then case b in\n(b) c;; esac; fi", "Unexpected token: '('", 21},
@@ -428,6 +470,7 @@ TEST(Parse, BashTrees) {
       {"a=(1 2) b+=(3)", "main{[a=(1 2)][b+=(3)]}"},
       {"a=(\n x # c)\n y\n)", "main{[a=(\n x # c)\n y\n)]}"},
       {"diff <(a) >(b)", "main{[diff][<(a)][>(b)]}"},
+      {"{ a; } < <(b) > >(c); echo \\>>(d)", "main{{[a]}[][<][<(b)][>][>(c)]; [echo][\\>>(d)]}"},
       {"ls !(x|y) @(a) x{1,2}", "main{[ls][!(x|y)][@(a)][x{1,2}]}"},
       {"case x in a|b) c;; (d) e;& f) ;;& esac", "main{case x in a|b)[c];; d)[e];; f)[];; esac}"},
       // The newline after a pattern ends the line of a waiting here-document.
@@ -502,6 +545,13 @@ TEST(Parse, BashErrors) {
       {"if a; then b; fi > f x", "Unexpected word: 'x'", 21},
       {"{ a; }x", "Expecting }", 0},
       {"{ a; } {b+}>f", "Unexpected word: '{b+}>f'", 7},
+      // A process substitution is a word, not a redirection; bash reads ">>"
+      // and "<>" first, which no '(' follows.
+      {"{ a; } <(b)", "Unexpected word: '<(b)'", 7},
+      {"(a) 2>(b)", "Unexpected word: '2>(b)'", 4},
+      {"echo >>(b)", "Unexpected token: '('", 7},
+      {"echo <>(b)", "Unexpected token: '('", 7},
+      {"echo &>>(b)", "Unexpected token: '('", 8},
       // "{" and "[[" before an operator are reserved words without their body.
       {"{|cat", "Unexpected token: '|'", 1},
       {"[[;", "Unexpected token: ';'", 2},

@@ -1,0 +1,4 @@
+function greet {
+	echo hi
+}
+greet
