@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "source_operand.hpp"
+
 class block;
 class condlist;
 class linker;
@@ -50,23 +52,6 @@ struct inline_state {
 
 /// Whether a command word is `source` or `.` after quote removal.
 bool is_source_word(const std::string& raw);
-
-/// What the operand of a `source` command names at link time.
-struct source_operand {
-  enum kind {
-    unknown,      ///< not known at link time
-    literal,      ///< `path`, with the quotes removed
-    file_folder,  ///< the folder of the file holding the command, then `path`
-    main_folder,  ///< the main script's folder, then `path`
-  };
-  kind how = unknown;
-  std::string path;  ///< for the folder forms the rest after the folder, from its '/'
-};
-
-/// Reads a source operand from its raw text: a word the shell keeps as written
-/// but for its quotes, or the `BASH_SOURCE` and `$0` forms of a script's folder
-/// followed by "/...".
-source_operand read_source_operand(const std::string& raw);
 
 /// Learns, before any file is inlined, what the main script and the files its
 /// commands read do that keeps `source` commands as written wherever they stand.

@@ -20,6 +20,7 @@
 #include "locate.hpp"
 #include "lookup.hpp"
 #include "options.hpp"
+#include "output.hpp"
 #include "parse.hpp"
 #include "path_memo.hpp"
 #include "paths.hpp"
@@ -31,122 +32,11 @@
 #include "vesk/options.hpp"
 #include "words.hpp"
 
-namespace {
-
-enum class quoting { none, single, dbl };
-
-// Appends to `out` the text of `raw` from `i` as the shell reads it, with `q` the
-// quoting in force at `i`; false when the shell would expand something in it or
-// a quote stays open. An unquoted '{' may start a brace expansion in bash.
-bool unquote(const std::string& raw, size_t i, quoting q, std::string& out) {
-  for (; i < raw.size(); i++) {
-    char c = raw[i];
-    bool escaped = c == '\\' && i + 1 < raw.size();
-    if (q == quoting::single) {
-      if (c == '\'')
-        q = quoting::none;
-      else
-        out += c;
-    } else if (q == quoting::dbl) {
-      if (c == '"') {
-        q = quoting::none;
-      } else if (c == '$' || c == '`') {
-        return false;
-      } else if (escaped && std::strchr("$`\"\\\n", raw[i + 1]) != nullptr) {
-        if (raw[++i] != '\n') out += raw[i];
-      } else {
-        out += c;
-      }
-    } else if (c == '\'') {
-      q = quoting::single;
-    } else if (c == '"') {
-      q = quoting::dbl;
-    } else if (escaped) {
-      if (raw[++i] != '\n') out += raw[i];
-    } else if (std::strchr("$`~*?[{\\", c) != nullptr) {
-      return false;
-    } else {
-      out += c;
-    }
-  }
-  return q == quoting::none;
-}
-
-}  // namespace
-
 // The shell finds the command by its name after quote removal: `\.` and
 // `'source'` name the builtins as well, and pass by an alias of that name.
 bool is_source_word(const std::string& raw) {
   std::string name;
-  return unquote(raw, 0, quoting::none, name) && (name == "." || name == "source");
-}
-
-namespace {
-
-// The spellings of a script's folder that the shell gives the same text as
-// `dirname` would, with the folder each names: `dirname` of each name, quoted
-// or not, as "$(dirname W)", "$(dirname -- W)" and "`dirname W`", then the
-// forms that cut the name at its last '/'.
-struct folder_form {
-  std::string_view text;
-  source_operand::kind how;
-};
-
-constexpr folder_form folder_forms[] = {
-    {"$(dirname \"${BASH_SOURCE[0]}\")", source_operand::file_folder},
-    {"$(dirname -- \"${BASH_SOURCE[0]}\")", source_operand::file_folder},
-    {"`dirname \"${BASH_SOURCE[0]}\"`", source_operand::file_folder},
-    {"$(dirname ${BASH_SOURCE[0]})", source_operand::file_folder},
-    {"$(dirname -- ${BASH_SOURCE[0]})", source_operand::file_folder},
-    {"`dirname ${BASH_SOURCE[0]}`", source_operand::file_folder},
-    {"$(dirname \"${BASH_SOURCE}\")", source_operand::file_folder},
-    {"$(dirname -- \"${BASH_SOURCE}\")", source_operand::file_folder},
-    {"`dirname \"${BASH_SOURCE}\"`", source_operand::file_folder},
-    {"$(dirname ${BASH_SOURCE})", source_operand::file_folder},
-    {"$(dirname -- ${BASH_SOURCE})", source_operand::file_folder},
-    {"`dirname ${BASH_SOURCE}`", source_operand::file_folder},
-    {"$(dirname \"$BASH_SOURCE\")", source_operand::file_folder},
-    {"$(dirname -- \"$BASH_SOURCE\")", source_operand::file_folder},
-    {"`dirname \"$BASH_SOURCE\"`", source_operand::file_folder},
-    {"$(dirname $BASH_SOURCE)", source_operand::file_folder},
-    {"$(dirname -- $BASH_SOURCE)", source_operand::file_folder},
-    {"`dirname $BASH_SOURCE`", source_operand::file_folder},
-    {"$(dirname \"${0}\")", source_operand::main_folder},
-    {"$(dirname -- \"${0}\")", source_operand::main_folder},
-    {"`dirname \"${0}\"`", source_operand::main_folder},
-    {"$(dirname ${0})", source_operand::main_folder},
-    {"$(dirname -- ${0})", source_operand::main_folder},
-    {"`dirname ${0}`", source_operand::main_folder},
-    {"$(dirname \"$0\")", source_operand::main_folder},
-    {"$(dirname -- \"$0\")", source_operand::main_folder},
-    {"`dirname \"$0\"`", source_operand::main_folder},
-    {"$(dirname $0)", source_operand::main_folder},
-    {"$(dirname -- $0)", source_operand::main_folder},
-    {"`dirname $0`", source_operand::main_folder},
-    {"${BASH_SOURCE%/*}", source_operand::file_folder},
-    {"${BASH_SOURCE[0]%/*}", source_operand::file_folder},
-    {"${0%/*}", source_operand::main_folder},
-};
-
-}  // namespace
-
-source_operand read_source_operand(const std::string& raw) {
-  source_operand op;
-  if (unquote(raw, 0, quoting::none, op.path) && !op.path.empty()) {
-    op.how = source_operand::literal;
-    return op;
-  }
-  bool quoted = !raw.empty() && raw[0] == '"';
-  size_t start = quoted ? 1 : 0;
-  for (const folder_form& form : folder_forms) {
-    if (raw.compare(start, form.text.size(), form.text) != 0) continue;
-    std::string rest;
-    if (!unquote(raw, start + form.text.size(), quoted ? quoting::dbl : quoting::none, rest) ||
-        rest.empty() || rest[0] != '/')
-      break;
-    return {form.how, rest};
-  }
-  return {};
+  return unquoted_word(raw, name) && (name == "." || name == "source");
 }
 
 namespace {
@@ -200,16 +90,35 @@ void warn_changing_reads(link_session& s, const std::vector<changing_read>& read
   }
 }
 
+// What the expansions of a source operand stand for in the innermost text.
+operand_context operand_place(link_session& s) {
+  operand_context c;
+  // Standard input has no folder that the shell could name; $0 stays the
+  // main script inside a sourced file.
+  if (s.main_script != "/dev/stdin") c.main = absolute(s.main_script);
+  if (std::string file = s.texts.innermost_file(); file != "/dev/stdin") c.file = absolute(file);
+  c.canonical = [&s](const std::string& path) {
+    try {
+      return s.places.canonical(path, s.memo);
+    } catch (const std::exception&) {
+      return std::string();  // a loop of links: no folder that cd could enter
+    }
+  };
+  return c;
+}
+
+// `path` from the working directory where it lies inside it.
+std::string from_here(const std::string& path) {
+  std::string here = absolute(".");
+  here.resize(here.size() - 1);  // "DIR/"
+  if (here != "//" && path.compare(0, here.size(), here) == 0 && path.size() > here.size())
+    return path.substr(here.size());
+  return path;
+}
+
 // The path of the file that a source operand names; empty when it is not known.
-std::string operand_path(link_session& s, const source_operand& op) {
-  if (op.how == source_operand::unknown || op.how == source_operand::literal) return op.path;
-  // $0 stays the main script inside a sourced file.
-  const std::string file = op.how == source_operand::file_folder ? s.texts.innermost_file()
-                                                                 : s.main_script;
-  // Standard input has no folder that the shell could name.
-  if (file == "/dev/stdin") return "";
-  std::string folder = dir_name(file);
-  return folder == "." ? op.path.substr(1) : folder + op.path;
+std::string operand_path(const source_operand& op) {
+  return op.how == source_operand::computed ? from_here(op.path) : op.path;
 }
 
 // The file that a literal source path names: as %include takes its words, from
@@ -255,7 +164,7 @@ bool known_word(const arg& word, std::string& text) {
       text = name;
       return true;
     }
-  return unquote(word.raw, 0, quoting::none, text);
+  return unquoted_word(word.raw, text);
 }
 
 // The index of the word that names the command that `words` runs: after the
@@ -562,8 +471,8 @@ std::string check_words(link_session& s, const tree_vector<arg>& words, size_t f
   if (!operand.empty() && operand[0] == '-') return "its options are not read";
   if (!only_redirections(words, first + 2))
     return "the words after the file name set the positional parameters";
-  source_operand op = read_source_operand(operand);
-  path = operand_path(s, op);
+  source_operand op = read_source_operand(operand, operand_place(s));
+  path = operand_path(op);
   if (path.empty()) return "the file name is not known at link time";
   if (op.how == source_operand::literal) path = locate_source(s, path);
   struct stat st;
@@ -599,7 +508,7 @@ std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, siz
                              kind_check& kind) {
   if (words.size() <= first + 1) return "";
   const std::string& operand = words[first + 1].raw;
-  source_operand op = read_source_operand(operand);
+  source_operand op = read_source_operand(operand, {});
   if (op.how != source_operand::literal || operand.empty() || operand[0] == '-') return "";
   if (op.path.find('/') == std::string::npos)
     return "'" + op.path + "' has no '/', so the shell looks it up in PATH when the script runs";
