@@ -2,6 +2,8 @@
 // `--inline-source`: the files that `source` and `.` commands read, inlined
 // like included files where the path is known at link time.
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -40,7 +42,33 @@ struct inline_state {
     int open = 0;
   };
 
+  /// A variable that holds a folder of the project at link time: set once
+  /// from the script's own place at the top level of a text inlined at the
+  /// top level, or by -D, and set by nothing else.
+  struct root {
+    std::string value;              ///< an absolute path
+    std::string given;              ///< as -D gives it, which may be relative
+    std::vector<std::string> from;  ///< the roots that its value was made of
+    std::string key;                ///< the file of the command that sets it; empty for -D
+    uint32_t pos = 0;               ///< where that command starts in the file
+    std::string at;                 ///< that place, as messages name it
+    bool set = false;               ///< the link has passed that command
+    std::string spoiled;            ///< why its value is not known; empty when it is
+  };
+
   script_facts facts;
+  /// The roots and the variables that may not be, by name.
+  std::map<std::string, root> roots;
+  /// Why no variable is known: a command that may set any of them, not at the
+  /// top level; empty when there is none.
+  std::string all_spoiled;
+  /// The commands at the top level that may set any variable, by file and
+  /// place, with why: the roots set before them are not known after them.
+  std::map<std::pair<std::string, uint32_t>, std::string> spoil_after;
+  /// The scan runs: the roots found so far give their values wherever they are used.
+  bool scanning = false;
+  /// The values of the roots that the scan's pass before found, for the next.
+  std::map<std::string, std::string> found_roots;
   /// The canonical paths of the files scanned for the facts.
   std::unordered_set<std::string> scanned;
   inlined_commands inlined;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vesk/options.hpp"
@@ -15,11 +16,13 @@ struct link_options {
   bool inline_source = false;               ///< --inline-source: inline what `source` and `.` read
   bool stay = false;                        ///< -C: don't change into the script's directory
   std::vector<std::string> search_folders;  ///< -I, in order
-  std::string output;                       ///< -o as given; empty or "-": standard output
-  std::string depfile;                      ///< --depfile; empty: none
-  bool make_rule = false;                   ///< -M: print the make rule instead of the script
-  std::string line_map;                     ///< --line-map; empty: none
-  bool color = false;                       ///< errors, warnings and notes in color
+  /// -D NAME=VALUE, in order: the values of variables when the script starts.
+  std::vector<std::pair<std::string, std::string>> defines;
+  std::string output;      ///< -o as given; empty or "-": standard output
+  std::string depfile;     ///< --depfile; empty: none
+  bool make_rule = false;  ///< -M: print the make rule instead of the script
+  std::string line_map;    ///< --line-map; empty: none
+  bool color = false;      ///< errors, warnings and notes in color
 };
 
 /// The whole command line.

@@ -16,8 +16,9 @@ struct operand_context {
   std::string main;
   /// `${BASH_SOURCE[0]}`: the file holding the command, likewise.
   std::string file;
-  /// The value of a variable known at link time; false when it is not known.
-  std::function<bool(const std::string& name, std::string& value)> variable;
+  /// The value of a variable known at link time, `leading` where nothing comes
+  /// before it in the word; false when it is not known.
+  std::function<bool(const std::string& name, bool leading, std::string& value)> variable;
   /// The canonical form of an absolute path, as `readlink -f` gives it; empty
   /// where it names no file. None: `realpath` and `cd` are not known.
   std::function<std::string(const std::string&)> canonical;
@@ -42,3 +43,8 @@ struct source_operand {
 /// `${BASH_SOURCE[0]}` or a nested such form) and of the variables that
 /// `context` knows, which gives an absolute path.
 source_operand read_source_operand(const std::string& raw, const operand_context& context);
+
+/// Reads the value of an assignment as `read_source_operand` reads an
+/// operand's expansions, where the value is not split and may be a folder
+/// alone; a computed path or nothing.
+source_operand read_assigned_path(const std::string& raw, const operand_context& context);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "paths.hpp"
 #include "printer.hpp"
 #include "quote.hpp"
+#include "roots.hpp"
 #include "session.hpp"
 #include "struc.hpp"
 #include "util.hpp"
@@ -90,8 +92,12 @@ void warn_changing_reads(link_session& s, const std::vector<changing_read>& read
   }
 }
 
-// What the expansions of a source operand stand for in the innermost text.
-operand_context operand_place(link_session& s) {
+bool root_value(link_session& s, const std::string& name, bool leading, std::string& value,
+                std::string& why, int depth = 0);
+
+// What the expansions of a source operand stand for in the innermost text;
+// `why` gets why a variable is not known.
+operand_context operand_place(link_session& s, std::string& why) {
   operand_context c;
   // Standard input has no folder that the shell could name; $0 stays the
   // main script inside a sourced file.
@@ -104,7 +110,63 @@ operand_context operand_place(link_session& s) {
       return std::string();  // a loop of links: no folder that cd could enter
     }
   };
+  c.variable = [&s, &why](const std::string& name, bool leading, std::string& value) {
+    return root_value(s, name, leading, value, why);
+  };
   return c;
+}
+
+// The place `pos` of the innermost text, as messages name it: "FILE:LINE:COLUMN".
+std::string place_text(const link_session& s, uint32_t pos) {
+  const std::string& text = s.texts.innermost().text;
+  size_t end = std::min<size_t>(pos, text.size());
+  size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + end, '\n')) + 1;
+  size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+  size_t column = start == std::string::npos ? end + 1 : end - start;
+  return s.texts.innermost().name + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The value of the root `name` where a command uses it, `leading` a word's
+// value, where a relative value given by -D is taken from the starting
+// directory; false, with `why`, where it is not known there.
+bool root_value(link_session& s, const std::string& name, bool leading, std::string& value,
+                std::string& why, int depth) {
+  const inline_state& in = s.inliner;
+  auto it = in.roots.find(name);
+  if (in.scanning) {
+    // The scan follows every value it has, to search what it may read.
+    if (it == in.roots.end() || (it->second.key.empty() && !it->second.set)) {
+      auto before = in.found_roots.find(name);
+      if (before == in.found_roots.end()) return false;
+      value = before->second;
+      return true;
+    }
+    value = leading || !it->second.key.empty() ? it->second.value : it->second.given;
+    return true;
+  }
+  if (!in.all_spoiled.empty()) {
+    why = in.all_spoiled;
+    return false;
+  }
+  if (it == in.roots.end()) {
+    why = name + " is not set in the script; '-D " + name + "=VALUE' gives its value";
+    return false;
+  }
+  const inline_state::root& root = it->second;
+  if (!root.spoiled.empty()) {
+    why = root.spoiled;
+    return false;
+  }
+  if (!root.set) {
+    why = name + " is set after this command, at " + root.at;
+    return false;
+  }
+  std::string part;
+  if (depth < 16)
+    for (const std::string& from : root.from)
+      if (!root_value(s, from, true, part, why, depth + 1)) return false;
+  value = leading || !root.key.empty() ? root.value : root.given;
+  return true;
 }
 
 // `path` from the working directory where it lies inside it.
@@ -117,8 +179,19 @@ std::string from_here(const std::string& path) {
 }
 
 // The path of the file that a source operand names; empty when it is not known.
-std::string operand_path(const source_operand& op) {
-  return op.how == source_operand::computed ? from_here(op.path) : op.path;
+// A computed path loses its "." and ".." names where they lead where the
+// file system's do.
+std::string operand_path(link_session& s, const source_operand& op) {
+  if (op.how != source_operand::computed) return op.path;
+  std::string path = op.path;
+  std::string lexical = std::filesystem::path(path).lexically_normal().string();
+  try {
+    if (lexical != path && s.places.canonical(lexical, s.memo) == s.places.canonical(path, s.memo))
+      path = lexical;
+  } catch (const std::exception&) {
+    // A loop of links: the path stays as it is, for the link to report.
+  }
+  return from_here(path);
 }
 
 // The file that a literal source path names: as %include takes its words, from
@@ -348,13 +421,95 @@ class kind_check {
   std::string why_;
 };
 
+// The one simple command of a list that holds nothing else; none for a tree.
+const block* lone_command(const condlist& cl) {
+  if (cl.parallel || cl.pls.size() != 1 || cl.pls[0].cmds.size() != 1 || !cl.pls[0].prefix.empty())
+    return nullptr;
+  const block& cmd = cl.pls[0].cmds[0];
+  return cmd.type == block::cmd ? &cmd : nullptr;
+}
+const block* lone_command(const block&) { return nullptr; }
+
+std::string kept_root(const condlist& cl) { return kept_variable(cl); }
+std::string kept_root(const block&) { return ""; }
+
+// Follows the compounds of reserved words that `cl`, a list of the script's
+// top level, opens and closes, which the smaller grammar reads as words.
+void follow_reserved_words(const condlist& cl, int& open) {
+  for (const pipeline& pl : cl.pls)
+    for (const block& cmd : pl.cmds) {
+      if (cmd.type != block::cmd) continue;
+      // "then if", "if while": each word that may stand before a command may
+      // open a compound, and so may the word after it.
+      for (const arg& word : cmd.args.args) {
+        const reserved_word* reserved = find_reserved(word.raw);
+        if (reserved == nullptr) break;
+        if (reserved->word_compound) open += reserved->closes ? -1 : 1;
+        if (!reserved->leads) break;
+      }
+    }
+}
+
+// Notes that the variable `name` may be set by `what` at `pos`, so that its
+// value is not known anywhere.
+void spoil_root(link_session& s, const std::string& name, const std::string& what, uint32_t pos) {
+  std::string& spoiled = s.inliner.roots[name].spoiled;
+  if (spoiled.empty()) spoiled = name + " may be set by " + what + " at " + place_text(s, pos);
+}
+
+// Notes what the command at `pos` may set; `top`: it stands alone at the top
+// level of the script, where what may set any variable spoils the roots set
+// before it only after it.
+void note_settings(link_session& s, const variable_setting& set, uint32_t pos, bool top) {
+  for (const std::string& name : set.names) spoil_root(s, name, set.what, pos);
+  if (!set.any) return;
+  std::string why = "a variable may be set by " + set.what + " at " + place_text(s, pos);
+  if (top)
+    s.inliner.spoil_after.emplace(std::make_pair(s.texts.innermost().key, pos), why);
+  else if (s.inliner.all_spoiled.empty())
+    s.inliner.all_spoiled = why;
+}
+
+// Notes the command at `pos` of the script's top level that sets a variable
+// to one word: a root where the word names a folder from the script's place
+// or the roots before, once; any other value, or another folder, spoils it.
+void note_root(link_session& s, const root_setting& set, uint32_t pos) {
+  std::string unused;
+  source_operand value = read_assigned_path(set.value, operand_place(s, unused));
+  inline_state::root& root = s.inliner.roots[set.name];
+  std::string at = place_text(s, pos);
+  if (value.how != source_operand::computed) {
+    if (root.spoiled.empty())
+      root.spoiled = set.name + " is set at " + at + " to a value not known at link time";
+    return;
+  }
+  if (!root.key.empty()) {
+    // NAME=$(cd "$NAME" && pwd) keeps the folder.
+    if (s.places.canonical(value.path, s.memo) != s.places.canonical(root.value, s.memo) &&
+        root.spoiled.empty())
+      root.spoiled = set.name + " is set again at " + at;
+    return;
+  }
+  root.value = value.path;
+  root.given = value.path;
+  root.from = value.roots;
+  root.key = s.texts.innermost().key;
+  root.pos = pos;
+  root.at = at;
+  root.set = false;
+}
+
 std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
                         std::string& path);
 template <class Node>
-void scan_tree(link_session& s, const Node& tree, size_t nested);
+void scan_tree(link_session& s, const Node& tree, size_t nested, int* open);
+std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, size_t first,
+                             kind_check& kind);
 
-// Scans the file at `path` once, as the file that a command of the script reads.
-void scan_file(link_session& s, const std::string& path, size_t nested) {
+// Scans the file at `path` once, as the file that a command of the script
+// reads; `top`: the command stands alone at the top level of a text inlined
+// at the top level, so that the file's top level is the script's.
+void scan_file(link_session& s, const std::string& path, size_t nested, bool top) {
   // As deep as expansions may nest; the link refuses any deeper.
   if (nested > 64) return;
   try {
@@ -363,7 +518,9 @@ void scan_file(link_session& s, const std::string& path, size_t nested) {
     if (key.empty() || !s.inliner.scanned.insert(key).second) return;
     source_scope scope(s, source_scope::sourced, path, import_file(path, s.places.shown(path)),
                        key);
-    scope.read_lists([&](const condlist& cl) { scan_tree(s, cl, nested + 1); });
+    int open = 0;
+    scope.read_lists(
+        [&](const condlist& cl) { scan_tree(s, cl, nested + 1, top ? &open : nullptr); });
   } catch (const std::exception&) {
     // The link reports what cannot be read or parsed when it comes to the file.
   }
@@ -383,23 +540,38 @@ void scan_included(link_session& s, std::vector<std::string> words, size_t neste
   for (const std::string& word : c.files)
     if (plain_word(word)) try {
         for (const std::string& found : s.places.find(word, s.texts.innermost_file(), s.memo))
-          scan_file(s, found, nested);
+          scan_file(s, found, nested, false);
       } catch (const std::exception&) {
         // A file that is not there is reported by the link.
       }
 }
 
 // Notes the s.inliner.facts of the commands of `tree`, a tree or a list, and
-// scans the files they read.
+// scans the files they read. `open`, where `tree` is a list of the script's
+// top level: the compounds of reserved words open there.
 template <class Node>
-void scan_tree(link_session& s, const Node& tree, size_t nested) {
+void scan_tree(link_session& s, const Node& tree, size_t nested, int* open) {
+  const block* top = open != nullptr && *open == 0 ? lone_command(tree) : nullptr;
+  // A text scanned before the link is searched again as it is written, for
+  // its definitions only; one known only then may set roots from there on.
+  const bool settings = s.inliner.scanning || !s.inliner.scanned.contains(s.texts.innermost().key);
+  const bool kept = !settings || (open != nullptr && *open == 0 && !kept_root(tree).empty());
   auto visit = [&](const block& cmd) {
     if (cmd.type == block::function) note_name(s, cmd.shebang);
     if (cmd.type == block::compound && function_definition(cmd))
       note_name(s, cmd.parts().clauses[0].first);
+    if (std::string loop = loop_variable(cmd); !loop.empty() && settings)
+      spoil_root(s, loop, "'" + cmd.parts().clauses[0].first + "'", cmd.pos);
     const tree_vector<arg>& words = cmd.args.args;
     if (cmd.type != block::cmd) return;
     size_t k = command_name(words);
+    if (&cmd == top) {
+      if (std::optional<root_setting> set = root_setting_of(words, k)) {
+        note_root(s, *set, cmd.pos);
+        return;
+      }
+    }
+    if (!kept) note_settings(s, settings_of(words, k), cmd.pos, &cmd == top);
     std::string name;
     if (k == words.size() || !known_word(words[k], name)) return;
     if (name == "function" && k + 1 < words.size()) {
@@ -413,16 +585,26 @@ void scan_tree(link_session& s, const Node& tree, size_t nested) {
                                      (name == "trap" || mentions(words, k, "trap")));
     } else if (is_source_word(name)) {
       std::string path;
+      bool scanned = false;
       try {
-        if (check_words(s, words, k, path).empty()) scan_file(s, path, nested);
+        kind_check kind(s);
+        if (read_at_run_time(s, words, k, kind).empty() && check_words(s, words, k, path).empty()) {
+          scan_file(s, path, nested, &cmd == top && k == 0 && words.size() == 2);
+          scanned = true;
+        }
       } catch (const std::exception&) {
         // The link reports a path it cannot work out at the command.
       }
+      // What a file not known at link time sets is not known either.
+      if (!scanned && settings)
+        note_settings(s, {{}, true, "'" + name + "' of a file not inlined"}, cmd.pos, &cmd == top);
     } else if (name == "%include" || name == "%include_s") {
       scan_included(s, cmd.args.strargs(static_cast<uint32_t>(k + 1)), nested);
     }
   };
   for_each_command(tree, {true, true}, visit);
+  if constexpr (std::is_same_v<Node, condlist>)
+    if (open != nullptr) follow_reserved_words(tree, *open);
 }
 
 // Why the `source` or `.` command named by `word` stays as written, by what the
@@ -471,9 +653,10 @@ std::string check_words(link_session& s, const tree_vector<arg>& words, size_t f
   if (!operand.empty() && operand[0] == '-') return "its options are not read";
   if (!only_redirections(words, first + 2))
     return "the words after the file name set the positional parameters";
-  source_operand op = read_source_operand(operand, operand_place(s));
-  path = operand_path(op);
-  if (path.empty()) return "the file name is not known at link time";
+  std::string why;
+  source_operand op = read_source_operand(operand, operand_place(s, why));
+  path = operand_path(s, op);
+  if (path.empty()) return why.empty() ? "the file name is not known at link time" : why;
   if (op.how == source_operand::literal) path = locate_source(s, path);
   struct stat st;
   int err = stat_entry(s.memo, path, st);
@@ -615,6 +798,30 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   return true;
 }
 
+// Notes a list of the script's top level that the link has written: the
+// root that its command sets is known from here on, and what may set any
+// variable makes the roots known so far unknown.
+void root_list_written(link_session& s, const condlist& cl) {
+  const std::string& key = s.texts.innermost().key;
+  if (key.empty()) return;
+  inline_state& in = s.inliner;
+  if (const block* cmd = lone_command(cl)) {
+    const tree_vector<arg>& words = cmd->args.args;
+    if (std::optional<root_setting> set = root_setting_of(words, command_name(words))) {
+      auto it = in.roots.find(set->name);
+      if (it != in.roots.end() && it->second.key == key && it->second.pos == cmd->pos)
+        it->second.set = true;
+    }
+  }
+  for (const pipeline& pl : cl.pls)
+    for (const block& cmd : pl.cmds) {
+      auto after = in.spoil_after.find({key, cmd.pos});
+      if (after == in.spoil_after.end()) continue;
+      for (auto& [name, root] : in.roots)
+        if (root.set && root.spoiled.empty()) root.spoiled = after->second;
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> inline_source(linker& lk, printer& out, const block& cmd, size_t first,
@@ -643,41 +850,56 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
 }
 
 void scan_script(link_session& s, const source_scope& main) {
-  s.inliner.facts = {};
-  s.inliner.inlined = {};
-  s.inliner.scanned.clear();
-  // The main script's lists are written one level deep.
-  s.inliner.tops.assign(1, {1});
-  main.read_lists([&](const condlist& cl) { scan_tree(s, cl, 0); });
+  // Each pass knows the roots that the one before found, wherever they stand
+  // in the text, so that it finds the files that a function reads through a
+  // root set below it; it ends when a pass finds no other root.
+  std::map<std::string, std::string> found;
+  for (int pass = 0; pass < 4; pass++) {
+    s.inliner.facts = {};
+    s.inliner.roots.clear();
+    s.inliner.all_spoiled.clear();
+    s.inliner.spoil_after.clear();
+    for (size_t k = 0; k < s.options.defines.size(); k++) {
+      const auto& [name, value] = s.options.defines[k];
+      inline_state::root& root = s.inliner.roots[name];
+      root.value = k < s.defined_folders.size() ? s.defined_folders[k] : absolute(value);
+      root.given = value;
+      root.set = true;
+    }
+    s.inliner.found_roots = found;
+    s.inliner.inlined = {};
+    s.inliner.scanned.clear();
+    // The main script's lists are written one level deep.
+    s.inliner.tops.assign(1, {1});
+    int open = 0;
+    s.inliner.scanning = true;
+    main.read_lists([&](const condlist& cl) { scan_tree(s, cl, 0, &open); });
+    s.inliner.scanning = false;
+    std::map<std::string, std::string> now;
+    for (const auto& [name, root] : s.inliner.roots)
+      if (!root.key.empty()) now.emplace(name, root.value);
+    if (now == found) break;
+    found = std::move(now);
+  }
 }
 
 void source_list_written(link_session& s, const condlist& cl, int level) {
   if (s.inliner.tops.empty() || s.inliner.tops.back().level != level) return;
-  for (const pipeline& pl : cl.pls)
-    for (const block& cmd : pl.cmds) {
-      const tree_vector<arg>& words = cmd.args.args;
-      if (cmd.type != block::cmd) continue;
-      // "then if", "if while": each word that may stand before a command may
-      // open a compound, and so may the word after it.
-      for (const arg& word : words) {
-        const reserved_word* reserved = find_reserved(word.raw);
-        if (reserved == nullptr) break;
-        if (reserved->word_compound) s.inliner.tops.back().open += reserved->closes ? -1 : 1;
-        if (!reserved->leads) break;
-      }
-    }
+  int& open = s.inliner.tops.back().open;
+  if (open == 0) root_list_written(s, cl);
+  follow_reserved_words(cl, open);
 }
 
 void source_text_added(link_session& s, const block& tree) {
   source_text_scan scan(s);
-  scan_tree(s, tree, 0);
+  scan_tree(s, tree, 0, nullptr);
   scan.finish();
 }
 
 source_text_scan::source_text_scan(link_session& session)
     : s_(session), before_(session.inliner.facts) {}
 
-void source_text_scan::add(const condlist& cl) { scan_tree(s_, cl, 0); }
+void source_text_scan::add(const condlist& cl) { scan_tree(s_, cl, 0, nullptr); }
 
 void source_text_scan::finish() const {
   const link_session& s = s_;

@@ -134,6 +134,9 @@ class evaluator {
  public:
   evaluator(const operand_context& c, std::vector<std::string>& roots) : c_(c), roots_(roots) {}
 
+  // Reads the value of an assignment, which is not split and may be a folder alone.
+  void assignment() { assignment_ = true; }
+
   // Appends to `out` the value of the word `w`; `nested`: the word is an
   // operand of a command in a substitution, where a script's name may stand
   // alone and a folder need not be followed by '/'.
@@ -160,12 +163,13 @@ class evaluator {
       } else if (c == '$' || c == '`') {
         std::string value;
         bool folder = false;
-        if (!expansion(w, i, nested, q == quoting::dbl, value, folder)) return false;
+        if (!expansion(w, i, nested, q == quoting::dbl, out.empty(), value, folder)) return false;
         // Unquoted, the value is split into fields and taken as a pattern.
-        if (q == quoting::none && value.find_first_of(" \t\n*?[") != std::string::npos)
+        if (q == quoting::none && (nested || !assignment_) &&
+            value.find_first_of(" \t\n*?[") != std::string::npos)
           return false;
         out += value;
-        if (folder && !nested) folder_ends.push_back(out.size());
+        if (folder && !nested && !assignment_) folder_ends.push_back(out.size());
       } else if (q == quoting::none && std::strchr("~*?[{", c) != nullptr) {
         return false;
       } else {
@@ -180,8 +184,9 @@ class evaluator {
 
  private:
   // The expansion at `i` of `w`, which `i` leaves on its last character.
-  bool expansion(std::string_view w, size_t& i, bool nested, bool in_double, std::string& value,
-                 bool& folder) {
+  // `leading`: nothing comes before it in the word's value.
+  bool expansion(std::string_view w, size_t& i, bool nested, bool in_double, bool leading,
+                 std::string& value, bool& folder) {
     if (w[i] == '`') {
       std::string body;
       for (i++; i < w.size() && w[i] != '`'; i++) {
@@ -230,7 +235,7 @@ class evaluator {
     } else {
       return false;
     }
-    if (!variable(name, nested || !op.empty(), value)) return false;
+    if (!variable(name, nested || !op.empty(), leading, value)) return false;
     if (!op.empty()) {
       size_t slash = value.rfind('/');
       if (slash != std::string::npos) value.resize(slash);
@@ -241,13 +246,13 @@ class evaluator {
 
   // The value of the variable `name`; the script's own name only where an
   // operation takes it (`may_name_script`).
-  bool variable(std::string_view name, bool may_name_script, std::string& value) {
+  bool variable(std::string_view name, bool may_name_script, bool leading, std::string& value) {
     if (name == "0" || name == "BASH_SOURCE" || name == "BASH_SOURCE[0]") {
       value = name == "0" ? c_.main : c_.file;
       return may_name_script && !value.empty();
     }
     std::string known(name);
-    if (known.find('[') != std::string::npos || !c_.variable || !c_.variable(known, value))
+    if (known.find('[') != std::string::npos || !c_.variable || !c_.variable(known, leading, value))
       return false;
     if (std::find(roots_.begin(), roots_.end(), known) == roots_.end()) roots_.push_back(known);
     return true;
@@ -327,6 +332,7 @@ class evaluator {
 
   const operand_context& c_;
   std::vector<std::string>& roots_;
+  bool assignment_ = false;
 };
 
 }  // namespace
@@ -344,6 +350,18 @@ source_operand read_source_operand(const std::string& raw, const operand_context
   op.path.clear();
   evaluator e(context, op.roots);
   if (e.word(raw, false, op.path) && !op.path.empty() && op.path[0] == '/') {
+    op.how = source_operand::computed;
+    return op;
+  }
+  return {};
+}
+
+source_operand read_assigned_path(const std::string& raw, const operand_context& context) {
+  source_operand op;
+  evaluator e(context, op.roots);
+  e.assignment();
+  if (e.word(raw, false, op.path) && !op.path.empty() && op.path[0] == '/' &&
+      raw.find_first_of("$`") != std::string::npos) {
     op.how = source_operand::computed;
     return op;
   }

@@ -52,6 +52,10 @@ complete_ "lib/a.sh" -o x.sh --depfile = lib/
 complete_ "lib main.sh my file.sh" ''                  # the script operand
 complete_ "main.sh my file.sh" -m --bash m
 complete_ "main.sh" --color always ma                  # a value, then the operand
+complete_ "--define" --def
+complete_ "" -D ''                                     # a name of the script's, nothing to offer
+complete_ "" --define R
+complete_ "main.sh" -D ROOT=lib ma
 
 echo "completion: $passed passed, $failed failed"
 ((failed == 0))

@@ -10,8 +10,13 @@
 #   main      the main script's path in it
 #   options   optional: more words for the link (a relative -D VALUE is
 #             taken from the project's folder, where the link starts)
+#   env       optional: NAME=VALUE words for the environment of both runs,
+#             where an '@' in VALUE stands for the project's folder as it
+#             runs (an installer's wrapper exports a root)
 #   delete    optional: the folders deleted before the linked script runs
-#   err       optional: the link's standard error (absent = empty)
+#   err       optional: the link's standard error (absent = empty), where
+#             the files outside the main script's folder are named from the
+#             project's folder
 #
 #   run.sh SHLINK
 set -u
@@ -30,12 +35,18 @@ for dir in "$cases"/*/; do
 	[[ -f $dir/options ]] && read -ra options <"$dir/options"
 	delete=()
 	[[ -f $dir/delete ]] && read -ra delete <"$dir/delete"
+	env=()
+	[[ -f $dir/env ]] && read -ra env <"$dir/env"
+	# env_in FOLDER: the words of env, FOLDER for each '@'.
+	env_in() { for word in "${env[@]}"; do printf '%s\n' "${word//@/$1}"; done; }
 	rm -rf "$tmp/p" && cp -a "$dir/project" "$tmp/p"
-	want=$(cd / && bash "$tmp/p/$main" one 'two words' 2>&1; echo "status $?")
+	mapfile -t vars < <(env_in "$tmp/p")
+	want=$(cd / && env "${vars[@]}" bash "$tmp/p/$main" one 'two words' 2>&1; echo "status $?")
 	for mode in "" -m; do
 		what="$name${mode:+ $mode}"
 		(cd "$tmp/p" && "$bin" --bash --inline-source $mode "${options[@]}" -o "$tmp/linked" "$main") \
 			2>"$tmp/err" || { fail "$what: does not link"; cat "$tmp/err"; continue; }
+		sed -i "s|$tmp/p/||g" "$tmp/err"
 		if [[ -f $dir/err ]]; then
 			diff -u "$dir/err" "$tmp/err" >"$tmp/diff" || { fail "$what: messages"; cat "$tmp/diff"; }
 		elif [[ -s $tmp/err ]]; then
@@ -45,7 +56,8 @@ for dir in "$cases"/*/; do
 		rm -rf "$tmp/d" && cp -a "$dir/project" "$tmp/d"
 		for folder in "${delete[@]}"; do rm -rf "${tmp:?}/d/$folder"; done
 		cp "$tmp/linked" "$tmp/d/$main"
-		got=$(cd / && bash "$tmp/d/$main" one 'two words' 2>&1; echo "status $?")
+		mapfile -t vars < <(env_in "$tmp/d")
+		got=$(cd / && env "${vars[@]}" bash "$tmp/d/$main" one 'two words' 2>&1; echo "status $?")
 		[[ $want == "$got" ]] || fail "$what: expected [$want], got [$got]"
 	done
 done

@@ -19,7 +19,7 @@ operand_context place() {
   operand_context c;
   c.main = "/p/bin/main.sh";
   c.file = "/p/lib/a.sh";
-  c.variable = [](const std::string& name, std::string& value) {
+  c.variable = [](const std::string& name, bool, std::string& value) {
     if (name != "ROOT" && name != "SPACED") return false;
     value = name == "ROOT" ? "/p" : "/a b";
     return true;
