@@ -56,6 +56,9 @@ struct inline_state {
     std::string spoiled;            ///< why its value is not known; empty when it is
   };
 
+  /// The `source` and `.` commands that the link has met, and how many of them it inlined.
+  size_t met = 0, replaced = 0;
+
   script_facts facts;
   /// The roots and the variables that may not be, by name.
   std::map<std::string, root> roots;
@@ -103,6 +106,10 @@ class source_text_scan {
   link_session& s_;
   inline_state::script_facts before_;
 };
+
+/// Prints, where a `source` or `.` command of the link stayed as written, a
+/// note of how many were inlined.
+void report_sources(const link_session& session);
 
 /// Notes a list of a text being written at nesting `level`, which may open or
 /// close a compound of reserved words that the smaller grammar reads as words.

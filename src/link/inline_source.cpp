@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -845,8 +846,19 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
       inlined = inline_file(lk, out, inlined_text, cmd, first, path, alone);
     return inlined_text;
   });
+  s.inliner.met++;
   if (!inlined) return std::nullopt;
+  s.inliner.replaced++;
   return text;
+}
+
+void report_sources(const link_session& s) {
+  const inline_state& in = s.inliner;
+  if (in.replaced == in.met) return;
+  const char* note = s.options.color ? "\033[1;36mnote:\033[0m" : "note:";
+  std::cerr << "shlink: " << note << ' ' << in.replaced << " of " << in.met
+            << " `.` commands inlined; the rest stay as written\n";
+  std::cerr.flush();
 }
 
 void scan_script(link_session& s, const source_scope& main) {
@@ -856,6 +868,7 @@ void scan_script(link_session& s, const source_scope& main) {
   std::map<std::string, std::string> found;
   for (int pass = 0; pass < 4; pass++) {
     s.inliner.facts = {};
+    s.inliner.met = s.inliner.replaced = 0;
     s.inliner.roots.clear();
     s.inliner.all_spoiled.clear();
     s.inliner.spoil_after.clear();

@@ -308,7 +308,9 @@ std::string link_main(link_session& session, bool whole) {
                      import_file(name, session.places.shown(name)), key);
   if (session.options.inline_source) scan_script(session, scope);
   linker lk(session);
-  return whole ? lk.link_whole(scope) : lk.link_script(scope);
+  std::string text = whole ? lk.link_whole(scope) : lk.link_script(scope);
+  if (session.options.inline_source) report_sources(session);
+  return text;
 }
 
 // How many texts of linker commands may be expanded one inside the other: far
