@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -68,6 +69,19 @@ struct inline_state {
   /// The commands at the top level that may set any variable, by file and
   /// place, with why: the roots set before them are not known after them.
   std::map<std::pair<std::string, uint32_t>, std::string> spoil_after;
+  /// A command that expands a root other than to name a file to inline, as
+  /// messages place it.
+  struct root_use {
+    std::string name;
+    std::string origin;
+    size_t line, column;
+    std::string text;  ///< its line
+  };
+  std::vector<root_use> root_uses;
+  /// The roots that named a file that was inlined.
+  std::set<std::string> served;
+  /// The roots that the operand of the last `source` command checked took.
+  std::vector<std::string> operand_roots;
   /// The scan runs: the roots found so far give their values wherever they are used.
   bool scanning = false;
   /// The values of the roots that the scan's pass before found, for the next.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "session.hpp"
 #include "struc.hpp"
 #include "util.hpp"
+#include "vesk/error.hpp"
 #include "vesk/options.hpp"
 #include "words.hpp"
 
@@ -170,13 +172,14 @@ bool root_value(link_session& s, const std::string& name, bool leading, std::str
   return true;
 }
 
-// `path` from the working directory where it lies inside it.
+// The absolute `path` from the working directory, as a relative path goes,
+// with ".." to the folders above it, which are those of the file system.
 std::string from_here(const std::string& path) {
   std::string here = absolute(".");
-  here.resize(here.size() - 1);  // "DIR/"
-  if (here != "//" && path.compare(0, here.size(), here) == 0 && path.size() > here.size())
-    return path.substr(here.size());
-  return path;
+  here.resize(here.size() - 2);
+  if (here.empty()) return path;
+  std::string relative = std::filesystem::path(path).lexically_relative(here).string();
+  return relative.empty() || relative == "." ? path : relative;
 }
 
 // The path of the file that a source operand names; empty when it is not known.
@@ -500,6 +503,60 @@ void note_root(link_session& s, const root_setting& set, uint32_t pos) {
   root.set = false;
 }
 
+// The names of the variables that `raw` expands outside single quotes.
+std::vector<std::string> expanded_names(const std::string& raw) {
+  std::vector<std::string> names;
+  bool single = false, dbl = false;
+  for (size_t i = 0; i < raw.size(); i++) {
+    char c = raw[i];
+    if (single) {
+      single = c != '\'';
+    } else if (c == '\\') {
+      i++;
+    } else if (c == '\'' && !dbl) {
+      single = true;
+    } else if (c == '"') {
+      dbl = !dbl;
+    } else if (c == '$') {
+      size_t start = i + 1 < raw.size() && raw[i + 1] == '{' ? i + 2 : i + 1;
+      size_t end = start;
+      while (end < raw.size() &&
+             (raw[end] == '_' || std::isalnum(static_cast<unsigned char>(raw[end])) != 0))
+        end++;
+      if (end > start && std::isdigit(static_cast<unsigned char>(raw[start])) == 0)
+        names.push_back(raw.substr(start, end - start));
+    }
+  }
+  return names;
+}
+
+// Notes each root that the words of `cmd` expand, but for its word `operand`,
+// which names a file to inline: the linked script reads the root's folder
+// there when it runs.
+void note_root_uses(link_session& s, const block& cmd, size_t operand) {
+  inline_state& in = s.inliner;
+  std::vector<std::string> noted;
+  const tree_vector<arg>& words = cmd.args.args;
+  for (size_t w = 0; w < words.size(); w++) {
+    if (w == operand) continue;
+    for (const std::string& name : expanded_names(words[w].raw)) {
+      auto root = in.roots.find(name);
+      bool is_root = (root != in.roots.end() && (!root->second.key.empty() || root->second.set)) ||
+                     in.found_roots.contains(name);
+      if (!is_root || std::find(noted.begin(), noted.end(), name) != noted.end()) continue;
+      noted.push_back(name);
+      const std::string& text = s.texts.innermost().text;
+      size_t at = std::min<size_t>(cmd.pos, text.size());
+      size_t start = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+      start = start == std::string::npos ? 0 : start + 1;
+      size_t end = text.find('\n', at);
+      size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + start, '\n')) + 1;
+      in.root_uses.push_back({name, s.texts.innermost().name, line, at - start + 1,
+                              text.substr(start, end == std::string::npos ? end : end - start)});
+    }
+  }
+}
+
 std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
                         std::string& path);
 template <class Node>
@@ -574,7 +631,11 @@ void scan_tree(link_session& s, const Node& tree, size_t nested, int* open) {
     }
     if (!kept) note_settings(s, settings_of(words, k), cmd.pos, &cmd == top);
     std::string name;
-    if (k == words.size() || !known_word(words[k], name)) return;
+    bool known = k < words.size() && known_word(words[k], name);
+    // `: "${ROOT:=...}"` reads nothing in the folder.
+    if (!kept && !(known && name == ":"))
+      note_root_uses(s, cmd, known && is_source_word(name) ? k + 1 : words.size());
+    if (!known) return;
     if (name == "function" && k + 1 < words.size()) {
       note_name(s, words[k + 1].raw);
     } else if (name == "alias") {
@@ -656,6 +717,7 @@ std::string check_words(link_session& s, const tree_vector<arg>& words, size_t f
     return "the words after the file name set the positional parameters";
   std::string why;
   source_operand op = read_source_operand(operand, operand_place(s, why));
+  s.inliner.operand_roots = op.roots;
   path = operand_path(s, op);
   if (path.empty()) return why.empty() ? "the file name is not known at link time" : why;
   if (op.how == source_operand::literal) path = locate_source(s, path);
@@ -799,6 +861,16 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   return true;
 }
 
+// Notes that the roots `names`, and those their values were made of, named a
+// file that was inlined.
+void serve_roots(link_session& s, const std::vector<std::string>& names, int depth = 0) {
+  for (const std::string& name : names) {
+    if (!s.inliner.served.insert(name).second || depth > 16) continue;
+    auto root = s.inliner.roots.find(name);
+    if (root != s.inliner.roots.end()) serve_roots(s, root->second.from, depth + 1);
+  }
+}
+
 // Notes a list of the script's top level that the link has written: the
 // root that its command sets is known from here on, and what may set any
 // variable makes the roots known so far unknown.
@@ -836,7 +908,9 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
       return std::string();
     }
     std::string path;
+    s.inliner.operand_roots.clear();
     std::string why = check_words(s, cmd.args.args, first, path);
+    std::vector<std::string> roots = s.inliner.operand_roots;
     if (why.empty()) why = kind.of(path);
     if (why.empty()) why = check_script(s, cmd.args.args[first]);
     std::string inlined_text;
@@ -844,6 +918,7 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
       leave_as_written(s, cmd, first, why);
     else
       inlined = inline_file(lk, out, inlined_text, cmd, first, path, alone);
+    if (inlined) serve_roots(s, roots);
     return inlined_text;
   });
   s.inliner.met++;
@@ -854,6 +929,17 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
 
 void report_sources(const link_session& s) {
   const inline_state& in = s.inliner;
+  for (const inline_state::root_use& use : in.root_uses) {
+    if (!in.served.contains(use.name)) continue;
+    // The line alone, as the printer finds it: after the lines before it.
+    std::string text(use.line - 1, '\n');
+    text += use.text;
+    vesk::printWarningIndex(text, static_cast<int64_t>(use.line + use.column - 2),
+                            use.name +
+                                " named files that are inlined; here the linked script reads its "
+                                "folder when it runs, which may be deployed without them",
+                            use.origin, s.options.color);
+  }
   if (in.replaced == in.met) return;
   const char* note = s.options.color ? "\033[1;36mnote:\033[0m" : "note:";
   std::cerr << "shlink: " << note << ' ' << in.replaced << " of " << in.met
@@ -870,6 +956,8 @@ void scan_script(link_session& s, const source_scope& main) {
     s.inliner.facts = {};
     s.inliner.met = s.inliner.replaced = 0;
     s.inliner.roots.clear();
+    s.inliner.root_uses.clear();
+    s.inliner.served.clear();
     s.inliner.all_spoiled.clear();
     s.inliner.spoil_after.clear();
     for (size_t k = 0; k < s.options.defines.size(); k++) {

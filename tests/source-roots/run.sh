@@ -14,9 +14,7 @@
 #             where an '@' in VALUE stands for the project's folder as it
 #             runs (an installer's wrapper exports a root)
 #   delete    optional: the folders deleted before the linked script runs
-#   err       optional: the link's standard error (absent = empty), where
-#             the files outside the main script's folder are named from the
-#             project's folder
+#   err       optional: the link's standard error (absent = empty)
 #
 #   run.sh SHLINK
 set -u
@@ -46,7 +44,6 @@ for dir in "$cases"/*/; do
 		what="$name${mode:+ $mode}"
 		(cd "$tmp/p" && "$bin" --bash --inline-source $mode "${options[@]}" -o "$tmp/linked" "$main") \
 			2>"$tmp/err" || { fail "$what: does not link"; cat "$tmp/err"; continue; }
-		sed -i "s|$tmp/p/||g" "$tmp/err"
 		if [[ -f $dir/err ]]; then
 			diff -u "$dir/err" "$tmp/err" >"$tmp/diff" || { fail "$what: messages"; cat "$tmp/diff"; }
 		elif [[ -s $tmp/err ]]; then
