@@ -55,6 +55,7 @@ struct inline_state {
     std::string at;                 ///< that place, as messages name it
     bool set = false;               ///< the link has passed that command
     std::string spoiled;            ///< why its value is not known; empty when it is
+    std::string other;              ///< the first other command that may set it, and where
   };
 
   /// The `source` and `.` commands that the link has met, and how many of them it inlined.

@@ -147,17 +147,22 @@ bool root_value(link_session& s, const std::string& name, bool leading, std::str
     value = leading || !it->second.key.empty() ? it->second.value : it->second.given;
     return true;
   }
-  if (!in.all_spoiled.empty()) {
-    why = in.all_spoiled;
-    return false;
-  }
   if (it == in.roots.end()) {
     why = name + " is not set in the script; '-D " + name + "=VALUE' gives its value";
     return false;
   }
   const inline_state::root& root = it->second;
-  if (!root.spoiled.empty()) {
-    why = root.spoiled;
+  const bool is_root = !root.key.empty() || root.set;
+  if (!is_root && root.spoiled.empty()) {
+    why = name + " is set by " + root.other + ", not from the script's place";
+    return false;
+  }
+  if (!root.spoiled.empty() || !root.other.empty()) {
+    why = !root.spoiled.empty() ? root.spoiled : name + " may also be set by " + root.other;
+    return false;
+  }
+  if (!in.all_spoiled.empty()) {
+    why = in.all_spoiled;
     return false;
   }
   if (!root.set) {
@@ -457,8 +462,8 @@ void follow_reserved_words(const condlist& cl, int& open) {
 // Notes that the variable `name` may be set by `what` at `pos`, so that its
 // value is not known anywhere.
 void spoil_root(link_session& s, const std::string& name, const std::string& what, uint32_t pos) {
-  std::string& spoiled = s.inliner.roots[name].spoiled;
-  if (spoiled.empty()) spoiled = name + " may be set by " + what + " at " + place_text(s, pos);
+  std::string& other = s.inliner.roots[name].other;
+  if (other.empty()) other = what + " at " + place_text(s, pos);
 }
 
 // Notes what the command at `pos` may set; `top`: it stands alone at the top

@@ -86,6 +86,11 @@ variable_setting settings_of(const tree_vector<arg>& words, size_t k) {
       set.what = printf_v ? "'printf -v'" : "'" + name + "'";
       for (size_t w = k + 1; w < words.size(); w++) {
         std::string text;
+        // NAME=VALUE names what it sets, whatever the value.
+        if (name != "eval" && name != "let" && assigns_variable(words[w].raw)) {
+          set.names.push_back(assigned_name(words[w].raw));
+          continue;
+        }
         if (!unquoted_word(words[w].raw, text)) {
           set.any = true;
           return set;

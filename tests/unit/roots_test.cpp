@@ -35,6 +35,8 @@ TEST(Roots, CommandsThatMaySetAVariable) {
       {"ROOT=/x\n", "ROOT an assignment"},
       {"ROOT=/x cmd\n", "ROOT an assignment"},
       {"local ROOT\n", "ROOT 'local'"},
+      {"local ROOT=\"$1\" OTHER=$(f)\n", "ROOT OTHER 'local'"},
+      {"export \"$name\"=x\n", "* 'export'"},
       {"declare -g ROOT=1\n", "ROOT 'declare'"},
       {"read -r ROOT REST\n", "ROOT REST 'read'"},
       {"read -r \"$name\"\n", "* 'read'"},
