@@ -78,16 +78,29 @@ variable_setting settings_of(const tree_vector<arg>& words, size_t k) {
     static const char* const setters[] = {"read",     "local", "declare", "typeset", "export",
                                           "readonly", "unset", "getopts", "mapfile", "readarray",
                                           "eval",     "let",   "for",     "select"};
-    bool printf_v = false;
-    if (name == "printf")
+    // printf -v NAME and wait -p NAME set NAME.
+    bool option_sets = false;
+    const char* option = name == "printf" ? "-v" : name == "wait" ? "-p" : nullptr;
+    if (option != nullptr)
       for (size_t w = k + 1; w < words.size(); w++)
-        printf_v = printf_v || words[w].raw.compare(0, 2, "-v") == 0;
-    if (printf_v || std::find(std::begin(setters), std::end(setters), name) != std::end(setters)) {
-      set.what = printf_v ? "'printf -v'" : "'" + name + "'";
+        option_sets = option_sets || words[w].raw.compare(0, 2, option) == 0;
+    // A name reference sets the variable it names, which no word shows.
+    if (name == "declare" || name == "local" || name == "typeset")
+      for (size_t w = k + 1; w < words.size() && words[w].raw[0] == '-'; w++)
+        if (words[w].raw.find('n') != std::string::npos) {
+          set.any = true;
+          set.what = "'" + name + " -n'";
+          return set;
+        }
+    // A trap's and an alias's text run as code, as eval's does.
+    const bool code = name == "eval" || name == "let" || name == "trap" || name == "alias";
+    if (option_sets || code ||
+        std::find(std::begin(setters), std::end(setters), name) != std::end(setters)) {
+      set.what = option_sets ? "'" + name + " " + option + "'" : "'" + name + "'";
       for (size_t w = k + 1; w < words.size(); w++) {
         std::string text;
         // NAME=VALUE names what it sets, whatever the value.
-        if (name != "eval" && name != "let" && assigns_variable(words[w].raw)) {
+        if (!code && assigns_variable(words[w].raw)) {
           set.names.push_back(assigned_name(words[w].raw));
           continue;
         }
@@ -95,7 +108,7 @@ variable_setting settings_of(const tree_vector<arg>& words, size_t k) {
           set.any = true;
           return set;
         }
-        if (name == "eval" || name == "let") {
+        if (code) {
           arithmetic_names(text, set.names);
         } else {
           if (text.compare(0, 2, "-v") == 0) text.erase(0, 2);
@@ -103,6 +116,16 @@ variable_setting settings_of(const tree_vector<arg>& words, size_t k) {
           if (!assigned.empty()) set.names.push_back(assigned);
         }
       }
+    }
+  }
+  // exec {NAME}>file sets NAME to the descriptor it opens.
+  for (const arg& word : words) {
+    size_t close = word.raw.find('}');
+    if (word.raw[0] == '{' && close != std::string::npos && close + 1 < word.raw.size() &&
+        (word.raw[close + 1] == '<' || word.raw[close + 1] == '>') &&
+        is_name(std::string_view(word.raw).substr(1, close - 1))) {
+      set.names.push_back(word.raw.substr(1, close - 1));
+      if (set.what.empty()) set.what = "a redirection";
     }
   }
   expansion_settings(words, set);
