@@ -74,6 +74,7 @@ struct inline_state {
   /// messages place it.
   struct root_use {
     std::string name;
+    std::string key;  ///< the file's canonical path
     std::string origin;
     size_t line, column;
     std::string text;  ///< its line

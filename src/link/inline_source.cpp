@@ -556,7 +556,8 @@ void note_root_uses(link_session& s, const block& cmd, size_t operand) {
       start = start == std::string::npos ? 0 : start + 1;
       size_t end = text.find('\n', at);
       size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + start, '\n')) + 1;
-      in.root_uses.push_back({name, s.texts.innermost().name, line, at - start + 1,
+      in.root_uses.push_back({name, s.texts.innermost().key, s.texts.innermost().name, line,
+                              at - start + 1,
                               text.substr(start, end == std::string::npos ? end : end - start)});
     }
   }
@@ -934,8 +935,11 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
 
 void report_sources(const link_session& s) {
   const inline_state& in = s.inliner;
+  // The uses in the linked script: in the main script and the files inlined.
+  const std::vector<std::string>& included = s.registry.included();
+  std::unordered_set<std::string> linked(included.begin(), included.end());
   for (const inline_state::root_use& use : in.root_uses) {
-    if (!in.served.contains(use.name)) continue;
+    if (!in.served.contains(use.name) || !linked.contains(use.key)) continue;
     // The line alone, as the printer finds it: after the lines before it.
     std::string text(use.line - 1, '\n');
     text += use.text;
