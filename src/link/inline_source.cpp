@@ -154,11 +154,11 @@ bool root_value(link_session& s, const std::string& name, bool leading, std::str
   const inline_state::root& root = it->second;
   const bool is_root = !root.key.empty() || root.set;
   if (!is_root && root.spoiled.empty()) {
-    why = name + " is set by " + root.other + ", not from the script's place";
+    why = name + " is set by " + root.other + ", not once from the script's place at the top level";
     return false;
   }
   if (!root.spoiled.empty() || !root.other.empty()) {
-    why = !root.spoiled.empty() ? root.spoiled : name + " may also be set by " + root.other;
+    why = !root.other.empty() ? name + " may also be set by " + root.other : root.spoiled;
     return false;
   }
   if (!in.all_spoiled.empty()) {
