@@ -653,18 +653,19 @@ void scan_tree(link_session& s, const Node& tree, size_t nested, int* open) {
                                      (name == "trap" || mentions(words, k, "trap")));
     } else if (is_source_word(name)) {
       std::string path;
-      bool scanned = false;
+      bool known = false;
       try {
-        kind_check kind(s);
-        if (read_at_run_time(s, words, k, kind).empty() && check_words(s, words, k, path).empty()) {
+        if (check_words(s, words, k, path).empty()) {
           scan_file(s, path, nested, &cmd == top && k == 0 && words.size() == 2);
-          scanned = true;
+          // The machine that runs the script has its own such file.
+          kind_check kind(s);
+          known = read_at_run_time(s, words, k, kind).empty();
         }
       } catch (const std::exception&) {
         // The link reports a path it cannot work out at the command.
       }
       // What a file not known at link time sets is not known either.
-      if (!scanned && settings)
+      if (!known && settings)
         note_settings(s, {{}, true, "'" + name + "' of a file not inlined"}, cmd.pos, &cmd == top);
     } else if (name == "%include" || name == "%include_s") {
       scan_included(s, cmd.args.strargs(static_cast<uint32_t>(k + 1)), nested);
