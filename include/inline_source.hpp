@@ -2,10 +2,15 @@
 // `--inline-source`: the files that `source` and `.` commands read, inlined
 // like included files where the path is known at link time.
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "source_operand.hpp"
 
 class block;
 class condlist;
@@ -38,7 +43,61 @@ struct inline_state {
     int open = 0;
   };
 
+  /// A variable that holds a folder of the project at link time: set once
+  /// from the script's own place at the top level of a text inlined at the
+  /// top level, or by -D, and set by nothing else.
+  struct root {
+    std::string value;              ///< an absolute path
+    std::string given;              ///< as -D gives it, which may be relative
+    std::vector<std::string> from;  ///< the roots that its value was made of
+    std::string key;                ///< the file of the command that sets it; empty for -D
+    uint32_t pos = 0;               ///< where that command starts in the file
+    std::string at;                 ///< that place, as messages name it
+    bool set = false;               ///< the link has passed that command
+    std::string spoiled;            ///< why its value is not known; empty when it is
+    std::string other;              ///< the first other command that may set it, and where
+  };
+
+  /// The `source` and `.` commands that the link has met, and how many of them it inlined.
+  size_t met = 0, replaced = 0;
+
   script_facts facts;
+  /// The roots and the variables that may not be, by name.
+  std::map<std::string, root> roots;
+  /// Why no variable is known: a command that may set any of them, not at the
+  /// top level; empty when there is none.
+  std::string all_spoiled;
+  /// The commands at the top level that may set any variable, by file and
+  /// place, with why: the roots set before them are not known after them.
+  std::map<std::pair<std::string, uint32_t>, std::string> spoil_after;
+  /// A command that expands a root other than to name a file to inline, as
+  /// messages place it.
+  struct root_use {
+    std::string name;
+    std::string key;  ///< the file's canonical path
+    std::string origin;
+    size_t line, column;
+    std::string text;  ///< its line
+  };
+  std::vector<root_use> root_uses;
+  /// The roots that named a file that was inlined.
+  std::set<std::string> served;
+  /// The roots that the operand of the last `source` command checked took.
+  std::vector<std::string> operand_roots;
+  /// How many lines come before the place last asked of a text, for the
+  /// places that messages name; the text known by its bytes and name.
+  struct line_memo {
+    const char* data;
+    size_t size;
+    std::string name;
+    size_t at = 0;
+    size_t line = 1;
+  };
+  std::vector<line_memo> lines;
+  /// The scan runs: the roots found so far give their values wherever they are used.
+  bool scanning = false;
+  /// The values of the roots that the scan's pass before found, for the next.
+  std::map<std::string, std::string> found_roots;
   /// The canonical paths of the files scanned for the facts.
   std::unordered_set<std::string> scanned;
   inlined_commands inlined;
@@ -50,23 +109,6 @@ struct inline_state {
 
 /// Whether a command word is `source` or `.` after quote removal.
 bool is_source_word(const std::string& raw);
-
-/// What the operand of a `source` command names at link time.
-struct source_operand {
-  enum kind {
-    unknown,      ///< not known at link time
-    literal,      ///< `path`, with the quotes removed
-    file_folder,  ///< the folder of the file holding the command, then `path`
-    main_folder,  ///< the main script's folder, then `path`
-  };
-  kind how = unknown;
-  std::string path;  ///< for the folder forms the rest after the folder, from its '/'
-};
-
-/// Reads a source operand from its raw text: a word the shell keeps as written
-/// but for its quotes, or the `BASH_SOURCE` and `$0` forms of a script's folder
-/// followed by "/...".
-source_operand read_source_operand(const std::string& raw);
 
 /// Learns, before any file is inlined, what the main script and the files its
 /// commands read do that keeps `source` commands as written wherever they stand.
@@ -90,6 +132,10 @@ class source_text_scan {
   link_session& s_;
   inline_state::script_facts before_;
 };
+
+/// Prints, where a `source` or `.` command of the link stayed as written, a
+/// note of how many were inlined.
+void report_sources(const link_session& session);
 
 /// Notes a list of a text being written at nesting `level`, which may open or
 /// close a compound of reserved words that the smaller grammar reads as words.

@@ -99,8 +99,9 @@ class source_scope {
   void read_lists(const std::function<void(const condlist&)>& each) const;
   /// As `read_lists`, but the body of a function whose definition starts a
   /// list comes a list at a time, as the link reads it: `each` gets the head,
-  /// the body's lists and the rest of the list, each as a list of its own.
-  void read_pieces(const std::function<void(const condlist&)>& each) const;
+  /// the body's lists and the rest of the list, each as a list of its own,
+  /// with the number of function bodies open around it.
+  void read_pieces(const std::function<void(const condlist&, size_t bodies)>& each) const;
   /// Raises where the text, but for the main script's, whose last list is
   /// `last` (nullptr for none), ends in a backslash that would join its last
   /// line to the text after the command.

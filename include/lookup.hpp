@@ -3,6 +3,7 @@
 // directory that shlink was started in, whatever folder the link moved into.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class path_memo;
@@ -23,6 +24,10 @@ class file_places {
   /// Asks `memo`, if any, what the file system holds.
   std::vector<std::string> find(const std::string& word, const std::string& holder,
                                 path_memo* memo);
+  /// Sets the variable `name` to `value` in the shell that lists the files of
+  /// a word with expansions; a relative value is taken from the starting
+  /// directory. Called before `enter`.
+  void define(const std::string& name, const std::string& value);
   /// The -I folders, as the link reaches them.
   std::vector<std::string> search_folders() const;
   /// `canonical_path` of `path`, whose errors name it as `shown` does.
@@ -35,6 +40,7 @@ class file_places {
   };
   std::string entered_ = ".";
   std::vector<folder> search_;
+  std::vector<std::pair<std::string, std::string>> defines_;
   std::map<std::string, std::string> found_;  ///< found in a folder: open path -> shown name
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vesk/options.hpp"
@@ -16,13 +17,15 @@ struct link_options {
   bool keep_header = false;    ///< --keep-header: the main script's leading comment lines kept
   bool stay = false;           ///< -C: don't change into the script's directory
   std::vector<std::string> search_folders;  ///< -I, in order
-  std::string output;                       ///< -o as given; empty or "-": standard output
-  std::string depfile;                      ///< --depfile; empty: none
-  bool make_rule = false;                   ///< -M: print the make rule instead of the script
-  std::vector<std::string> make_targets;    ///< -MT, in order: the make rule's targets
-  std::string line_map;                     ///< --line-map; empty: none
-  bool color = false;                       ///< errors, warnings and notes in color
-  bool werror = false;                      ///< --werror: every warning is an error
+  /// -D NAME=VALUE, in order: the values of variables when the script starts.
+  std::vector<std::pair<std::string, std::string>> defines;
+  std::string output;                     ///< -o as given; empty or "-": standard output
+  std::string depfile;                    ///< --depfile; empty: none
+  bool make_rule = false;                 ///< -M: print the make rule instead of the script
+  std::vector<std::string> make_targets;  ///< -MT, in order: the make rule's targets
+  std::string line_map;                   ///< --line-map; empty: none
+  bool color = false;                     ///< errors, warnings and notes in color
+  bool werror = false;                    ///< --werror: every warning is an error
 };
 
 /// The whole command line.

@@ -5,6 +5,7 @@
 // print, by running it otherwise.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class path_memo;
@@ -28,6 +29,8 @@ bool plain_word(const std::string& word);
 /// `name` inside `folder`: joined by one slash, unless the folder ends in one.
 std::string join_path(const std::string& folder, const std::string& name);
 /// The names that the shell lists for `for I in words...`, byte for byte; with
-/// a `folder`, each word is taken inside it, as if it were written after "FOLDER/".
-std::vector<std::string> listed_files(const std::vector<std::string>& words,
-                                      const std::string& folder = "");
+/// a `folder`, each word is taken inside it, as if it were written after
+/// "FOLDER/"; the shell's variables of `defines` are set to their values first.
+std::vector<std::string> listed_files(
+    const std::vector<std::string>& words, const std::string& folder = "",
+    const std::vector<std::pair<std::string, std::string>>& defines = {});

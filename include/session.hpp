@@ -36,6 +36,8 @@ struct link_session {
   line_map* map = nullptr;
   /// What the link has learnt of the file system; none when null.
   path_memo* memo = nullptr;
+  /// The values of options.defines as paths from the starting directory.
+  std::vector<std::string> defined_folders;
   /// The outputs of this link, which no file it reads may be.
   std::vector<const output_file*> outputs;
   inline_state inliner;

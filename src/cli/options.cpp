@@ -1,6 +1,7 @@
 // The command line, the option sets of the linker commands, and the help pages.
 #include "options.hpp"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "output.hpp"
@@ -29,7 +30,8 @@ vesk::option_set program_options() {
       vesk::option("inline-source", false, "Inline the files that source and . read", "arg"),
       vesk::option("werror", false, "Make every warning an error", "arg"),
       vesk::option("keep-header", false, "Keep the main script's leading comment lines", "arg"),
-      vesk::option("version", false, "Print the version", "arg"));
+      vesk::option("version", false, "Print the version", "arg"),
+      vesk::option('D', "define", true, "Find the files that source reads with N set to V", "N=V"));
   return set;
 }
 
@@ -69,6 +71,20 @@ link_options read_link_options(vesk::option_set& set, bool stderr_terminal) {
   to.search_folders = set.find('I')->values;
   for (const std::string& dir : to.search_folders)
     if (dir.empty()) throw usage_error("option '-I' needs a folder name");
+  for (const std::string& define : set.find('D')->values) {
+    size_t equals = define.find('=');
+    std::string name = define.substr(0, equals);
+    bool is_name = !name.empty() &&
+                   (std::isalpha(static_cast<unsigned char>(name[0])) != 0 || name[0] == '_') &&
+                   name.find_first_not_of(
+                       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                       std::string::npos;
+    if (equals == std::string::npos || !is_name)
+      throw usage_error("invalid definition '" + define + "': use NAME=VALUE");
+    if (equals + 1 == define.size())
+      throw usage_error("option '-D' needs a value for '" + name + "'");
+    to.defines.emplace_back(name, define.substr(equals + 1));
+  }
   if (set.find("line-map")->activated) {
     to.line_map = set.find("line-map")->value;
     if (to.line_map.empty()) throw usage_error("option '--line-map' needs a file name");

@@ -86,6 +86,11 @@ void run_link(const command_line& line) {
   for (const std::optional<output_file>* out : {&script, &depfile, &linemap})
     if (*out) session.outputs.push_back(&**out);
   for (const std::string& dir : to.search_folders) session.places.add_search_folder(dir);
+  // A root given from the starting directory, as an -I folder is.
+  for (const auto& [name, value] : to.defines) {
+    session.defined_folders.push_back(absolute(value));
+    session.places.define(name, value);
+  }
   std::optional<line_map> map;
   if (linemap) {
     map.emplace();

@@ -57,7 +57,7 @@ std::string file_places::shown(const std::string& path) const {
 std::vector<std::string> file_places::find(const std::string& word, const std::string& holder,
                                            path_memo* memo) {
   auto exists = [memo](const std::string& path) { return existing_file(memo, path); };
-  std::vector<std::string> here = listed_files({word});
+  std::vector<std::string> here = listed_files({word}, "", defines_);
   // An absolute word, or one the shell starts at a home folder, names the
   // same file from every folder.
   if (std::any_of(here.begin(), here.end(), exists) || word.empty() ||
@@ -71,7 +71,7 @@ std::vector<std::string> file_places::find(const std::string& word, const std::s
   for (const folder& f : folders) {
     struct stat st;
     if (::stat(f.open.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    std::vector<std::string> names = listed_files({word}, f.open);
+    std::vector<std::string> names = listed_files({word}, f.open, defines_);
     if (!std::any_of(names.begin(), names.end(), exists)) continue;
     const std::string lead = join_path(f.open, "");
     for (const std::string& name : names)
@@ -79,6 +79,10 @@ std::vector<std::string> file_places::find(const std::string& word, const std::s
     return names;
   }
   return here;
+}
+
+void file_places::define(const std::string& name, const std::string& value) {
+  defines_.emplace_back(name, absolute(value));
 }
 
 std::vector<std::string> file_places::search_folders() const {

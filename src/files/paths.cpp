@@ -205,8 +205,9 @@ std::string shell_quoted(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> listed_files(const std::vector<std::string>& words,
-                                      const std::string& folder) {
+std::vector<std::string> listed_files(
+    const std::vector<std::string>& words, const std::string& folder,
+    const std::vector<std::pair<std::string, std::string>>& defines) {
   if (std::all_of(words.begin(), words.end(), listed_here)) {
     const std::string lead = folder.empty() ? "" : join_path(folder, "");
     std::vector<std::string> names;
@@ -225,7 +226,10 @@ std::vector<std::string> listed_files(const std::vector<std::string>& words,
   // Each name ends in a NUL, the one byte no name holds; printf with the name
   // as its argument prints it unchanged, where echo would read escapes and
   // options in it and the unquoted $I would split and glob it again.
-  std::string loop = "for I in ";
+  std::string loop;
+  // The names are checked to be names; the values are quoted.
+  for (const auto& [name, value] : defines) loop += name + "=" + shell_quoted(value) + "; ";
+  loop += "for I in ";
   for (const std::string& word : words) loop += lead + word + " ";
   loop += "; do printf '%s\\0' \"$I\" ; done";
   // The loop fails only when the shell cannot read or expand the words (a

@@ -238,6 +238,16 @@ class word_scan {
   }
 };
 
+// Whether a source operand names a file from the script's place alone, so
+// that its reads of the script's names are not made when the file is inlined.
+bool names_known_file(const std::string& raw) {
+  operand_context any;
+  any.main = "/main";
+  any.file = "/file";
+  any.canonical = [](const std::string& path) { return path; };
+  return read_source_operand(raw, any).how != source_operand::unknown;
+}
+
 // The walk over the tree, in text order, that places each word in the text.
 class read_finder {
  public:
@@ -255,8 +265,7 @@ class read_finder {
       // blanks between them; a loop's header leaves out its "in".
       size_t at = blk.pos;
       for (size_t k = 0; k < words.size(); k++) {
-        if (k == 1 && is_source_word(words[0].raw) &&
-            read_source_operand(words[1].raw).how != source_operand::unknown)
+        if (k == 1 && is_source_word(words[0].raw) && names_known_file(words[1].raw))
           place(words[k], at);
         else
           scan(words[k], docs, at);

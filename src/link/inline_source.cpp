@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -20,133 +23,25 @@
 #include "locate.hpp"
 #include "lookup.hpp"
 #include "options.hpp"
+#include "output.hpp"
 #include "parse.hpp"
 #include "path_memo.hpp"
 #include "paths.hpp"
 #include "printer.hpp"
 #include "quote.hpp"
+#include "roots.hpp"
 #include "session.hpp"
 #include "struc.hpp"
 #include "util.hpp"
+#include "vesk/error.hpp"
 #include "vesk/options.hpp"
 #include "words.hpp"
-
-namespace {
-
-enum class quoting { none, single, dbl };
-
-// Appends to `out` the text of `raw` from `i` as the shell reads it, with `q` the
-// quoting in force at `i`; false when the shell would expand something in it or
-// a quote stays open. An unquoted '{' may start a brace expansion in bash.
-bool unquote(const std::string& raw, size_t i, quoting q, std::string& out) {
-  for (; i < raw.size(); i++) {
-    char c = raw[i];
-    bool escaped = c == '\\' && i + 1 < raw.size();
-    if (q == quoting::single) {
-      if (c == '\'')
-        q = quoting::none;
-      else
-        out += c;
-    } else if (q == quoting::dbl) {
-      if (c == '"') {
-        q = quoting::none;
-      } else if (c == '$' || c == '`') {
-        return false;
-      } else if (escaped && std::strchr("$`\"\\\n", raw[i + 1]) != nullptr) {
-        if (raw[++i] != '\n') out += raw[i];
-      } else {
-        out += c;
-      }
-    } else if (c == '\'') {
-      q = quoting::single;
-    } else if (c == '"') {
-      q = quoting::dbl;
-    } else if (escaped) {
-      if (raw[++i] != '\n') out += raw[i];
-    } else if (std::strchr("$`~*?[{\\", c) != nullptr) {
-      return false;
-    } else {
-      out += c;
-    }
-  }
-  return q == quoting::none;
-}
-
-}  // namespace
 
 // The shell finds the command by its name after quote removal: `\.` and
 // `'source'` name the builtins as well, and pass by an alias of that name.
 bool is_source_word(const std::string& raw) {
   std::string name;
-  return unquote(raw, 0, quoting::none, name) && (name == "." || name == "source");
-}
-
-namespace {
-
-// The spellings of a script's folder that the shell gives the same text as
-// `dirname` would, with the folder each names: `dirname` of each name, quoted
-// or not, as "$(dirname W)", "$(dirname -- W)" and "`dirname W`", then the
-// forms that cut the name at its last '/'.
-struct folder_form {
-  std::string_view text;
-  source_operand::kind how;
-};
-
-constexpr folder_form folder_forms[] = {
-    {"$(dirname \"${BASH_SOURCE[0]}\")", source_operand::file_folder},
-    {"$(dirname -- \"${BASH_SOURCE[0]}\")", source_operand::file_folder},
-    {"`dirname \"${BASH_SOURCE[0]}\"`", source_operand::file_folder},
-    {"$(dirname ${BASH_SOURCE[0]})", source_operand::file_folder},
-    {"$(dirname -- ${BASH_SOURCE[0]})", source_operand::file_folder},
-    {"`dirname ${BASH_SOURCE[0]}`", source_operand::file_folder},
-    {"$(dirname \"${BASH_SOURCE}\")", source_operand::file_folder},
-    {"$(dirname -- \"${BASH_SOURCE}\")", source_operand::file_folder},
-    {"`dirname \"${BASH_SOURCE}\"`", source_operand::file_folder},
-    {"$(dirname ${BASH_SOURCE})", source_operand::file_folder},
-    {"$(dirname -- ${BASH_SOURCE})", source_operand::file_folder},
-    {"`dirname ${BASH_SOURCE}`", source_operand::file_folder},
-    {"$(dirname \"$BASH_SOURCE\")", source_operand::file_folder},
-    {"$(dirname -- \"$BASH_SOURCE\")", source_operand::file_folder},
-    {"`dirname \"$BASH_SOURCE\"`", source_operand::file_folder},
-    {"$(dirname $BASH_SOURCE)", source_operand::file_folder},
-    {"$(dirname -- $BASH_SOURCE)", source_operand::file_folder},
-    {"`dirname $BASH_SOURCE`", source_operand::file_folder},
-    {"$(dirname \"${0}\")", source_operand::main_folder},
-    {"$(dirname -- \"${0}\")", source_operand::main_folder},
-    {"`dirname \"${0}\"`", source_operand::main_folder},
-    {"$(dirname ${0})", source_operand::main_folder},
-    {"$(dirname -- ${0})", source_operand::main_folder},
-    {"`dirname ${0}`", source_operand::main_folder},
-    {"$(dirname \"$0\")", source_operand::main_folder},
-    {"$(dirname -- \"$0\")", source_operand::main_folder},
-    {"`dirname \"$0\"`", source_operand::main_folder},
-    {"$(dirname $0)", source_operand::main_folder},
-    {"$(dirname -- $0)", source_operand::main_folder},
-    {"`dirname $0`", source_operand::main_folder},
-    {"${BASH_SOURCE%/*}", source_operand::file_folder},
-    {"${BASH_SOURCE[0]%/*}", source_operand::file_folder},
-    {"${0%/*}", source_operand::main_folder},
-};
-
-}  // namespace
-
-source_operand read_source_operand(const std::string& raw) {
-  source_operand op;
-  if (unquote(raw, 0, quoting::none, op.path) && !op.path.empty()) {
-    op.how = source_operand::literal;
-    return op;
-  }
-  bool quoted = !raw.empty() && raw[0] == '"';
-  size_t start = quoted ? 1 : 0;
-  for (const folder_form& form : folder_forms) {
-    if (raw.compare(start, form.text.size(), form.text) != 0) continue;
-    std::string rest;
-    if (!unquote(raw, start + form.text.size(), quoted ? quoting::dbl : quoting::none, rest) ||
-        rest.empty() || rest[0] != '/')
-      break;
-    return {form.how, rest};
-  }
-  return {};
+  return unquoted_word(raw, name) && (name == "." || name == "source");
 }
 
 namespace {
@@ -200,16 +95,132 @@ void warn_changing_reads(link_session& s, const std::vector<changing_read>& read
   }
 }
 
+bool root_value(link_session& s, const std::string& name, bool leading, std::string& value,
+                std::string& why, int depth = 0);
+
+// What the expansions of a source operand stand for in the innermost text;
+// `why` gets why a variable is not known.
+operand_context operand_place(link_session& s, std::string& why) {
+  operand_context c;
+  // Standard input has no folder that the shell could name; $0 stays the
+  // main script inside a sourced file.
+  if (s.main_script != "/dev/stdin") c.main = absolute(s.main_script);
+  if (std::string file = s.texts.innermost_file(); file != "/dev/stdin") c.file = absolute(file);
+  c.canonical = [&s](const std::string& path) {
+    try {
+      return s.places.canonical(path, s.memo);
+    } catch (const std::exception&) {
+      return std::string();  // a loop of links: no folder that cd could enter
+    }
+  };
+  c.variable = [&s, &why](const std::string& name, bool leading, std::string& value) {
+    return root_value(s, name, leading, value, why);
+  };
+  return c;
+}
+
+// The line of the innermost text that holds `pos`. The scan asks in the order
+// of the text, so each text's count goes on from where it was last asked.
+size_t line_at(link_session& s, size_t pos) {
+  const text_stack::text& t = s.texts.innermost();
+  std::vector<inline_state::line_memo>& memos = s.inliner.lines;
+  auto memo = std::find_if(memos.begin(), memos.end(), [&](const inline_state::line_memo& m) {
+    return m.data == t.text.data() && m.size == t.text.size() && m.name == t.name;
+  });
+  if (memo == memos.end()) {
+    if (memos.size() >= 8) memos.erase(memos.begin());
+    memo = memos.insert(memos.end(), {t.text.data(), t.text.size(), t.name});
+  }
+  if (pos < memo->at) *memo = {t.text.data(), t.text.size(), t.name};
+  memo->line += static_cast<size_t>(
+      std::count(t.text.begin() + static_cast<std::ptrdiff_t>(memo->at),
+                 t.text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+  memo->at = pos;
+  return memo->line;
+}
+
+// The place `pos` of the innermost text, as messages name it: "FILE:LINE:COLUMN".
+std::string place_text(link_session& s, uint32_t pos) {
+  const std::string& text = s.texts.innermost().text;
+  size_t end = std::min<size_t>(pos, text.size());
+  size_t line = line_at(s, end);
+  size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+  size_t column = start == std::string::npos ? end + 1 : end - start;
+  return s.texts.innermost().name + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The value of the root `name` where a command uses it, `leading` a word's
+// value, where a relative value given by -D is taken from the starting
+// directory; false, with `why`, where it is not known there.
+bool root_value(link_session& s, const std::string& name, bool leading, std::string& value,
+                std::string& why, int depth) {
+  const inline_state& in = s.inliner;
+  auto it = in.roots.find(name);
+  if (in.scanning) {
+    // The scan follows every value it has, to search what it may read.
+    if (it == in.roots.end() || (it->second.key.empty() && !it->second.set)) {
+      auto before = in.found_roots.find(name);
+      if (before == in.found_roots.end()) return false;
+      value = before->second;
+      return true;
+    }
+    value = leading || !it->second.key.empty() ? it->second.value : it->second.given;
+    return true;
+  }
+  if (it == in.roots.end()) {
+    why = name + " is not set in the script; '-D " + name + "=VALUE' gives its value";
+    return false;
+  }
+  const inline_state::root& root = it->second;
+  const bool is_root = !root.key.empty() || root.set;
+  if (!is_root && root.spoiled.empty()) {
+    why = name + " is set by " + root.other + ", not once from the script's place at the top level";
+    return false;
+  }
+  if (!root.spoiled.empty() || !root.other.empty()) {
+    why = !root.other.empty() ? name + " may also be set by " + root.other : root.spoiled;
+    return false;
+  }
+  if (!in.all_spoiled.empty()) {
+    why = in.all_spoiled;
+    return false;
+  }
+  if (!root.set) {
+    why = name + " is set after this command, at " + root.at;
+    return false;
+  }
+  std::string part;
+  if (depth < 16)
+    for (const std::string& from : root.from)
+      if (!root_value(s, from, true, part, why, depth + 1)) return false;
+  value = leading || !root.key.empty() ? root.value : root.given;
+  return true;
+}
+
+// The absolute `path` from the working directory, as a relative path goes,
+// with ".." to the folders above it, which are those of the file system.
+std::string from_here(const std::string& path) {
+  std::string here = absolute(".");
+  here.resize(here.size() - 2);
+  if (here.empty()) return path;
+  std::string relative = std::filesystem::path(path).lexically_relative(here).string();
+  return relative.empty() || relative == "." ? path : relative;
+}
+
 // The path of the file that a source operand names; empty when it is not known.
+// A computed path loses its "." and ".." names where they lead where the
+// file system's do.
 std::string operand_path(link_session& s, const source_operand& op) {
-  if (op.how == source_operand::unknown || op.how == source_operand::literal) return op.path;
-  // $0 stays the main script inside a sourced file.
-  const std::string file = op.how == source_operand::file_folder ? s.texts.innermost_file()
-                                                                 : s.main_script;
-  // Standard input has no folder that the shell could name.
-  if (file == "/dev/stdin") return "";
-  std::string folder = dir_name(file);
-  return folder == "." ? op.path.substr(1) : folder + op.path;
+  if (op.how != source_operand::computed) return op.path;
+  std::string path = op.path;
+  std::string lexical = std::filesystem::path(path).lexically_normal().string();
+  try {
+    if (lexical != path && s.places.canonical(lexical, s.memo) == s.places.canonical(path, s.memo))
+      path = lexical;
+  } catch (const std::exception&) {
+    // A loop of links: the path stays as it is, for the link to report.
+  }
+  return from_here(path);
 }
 
 // The file that a literal source path names: as %include takes its words, from
@@ -255,7 +266,7 @@ bool known_word(const arg& word, std::string& text) {
       text = name;
       return true;
     }
-  return unquote(word.raw, 0, quoting::none, text);
+  return unquoted_word(word.raw, text);
 }
 
 // The index of the word that names the command that `words` runs: after the
@@ -439,13 +450,150 @@ class kind_check {
   std::string why_;
 };
 
+// The one simple command of a list that holds nothing else; none for a tree.
+const block* lone_command(const condlist& cl) {
+  if (cl.parallel || cl.pls.size() != 1 || cl.pls[0].cmds.size() != 1 || !cl.pls[0].prefix.empty())
+    return nullptr;
+  const block& cmd = cl.pls[0].cmds[0];
+  return cmd.type == block::cmd ? &cmd : nullptr;
+}
+const block* lone_command(const block&) { return nullptr; }
+
+std::string kept_root(const condlist& cl) { return kept_variable(cl); }
+std::string kept_root(const block&) { return ""; }
+
+// Follows the compounds of reserved words that `cl`, a list of the script's
+// top level, opens and closes, which the smaller grammar reads as words.
+void follow_reserved_words(const condlist& cl, int& open) {
+  for (const pipeline& pl : cl.pls)
+    for (const block& cmd : pl.cmds) {
+      if (cmd.type != block::cmd) continue;
+      // "then if", "if while": each word that may stand before a command may
+      // open a compound, and so may the word after it.
+      for (const arg& word : cmd.args.args) {
+        const reserved_word* reserved = find_reserved(word.raw);
+        if (reserved == nullptr) break;
+        if (reserved->word_compound) open += reserved->closes ? -1 : 1;
+        if (!reserved->leads) break;
+      }
+    }
+}
+
+// Notes that the variable `name` may be set by `what` at `pos`, so that its
+// value is not known anywhere.
+void spoil_root(link_session& s, const std::string& name, const std::string& what, uint32_t pos) {
+  std::string& other = s.inliner.roots[name].other;
+  if (other.empty()) other = what + " at " + place_text(s, pos);
+}
+
+// Notes what the command at `pos` may set; `top`: it stands alone at the top
+// level of the script, where what may set any variable spoils the roots set
+// before it only after it.
+void note_settings(link_session& s, const variable_setting& set, uint32_t pos, bool top) {
+  for (const std::string& name : set.names) spoil_root(s, name, set.what, pos);
+  if (!set.any) return;
+  std::string why = "a variable may be set by " + set.what + " at " + place_text(s, pos);
+  if (top)
+    s.inliner.spoil_after.emplace(std::make_pair(s.texts.innermost().key, pos), why);
+  else if (s.inliner.all_spoiled.empty())
+    s.inliner.all_spoiled = why;
+}
+
+// Notes the command at `pos` of the script's top level that sets a variable
+// to one word: a root where the word names a folder from the script's place
+// or the roots before, once; any other value, or another folder, spoils it.
+void note_root(link_session& s, const root_setting& set, uint32_t pos) {
+  std::string unused;
+  source_operand value = read_assigned_path(set.value, operand_place(s, unused));
+  inline_state::root& root = s.inliner.roots[set.name];
+  std::string at = place_text(s, pos);
+  if (value.how != source_operand::computed) {
+    if (root.spoiled.empty())
+      root.spoiled = set.name + " is set at " + at + " to a value not known at link time";
+    return;
+  }
+  if (!root.key.empty()) {
+    // NAME=$(cd "$NAME" && pwd) keeps the folder.
+    if (s.places.canonical(value.path, s.memo) != s.places.canonical(root.value, s.memo) &&
+        root.spoiled.empty())
+      root.spoiled = set.name + " is set again at " + at;
+    return;
+  }
+  root.value = value.path;
+  root.given = value.path;
+  root.from = value.roots;
+  root.key = s.texts.innermost().key;
+  root.pos = pos;
+  root.at = at;
+  root.set = false;
+}
+
+// The names of the variables that `raw` expands outside single quotes.
+std::vector<std::string> expanded_names(const std::string& raw) {
+  std::vector<std::string> names;
+  bool single = false, dbl = false;
+  for (size_t i = 0; i < raw.size(); i++) {
+    char c = raw[i];
+    if (single) {
+      single = c != '\'';
+    } else if (c == '\\') {
+      i++;
+    } else if (c == '\'' && !dbl) {
+      single = true;
+    } else if (c == '"') {
+      dbl = !dbl;
+    } else if (c == '$') {
+      size_t start = i + 1 < raw.size() && raw[i + 1] == '{' ? i + 2 : i + 1;
+      size_t end = start;
+      while (end < raw.size() &&
+             (raw[end] == '_' || std::isalnum(static_cast<unsigned char>(raw[end])) != 0))
+        end++;
+      if (end > start && std::isdigit(static_cast<unsigned char>(raw[start])) == 0)
+        names.push_back(raw.substr(start, end - start));
+    }
+  }
+  return names;
+}
+
+// Notes each root that the words of `cmd` expand, but for its word `operand`,
+// which names a file to inline: the linked script reads the root's folder
+// there when it runs.
+void note_root_uses(link_session& s, const block& cmd, size_t operand) {
+  inline_state& in = s.inliner;
+  std::vector<std::string> noted;
+  const tree_vector<arg>& words = cmd.args.args;
+  for (size_t w = 0; w < words.size(); w++) {
+    if (w == operand) continue;
+    for (const std::string& name : expanded_names(words[w].raw)) {
+      auto root = in.roots.find(name);
+      bool is_root = (root != in.roots.end() && (!root->second.key.empty() || root->second.set)) ||
+                     in.found_roots.contains(name);
+      if (!is_root || std::find(noted.begin(), noted.end(), name) != noted.end()) continue;
+      noted.push_back(name);
+      const std::string& text = s.texts.innermost().text;
+      size_t at = std::min<size_t>(cmd.pos, text.size());
+      size_t start = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+      start = start == std::string::npos ? 0 : start + 1;
+      size_t end = text.find('\n', at);
+      size_t line = line_at(s, start);
+      in.root_uses.push_back({name, s.texts.innermost().key, s.texts.innermost().name, line,
+                              at - start + 1,
+                              text.substr(start, end == std::string::npos ? end : end - start)});
+    }
+  }
+}
+
 std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
                         std::string& path);
 template <class Node>
-void scan_tree(link_session& s, const Node& tree, size_t nested);
+void scan_tree(link_session& s, const Node& tree, size_t nested, int* open);
+std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, size_t first,
+                             kind_check& kind);
 
-// Scans the file at `path` once, as the file that a command of the script reads.
-void scan_file(link_session& s, const std::string& path, size_t nested) {
+// Scans the file at `path` once, as the file that a command of the script
+// reads; `top`: the command stands alone at the top level of a text inlined
+// at the top level, so that the file's top level is the script's.
+void scan_file(link_session& s, const std::string& path, size_t nested, bool top) {
   // As deep as expansions may nest; the link refuses any deeper.
   if (nested > 64) return;
   try {
@@ -454,7 +602,11 @@ void scan_file(link_session& s, const std::string& path, size_t nested) {
     if (key.empty() || !s.inliner.scanned.insert(key).second) return;
     source_scope scope(s, source_scope::sourced, path,
                        import_file(path, s.places.shown(path), max_link_bytes), key);
-    scope.read_pieces([&](const condlist& cl) { scan_tree(s, cl, nested + 1); });
+    int open = 0;
+    // A function's body is no top level.
+    scope.read_pieces([&](const condlist& cl, size_t bodies) {
+      scan_tree(s, cl, nested + 1, top && bodies == 0 ? &open : nullptr);
+    });
   } catch (const std::exception&) {
     // The link reports what cannot be read or parsed when it comes to the file.
   }
@@ -474,25 +626,44 @@ void scan_included(link_session& s, std::vector<std::string> words, size_t neste
   for (const std::string& word : c.files)
     if (plain_word(word)) try {
         for (const std::string& found : s.places.find(word, s.texts.innermost_file(), s.memo))
-          scan_file(s, found, nested);
+          scan_file(s, found, nested, false);
       } catch (const std::exception&) {
         // A file that is not there is reported by the link.
       }
 }
 
 // Notes the s.inliner.facts of the commands of `tree`, a tree or a list, and
-// scans the files they read.
+// scans the files they read. `open`, where `tree` is a list of the script's
+// top level: the compounds of reserved words open there.
 template <class Node>
-void scan_tree(link_session& s, const Node& tree, size_t nested) {
+void scan_tree(link_session& s, const Node& tree, size_t nested, int* open) {
+  const block* top = open != nullptr && *open == 0 ? lone_command(tree) : nullptr;
+  // A text scanned before the link is searched again as it is written, for
+  // its definitions only; one known only then may set roots from there on.
+  const bool settings = s.inliner.scanning || !s.inliner.scanned.contains(s.texts.innermost().key);
+  const bool kept = !settings || (open != nullptr && *open == 0 && !kept_root(tree).empty());
   auto visit = [&](const block& cmd) {
     if (cmd.type == block::function) note_name(s, cmd.shebang);
     if (cmd.type == block::compound && function_definition(cmd))
       note_name(s, cmd.parts().clauses[0].first);
+    if (std::string loop = loop_variable(cmd); !loop.empty() && settings)
+      spoil_root(s, loop, "'" + cmd.parts().clauses[0].first + "'", cmd.pos);
     const tree_vector<arg>& words = cmd.args.args;
     if (cmd.type != block::cmd) return;
     size_t k = command_name(words);
+    if (&cmd == top) {
+      if (std::optional<root_setting> set = root_setting_of(words, k)) {
+        note_root(s, *set, cmd.pos);
+        return;
+      }
+    }
+    if (!kept) note_settings(s, settings_of(words, k), cmd.pos, &cmd == top);
     std::string name;
-    if (k == words.size() || !known_word(words[k], name)) return;
+    bool known = k < words.size() && known_word(words[k], name);
+    // `: "${ROOT:=...}"` reads nothing in the folder.
+    if (!kept && !(known && name == ":"))
+      note_root_uses(s, cmd, known && is_source_word(name) ? k + 1 : words.size());
+    if (!known) return;
     if (name == "function" && k + 1 < words.size()) {
       note_name(s, words[k + 1].raw);
     } else if (name == "alias") {
@@ -504,16 +675,27 @@ void scan_tree(link_session& s, const Node& tree, size_t nested) {
                                      (name == "trap" || mentions(words, k, "trap")));
     } else if (is_source_word(name)) {
       std::string path;
+      bool known = false;
       try {
-        if (check_words(s, words, k, path).empty()) scan_file(s, path, nested);
+        if (check_words(s, words, k, path).empty()) {
+          scan_file(s, path, nested, &cmd == top && k == 0 && words.size() == 2);
+          // The machine that runs the script has its own such file.
+          kind_check kind(s);
+          known = read_at_run_time(s, words, k, kind).empty();
+        }
       } catch (const std::exception&) {
         // The link reports a path it cannot work out at the command.
       }
+      // What a file not known at link time sets is not known either.
+      if (!known && settings)
+        note_settings(s, {{}, true, "'" + name + "' of a file not inlined"}, cmd.pos, &cmd == top);
     } else if (name == "%include" || name == "%include_s") {
       scan_included(s, cmd.args.strargs(static_cast<uint32_t>(k + 1)), nested);
     }
   };
   for_each_command(tree, {true, true}, visit);
+  if constexpr (std::is_same_v<Node, condlist>)
+    if (open != nullptr) follow_reserved_words(tree, *open);
 }
 
 // Why the `source` or `.` command named by `word` stays as written, by what the
@@ -562,9 +744,11 @@ std::string check_words(link_session& s, const tree_vector<arg>& words, size_t f
   if (!operand.empty() && operand[0] == '-') return "its options are not read";
   if (!only_redirections(words, first + 2))
     return "the words after the file name set the positional parameters";
-  source_operand op = read_source_operand(operand);
+  std::string why;
+  source_operand op = read_source_operand(operand, operand_place(s, why));
+  s.inliner.operand_roots = op.roots;
   path = operand_path(s, op);
-  if (path.empty()) return "the file name is not known at link time";
+  if (path.empty()) return why.empty() ? "the file name is not known at link time" : why;
   if (op.how == source_operand::literal) path = locate_source(s, path);
   struct stat st;
   int err = stat_entry(s.memo, path, st);
@@ -599,7 +783,7 @@ std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, siz
                              kind_check& kind) {
   if (words.size() <= first + 1) return "";
   const std::string& operand = words[first + 1].raw;
-  source_operand op = read_source_operand(operand);
+  source_operand op = read_source_operand(operand, {});
   if (op.how != source_operand::literal || operand.empty() || operand[0] == '-') return "";
   if (op.path.find('/') == std::string::npos)
     return "'" + op.path + "' has no '/', so the shell looks it up in PATH when the script runs";
@@ -707,6 +891,40 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   return true;
 }
 
+// Notes that the roots `names`, and those their values were made of, named a
+// file that was inlined.
+void serve_roots(link_session& s, const std::vector<std::string>& names, int depth = 0) {
+  for (const std::string& name : names) {
+    if (!s.inliner.served.insert(name).second || depth > 16) continue;
+    auto root = s.inliner.roots.find(name);
+    if (root != s.inliner.roots.end()) serve_roots(s, root->second.from, depth + 1);
+  }
+}
+
+// Notes a list of the script's top level that the link has written: the
+// root that its command sets is known from here on, and what may set any
+// variable makes the roots known so far unknown.
+void root_list_written(link_session& s, const condlist& cl) {
+  const std::string& key = s.texts.innermost().key;
+  if (key.empty()) return;
+  inline_state& in = s.inliner;
+  if (const block* cmd = lone_command(cl)) {
+    const tree_vector<arg>& words = cmd->args.args;
+    if (std::optional<root_setting> set = root_setting_of(words, command_name(words))) {
+      auto it = in.roots.find(set->name);
+      if (it != in.roots.end() && it->second.key == key && it->second.pos == cmd->pos)
+        it->second.set = true;
+    }
+  }
+  for (const pipeline& pl : cl.pls)
+    for (const block& cmd : pl.cmds) {
+      auto after = in.spoil_after.find({key, cmd.pos});
+      if (after == in.spoil_after.end()) continue;
+      for (auto& [name, root] : in.roots)
+        if (root.set && root.spoiled.empty()) root.spoiled = after->second;
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> inline_source(linker& lk, printer& out, const block& cmd, size_t first,
@@ -720,7 +938,9 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
       return std::string();
     }
     std::string path;
+    s.inliner.operand_roots.clear();
     std::string why = check_words(s, cmd.args.args, first, path);
+    std::vector<std::string> roots = s.inliner.operand_roots;
     if (why.empty()) why = kind.of(path);
     if (why.empty()) why = check_script(s, cmd.args.args[first]);
     std::string inlined_text;
@@ -728,48 +948,96 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
       leave_as_written(s, cmd, first, why);
     else
       inlined = inline_file(lk, out, inlined_text, cmd, first, path, alone);
+    if (inlined) serve_roots(s, roots);
     return inlined_text;
   });
+  s.inliner.met++;
   if (!inlined) return std::nullopt;
+  s.inliner.replaced++;
   return text;
 }
 
+void report_sources(const link_session& s) {
+  const inline_state& in = s.inliner;
+  // The uses in the linked script: in the main script and the files inlined.
+  const std::vector<std::string>& included = s.registry.included();
+  std::unordered_set<std::string> linked(included.begin(), included.end());
+  for (const inline_state::root_use& use : in.root_uses) {
+    if (!in.served.contains(use.name) || !linked.contains(use.key)) continue;
+    // The line alone, as the printer finds it: after the lines before it.
+    std::string text(use.line - 1, '\n');
+    text += use.text;
+    vesk::printWarningIndex(text, static_cast<int64_t>(use.line + use.column - 2),
+                            use.name +
+                                " named files that are inlined; here the linked script reads its "
+                                "folder when it runs, which may be deployed without them",
+                            use.origin, s.options.color);
+  }
+  if (in.replaced == in.met) return;
+  const char* note = s.options.color ? "\033[1;36mnote:\033[0m" : "note:";
+  std::cerr << "shlink: " << note << ' ' << in.replaced << " of " << in.met
+            << " `.` commands inlined; the rest stay as written\n";
+  std::cerr.flush();
+}
+
 void scan_script(link_session& s, const source_scope& main) {
-  s.inliner.facts = {};
-  s.inliner.inlined = {};
-  s.inliner.scanned.clear();
-  // The main script's lists are written one level deep.
-  s.inliner.tops.assign(1, {1});
-  main.read_pieces([&](const condlist& cl) { scan_tree(s, cl, 0); });
+  // Each pass knows the roots that the one before found, wherever they stand
+  // in the text, so that it finds the files that a function reads through a
+  // root set below it; it ends when a pass finds no other root.
+  std::map<std::string, std::string> found;
+  for (int pass = 0; pass < 4; pass++) {
+    s.inliner.facts = {};
+    s.inliner.met = s.inliner.replaced = 0;
+    s.inliner.roots.clear();
+    s.inliner.lines.clear();
+    s.inliner.root_uses.clear();
+    s.inliner.served.clear();
+    s.inliner.all_spoiled.clear();
+    s.inliner.spoil_after.clear();
+    for (size_t k = 0; k < s.options.defines.size(); k++) {
+      const auto& [name, value] = s.options.defines[k];
+      inline_state::root& root = s.inliner.roots[name];
+      root.value = k < s.defined_folders.size() ? s.defined_folders[k] : absolute(value);
+      root.given = value;
+      root.set = true;
+    }
+    s.inliner.found_roots = found;
+    s.inliner.inlined = {};
+    s.inliner.scanned.clear();
+    // The main script's lists are written one level deep.
+    s.inliner.tops.assign(1, {1});
+    int open = 0;
+    s.inliner.scanning = true;
+    // A function's body is no top level.
+    main.read_pieces([&](const condlist& cl, size_t bodies) {
+      scan_tree(s, cl, 0, bodies == 0 ? &open : nullptr);
+    });
+    s.inliner.scanning = false;
+    std::map<std::string, std::string> now;
+    for (const auto& [name, root] : s.inliner.roots)
+      if (!root.key.empty()) now.emplace(name, root.value);
+    if (now == found) break;
+    found = std::move(now);
+  }
 }
 
 void source_list_written(link_session& s, const condlist& cl, int level) {
   if (s.inliner.tops.empty() || s.inliner.tops.back().level != level) return;
-  for (const pipeline& pl : cl.pls)
-    for (const block& cmd : pl.cmds) {
-      const tree_vector<arg>& words = cmd.args.args;
-      if (cmd.type != block::cmd) continue;
-      // "then if", "if while": each word that may stand before a command may
-      // open a compound, and so may the word after it.
-      for (const arg& word : words) {
-        const reserved_word* reserved = find_reserved(word.raw);
-        if (reserved == nullptr) break;
-        if (reserved->word_compound) s.inliner.tops.back().open += reserved->closes ? -1 : 1;
-        if (!reserved->leads) break;
-      }
-    }
+  int& open = s.inliner.tops.back().open;
+  if (open == 0) root_list_written(s, cl);
+  follow_reserved_words(cl, open);
 }
 
 void source_text_added(link_session& s, const block& tree) {
   source_text_scan scan(s);
-  scan_tree(s, tree, 0);
+  scan_tree(s, tree, 0, nullptr);
   scan.finish();
 }
 
 source_text_scan::source_text_scan(link_session& session)
     : s_(session), before_(session.inliner.facts) {}
 
-void source_text_scan::add(const condlist& cl) { scan_tree(s_, cl, 0); }
+void source_text_scan::add(const condlist& cl) { scan_tree(s_, cl, 0, nullptr); }
 
 void source_text_scan::finish() const {
   const link_session& s = s_;

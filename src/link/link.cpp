@@ -376,7 +376,7 @@ std::string linker::link_script(const source_scope& scope) {
   const bool read_first = text.find("%include") != std::string::npos ||
                           text.find("%resolve") != std::string::npos ||
                           session_.options.inline_source;
-  if (read_first) scope.read_pieces([](const condlist&) {});
+  if (read_first) scope.read_pieces([](const condlist&, size_t) {});
   // Else a command named nearly like a linker command warns as it is written,
   // before a parse error later in the script: one in a function's body does
   // so only once the whole function has been read, as one list.
@@ -416,7 +416,9 @@ std::string link_main(link_session& session, bool whole) {
   scope.warn_line_endings();
   if (session.options.inline_source) scan_script(session, scope);
   linker lk(session);
-  return whole ? lk.link_whole(scope) : lk.link_script(scope);
+  std::string text = whole ? lk.link_whole(scope) : lk.link_script(scope);
+  if (session.options.inline_source) report_sources(session);
+  return text;
 }
 
 // How many texts of linker commands may be expanded one inside the other: far
@@ -476,10 +478,10 @@ class linker::text_writer {
     link_session& session = lk_.session_;
     if (session.options.inline_source) {
       source_text_scan scan(session);
-      scope.read_pieces([&](const condlist& cl) { scan.add(cl); });
+      scope.read_pieces([&](const condlist& cl, size_t) { scan.add(cl); });
       scan.finish();
     } else if (may_name_linker_command(scope.text())) {
-      scope.read_pieces([](const condlist&) {});
+      scope.read_pieces([](const condlist&, size_t) {});
     }
     list_feed in(scope, !out_.in_substitution());
     if (alone_) {

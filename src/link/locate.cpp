@@ -135,17 +135,24 @@ void source_scope::read_lists(const std::function<void(const condlist&)>& each) 
   check_end(last.empty() ? nullptr : &last.back());
 }
 
-void source_scope::read_pieces(const std::function<void(const condlist&)>& each) const {
+void source_scope::read_pieces(
+    const std::function<void(const condlist&, size_t bodies)>& each) const {
   const source& s = session_.texts.innermost();
   check_text_size("Cannot link", s.name, s.text.size());
   auto size = static_cast<uint32_t>(s.text.size());
   list_reader reader = located([&] { return list_reader(s.text.c_str(), size, setting()); });
   // The text ends with the last batch's last piece, a top-level list.
   std::vector<text_piece> last;
+  size_t bodies = 0;
   for (;;) {
     std::vector<text_piece> pieces = located([&] { return reader.next_pieces(); });
     if (pieces.empty()) break;
-    for (const text_piece& piece : pieces) each(piece.cl);
+    for (const text_piece& piece : pieces) {
+      // The head and the rest of a definition stand outside its body.
+      if (piece.how == text_piece::closes) --bodies;
+      each(piece.cl, bodies);
+      if (piece.how == text_piece::opens) ++bodies;
+    }
     last = std::move(pieces);
   }
   check_end(last.empty() ? nullptr : &last.back().cl);

@@ -60,6 +60,10 @@ complete_ "main.sh my file.sh" --where m               # the map
 complete_ "main.sh my file.sh" --where = m             # "--where=m"
 complete_ "" --where main.sh ''                        # line numbers
 complete_ "" --where=main.sh 12 ''
+complete_ "--define" --def
+complete_ "" -D ''                                     # a name of the script's, nothing to offer
+complete_ "" --define R
+complete_ "main.sh" -D ROOT=lib ma
 
 echo "completion: $passed passed, $failed failed"
 ((failed == 0))

@@ -1,0 +1,2 @@
+%include "$LIBS/a.sh"
+echo end

@@ -1,0 +1,3 @@
+#!/bin/bash
+ROOT=$(dirname "$(dirname "$0")")
+. "$ROOT/lib/a.sh"

@@ -1,0 +1,2 @@
+. "${BASH_SOURCE%/*}/y.bash"
+x_main() { echo "x: $*"; y_status; }

@@ -1,0 +1,1 @@
+y_status() { return 3; }

@@ -1,0 +1,1 @@
+finish() { echo "done"; return "$1"; }

@@ -1,0 +1,1 @@
+hello_word() { echo Hello; }

@@ -1,0 +1,1 @@
+for TOP in one two; do :; done
