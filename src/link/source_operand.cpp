@@ -56,6 +56,32 @@ bool unquote(const std::string& raw, size_t i, quoting q, std::string& out) {
   return q == quoting::none;
 }
 
+size_t closing_paren(std::string_view t, size_t i);
+
+enum class step { quoted, plain, unclosed };
+
+// Takes the byte at `i` of `t` as the shell reads quotes, escapes and nested
+// "$(...)", with `q` the quoting in force, and leaves `i` at the last byte
+// taken: `plain` for a byte outside quotes that none of them takes,
+// `unclosed` for a "$(" that nothing closes.
+step take(std::string_view t, size_t& i, quoting& q) {
+  char c = t[i];
+  if (q == quoting::single) {
+    if (c == '\'') q = quoting::none;
+  } else if (c == '\\') {
+    i++;
+  } else if (c == '"') {
+    q = q == quoting::dbl ? quoting::none : quoting::dbl;
+  } else if (c == '$' && i + 1 < t.size() && t[i + 1] == '(') {
+    i = closing_paren(t, i + 2);
+    if (i == std::string_view::npos) return step::unclosed;
+  } else if (q != quoting::dbl) {
+    if (c != '\'') return step::plain;
+    q = quoting::single;
+  }
+  return step::quoted;
+}
+
 // The index of the ')' that closes a "$(" whose body starts at `i` in `t`, as
 // the shell finds it through quotes, nested substitutions and escapes; npos when none.
 size_t closing_paren(std::string_view t, size_t i) {
@@ -63,24 +89,11 @@ size_t closing_paren(std::string_view t, size_t i) {
   quoting q = quoting::none;
   for (; i < t.size(); i++) {
     char c = t[i];
-    if (q == quoting::single) {
-      if (c == '\'') q = quoting::none;
-    } else if (c == '\\') {
-      i++;
-    } else if (c == '"') {
-      q = q == quoting::dbl ? quoting::none : quoting::dbl;
-    } else if (c == '$' && i + 1 < t.size() && t[i + 1] == '(') {
-      i = closing_paren(t, i + 2);
-      if (i == std::string_view::npos) return i;
-    } else if (q == quoting::dbl) {
-      continue;
-    } else if (c == '\'') {
-      q = quoting::single;
-    } else if (c == '(') {
-      depth++;
-    } else if (c == ')' && --depth == 0) {
-      return i;
-    }
+    step taken = take(t, i, q);
+    if (taken == step::unclosed) return std::string_view::npos;
+    if (taken != step::plain) continue;
+    if (c == '(') depth++;
+    if (c == ')' && --depth == 0) return i;
   }
   return std::string_view::npos;
 }
@@ -104,18 +117,7 @@ bool command_words(std::string_view t, std::vector<std::string_view>& words) {
       continue;
     }
     if (start == std::string_view::npos) start = i;
-    if (q == quoting::single) {
-      if (c == '\'') q = quoting::none;
-    } else if (c == '\\') {
-      i++;
-    } else if (c == '"') {
-      q = q == quoting::dbl ? quoting::none : quoting::dbl;
-    } else if (c == '$' && i + 1 < t.size() && t[i + 1] == '(') {
-      i = closing_paren(t, i + 2);
-      if (i == std::string_view::npos) return false;
-    } else if (q == quoting::none && c == '\'') {
-      q = quoting::single;
-    }
+    if (take(t, i, q) == step::unclosed) return false;
   }
   end_word(t.size());
   return q == quoting::none;
