@@ -129,6 +129,9 @@ std::string map_output_line(const std::string& path);
 /// The path that `line` names when it is such a last line; nullopt else.
 std::optional<std::string> map_output(std::string_view line);
 
-/// The "FILE:LINE" that line `line` of the map file `path` holds; raises
-/// std::runtime_error when the file cannot be read or has no such line.
-std::string where_in_map(const std::string& path, uint64_t line);
+/// The entries of the map file `path`, without a last line that names the
+/// output; raises std::runtime_error when the file cannot be read.
+std::string read_map(const std::string& path);
+/// The "FILE:LINE" that line `line` of `map`, the entries read from the map
+/// file `path`, holds; raises std::runtime_error when it has no such line.
+std::string where_in_map(const std::string& path, const std::string& map, uint64_t line);

@@ -173,7 +173,7 @@ void expansion_mark::write(const std::string& text) {
   if (out_.map_->locate(pos_, map_mark::resumes, m)) out_.add_mark(m);
 }
 
-std::string where_in_map(const std::string& path, uint64_t line) {
+std::string read_map(const std::string& path) {
   // Bounded as the texts of a link are, so that a device that never ends stops soon.
   std::string text = import_file(path, path, max_link_bytes);
   // The last line may name the output rather than map a line of it.
@@ -183,6 +183,10 @@ std::string where_in_map(const std::string& path, uint64_t line) {
     last = last == std::string::npos ? 0 : last + 1;
     if (map_output(std::string_view(text).substr(last, end - last))) text.resize(last);
   }
+  return text;
+}
+
+std::string where_in_map(const std::string& path, const std::string& text, uint64_t line) {
   size_t start = 0;
   uint64_t lines = 1;
   for (; lines < line && start < text.size(); ++lines) start = text.find('\n', start) + 1;

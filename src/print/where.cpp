@@ -18,9 +18,10 @@
 #include "vesk/text.hpp"
 
 std::vector<std::string> where_lines(const std::string& path, const std::vector<uint64_t>& lines) {
+  const std::string map = read_map(path);
   std::vector<std::string> entries;
   entries.reserve(lines.size());
-  for (uint64_t line : lines) entries.push_back(where_in_map(path, line));
+  for (uint64_t line : lines) entries.push_back(where_in_map(path, map, line));
   return entries;
 }
 
