@@ -84,16 +84,6 @@ struct inline_state {
   std::set<std::string> served;
   /// The roots that the operand of the last `source` command checked took.
   std::vector<std::string> operand_roots;
-  /// How many lines come before the place last asked of a text, for the
-  /// places that messages name; the text known by its bytes and name.
-  struct line_memo {
-    const char* data;
-    size_t size;
-    std::string name;
-    size_t at = 0;
-    size_t line = 1;
-  };
-  std::vector<line_memo> lines;
   /// The scan runs: the roots found so far give their values wherever they are used.
   bool scanning = false;
   /// The values of the roots that the scan's pass before found, for the next.

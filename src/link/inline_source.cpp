@@ -119,34 +119,12 @@ operand_context operand_place(link_session& s, std::string& why) {
   return c;
 }
 
-// The line of the innermost text that holds `pos`. The scan asks in the order
-// of the text, so each text's count goes on from where it was last asked.
-size_t line_at(link_session& s, size_t pos) {
-  const text_stack::text& t = s.texts.innermost();
-  std::vector<inline_state::line_memo>& memos = s.inliner.lines;
-  auto memo = std::find_if(memos.begin(), memos.end(), [&](const inline_state::line_memo& m) {
-    return m.data == t.text.data() && m.size == t.text.size() && m.name == t.name;
-  });
-  if (memo == memos.end()) {
-    if (memos.size() >= 8) memos.erase(memos.begin());
-    memo = memos.insert(memos.end(), {t.text.data(), t.text.size(), t.name});
-  }
-  if (pos < memo->at) *memo = {t.text.data(), t.text.size(), t.name};
-  memo->line += static_cast<size_t>(
-      std::count(t.text.begin() + static_cast<std::ptrdiff_t>(memo->at),
-                 t.text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
-  memo->at = pos;
-  return memo->line;
-}
-
 // The place `pos` of the innermost text, as messages name it: "FILE:LINE:COLUMN".
-std::string place_text(link_session& s, uint32_t pos) {
-  const std::string& text = s.texts.innermost().text;
-  size_t end = std::min<size_t>(pos, text.size());
-  size_t line = line_at(s, end);
-  size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
-  size_t column = start == std::string::npos ? end + 1 : end - start;
-  return s.texts.innermost().name + ":" + std::to_string(line) + ":" + std::to_string(column);
+std::string place_text(const link_session& s, uint32_t pos) {
+  const text_stack::text& t = s.texts.innermost();
+  size_t end = std::min<size_t>(pos, t.text.size());
+  vesk::line_index::line line = t.lines().line_of(end);
+  return t.name + ":" + std::to_string(line.number) + ":" + std::to_string(end - line.start + 1);
 }
 
 // The value of the root `name` where a command uses it, `leading` a word's
@@ -572,11 +550,10 @@ void note_root_uses(link_session& s, const block& cmd, size_t operand) {
       noted.push_back(name);
       const std::string& text = s.texts.innermost().text;
       size_t at = std::min<size_t>(cmd.pos, text.size());
-      size_t start = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
-      start = start == std::string::npos ? 0 : start + 1;
+      vesk::line_index::line line = s.texts.innermost().lines().line_of(at);
+      size_t start = line.start;
       size_t end = text.find('\n', at);
-      size_t line = line_at(s, start);
-      in.root_uses.push_back({name, s.texts.innermost().key, s.texts.innermost().name, line,
+      in.root_uses.push_back({name, s.texts.innermost().key, s.texts.innermost().name, line.number,
                               at - start + 1,
                               text.substr(start, end == std::string::npos ? end : end - start)});
     }
@@ -989,7 +966,6 @@ void scan_script(link_session& s, const source_scope& main) {
     s.inliner.facts = {};
     s.inliner.met = s.inliner.replaced = 0;
     s.inliner.roots.clear();
-    s.inliner.lines.clear();
     s.inliner.root_uses.clear();
     s.inliner.served.clear();
     s.inliner.all_spoiled.clear();
