@@ -123,9 +123,10 @@ class source_text_scan {
   inline_state::script_facts before_;
 };
 
-/// Prints, where a `source` or `.` command of the link stayed as written, a
-/// note of how many were inlined.
-void report_sources(const link_session& session);
+/// Prints a warning for each other use of a root that served to inline (an
+/// error under --werror), then, where a `source` or `.` command of the link
+/// stayed as written, a note of how many were inlined.
+void report_sources(link_session& session);
 
 /// Notes a list of a text being written at nesting `level`, which may open or
 /// close a compound of reserved words that the smaller grammar reads as words.

@@ -142,6 +142,11 @@ class source_scope {
 std::string expand_at(text_stack& texts, uint32_t where,
                       const std::function<std::string()>& expand);
 
+/// A printer of a message located in a text, as vesk's print functions are.
+using located_print = void (*)(std::string_view, int64_t, const std::string&, const std::string&,
+                               bool, const vesk::line_index*);
+/// How a warning is printed: as an error, counted in the session, under --werror.
+located_print warning_print(link_session& session);
 /// Prints a warning located at `where` in the innermost text, after the chain
 /// of commands that led to that text, in color when the session's options say
 /// so; with --werror it is printed as an error and counted.

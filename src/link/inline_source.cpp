@@ -934,7 +934,7 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
   return text;
 }
 
-void report_sources(const link_session& s) {
+void report_sources(link_session& s) {
   const inline_state& in = s.inliner;
   // The uses in the linked script: in the main script and the files inlined.
   const std::vector<std::string>& included = s.registry.included();
@@ -944,11 +944,11 @@ void report_sources(const link_session& s) {
     // The line alone, as the printer finds it: after the lines before it.
     std::string text(use.line - 1, '\n');
     text += use.text;
-    vesk::printWarningIndex(text, static_cast<int64_t>(use.line + use.column - 2),
-                            use.name +
-                                " named files that are inlined; here the linked script reads its "
-                                "folder when it runs, which may be deployed without them",
-                            use.origin, s.options.color);
+    warning_print(s)(text, static_cast<int64_t>(use.line + use.column - 2),
+                     use.name +
+                         " named files that are inlined; here the linked script reads its "
+                         "folder when it runs, which may be deployed without them",
+                     use.origin, s.options.color, nullptr);
   }
   if (in.replaced == in.met) return;
   const char* note = s.options.color ? "\033[1;36mnote:\033[0m" : "note:";

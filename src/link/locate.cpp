@@ -240,8 +240,7 @@ namespace {
 // located through its text's index of lines: a link may warn thousands of
 // times in a large text.
 void print_at(const link_session& session, uint32_t where, const std::string& message,
-              void (*print)(std::string_view, int64_t, const std::string&, const std::string&, bool,
-                            const vesk::line_index*)) {
+              located_print print) {
   if (session.texts.empty()) return;
   const bool color = session.options.color;
   session.texts.print_chain(color);
@@ -251,10 +250,14 @@ void print_at(const link_session& session, uint32_t where, const std::string& me
 
 }  // namespace
 
-void warn_at(link_session& session, uint32_t where, const std::string& message) {
-  if (!session.options.werror) return print_at(session, where, message, vesk::printWarningIndex);
-  print_at(session, where, message, vesk::printErrorIndex);
+located_print warning_print(link_session& session) {
+  if (!session.options.werror) return vesk::printWarningIndex;
   session.warnings_failed++;
+  return vesk::printErrorIndex;
+}
+
+void warn_at(link_session& session, uint32_t where, const std::string& message) {
+  print_at(session, where, message, warning_print(session));
 }
 
 void note_at(const link_session& session, uint32_t where, const std::string& message) {
