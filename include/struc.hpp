@@ -9,16 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "tree_memory.hpp"
+
 class block;
 class condlist;
 class subarg;
 struct compound_parts;
-
-/// The vectors of a tree take their memory from the resource that is the
-/// default when they are made: the parser makes that an arena per top-level
-/// list read (`list_reader`), which is dropped whole.
-template <class T>
-using tree_vector = std::pmr::vector<T>;
 
 /// One shell word, as written and cut into literal and substitution pieces.
 class arg {

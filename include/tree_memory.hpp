@@ -1,0 +1,231 @@
+#pragma once
+// The containers of the syntax tree: a vector and an owning pointer of one
+// word each, whose memory comes from the default memory resource of the time
+// they allocate (the parser makes that an arena, `list_reader`) and goes back
+// to the resource it came from, which a header before the elements names. An
+// empty vector and a null pointer allocate nothing.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <memory_resource>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace tree_memory_detail {
+
+/// What stands before the elements of an allocation.
+struct alignas(16) header {
+  std::pmr::memory_resource* memory;
+  uint32_t size;
+  uint32_t capacity;
+};
+
+/// Room for `count` elements of `elem_size` bytes after a header, from the
+/// default resource; the header's `size` is 0 and its `capacity` `count`.
+header* allocate(size_t count, size_t elem_size);
+/// Gives back the allocation of `h` to its resource.
+void deallocate(header* h, size_t elem_size);
+
+}  // namespace tree_memory_detail
+
+/// A vector of tree nodes: one pointer, to a header and the elements.
+template <class T>
+class tree_vector {
+  using header = tree_memory_detail::header;
+
+ public:
+  using value_type = T;
+  using size_type = size_t;
+  using iterator = T*;
+  using const_iterator = const T*;
+  using reference = T&;
+  using const_reference = const T&;
+
+  tree_vector() noexcept = default;
+  tree_vector(std::initializer_list<T> items) : tree_vector(items.begin(), items.end()) {}
+  template <class It>
+  tree_vector(It first, It last) {
+    if (first == last) return;
+    reserve(static_cast<size_t>(std::distance(first, last)));
+    for (; first != last; ++first) emplace_back(*first);
+  }
+  tree_vector(const tree_vector& other) : tree_vector(other.begin(), other.end()) {}
+  tree_vector(tree_vector&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+  tree_vector& operator=(const tree_vector& other) {
+    if (this != &other) *this = tree_vector(other);
+    return *this;
+  }
+  tree_vector& operator=(tree_vector&& other) noexcept {
+    if (this != &other) {
+      drop();
+      h_ = std::exchange(other.h_, nullptr);
+    }
+    return *this;
+  }
+  ~tree_vector() { drop(); }
+
+  size_t size() const noexcept { return h_ != nullptr ? h_->size : 0; }
+  bool empty() const noexcept { return size() == 0; }
+  size_t capacity() const noexcept { return h_ != nullptr ? h_->capacity : 0; }
+
+  T* data() noexcept { return h_ != nullptr ? elements() : nullptr; }
+  const T* data() const noexcept { return h_ != nullptr ? elements() : nullptr; }
+  T* begin() noexcept { return data(); }
+  T* end() noexcept { return data() + size(); }
+  const T* begin() const noexcept { return data(); }
+  const T* end() const noexcept { return data() + size(); }
+  const T* cbegin() const noexcept { return begin(); }
+  const T* cend() const noexcept { return end(); }
+
+  T& operator[](size_t k) noexcept { return elements()[k]; }
+  const T& operator[](size_t k) const noexcept { return elements()[k]; }
+  T& at(size_t k) {
+    check(k);
+    return elements()[k];
+  }
+  const T& at(size_t k) const {
+    check(k);
+    return elements()[k];
+  }
+  T& front() noexcept { return elements()[0]; }
+  const T& front() const noexcept { return elements()[0]; }
+  T& back() noexcept { return elements()[h_->size - 1]; }
+  const T& back() const noexcept { return elements()[h_->size - 1]; }
+
+  void reserve(size_t count) {
+    if (count > capacity()) move_to(count);
+  }
+
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (size() == capacity()) move_to(std::max<size_t>(1, 2 * capacity()));
+    T* at = ::new (static_cast<void*>(elements() + h_->size)) T(std::forward<Args>(args)...);
+    h_->size++;
+    return *at;
+  }
+  /// Replaces the items with those from `first` to `last`.
+  template <class It>
+  void assign(It first, It last) {
+    *this = tree_vector(first, last);
+  }
+  void push_back(const T& item) { emplace_back(item); }
+  void push_back(T&& item) { emplace_back(std::move(item)); }
+  void pop_back() noexcept {
+    h_->size--;
+    std::destroy_at(elements() + h_->size);
+  }
+
+  /// Inserts the items from `first` to `last` before `at`.
+  template <class It>
+  T* insert(const T* at, It first, It last) {
+    const size_t offset = static_cast<size_t>(at - begin());
+    const size_t old_size = size();
+    for (; first != last; ++first) emplace_back(*first);
+    std::rotate(begin() + offset, begin() + old_size, end());
+    return begin() + offset;
+  }
+  T* insert(const T* at, T item) {
+    const size_t offset = static_cast<size_t>(at - begin());
+    emplace_back(std::move(item));
+    std::rotate(begin() + offset, end() - 1, end());
+    return begin() + offset;
+  }
+
+  /// Shortens to `count` items, or adds default ones up to it.
+  void resize(size_t count) {
+    while (size() > count) pop_back();
+    if (count > size()) reserve(count);
+    while (size() < count) emplace_back();
+  }
+  void clear() noexcept {
+    while (size() > 0) pop_back();
+  }
+
+  bool operator==(const tree_vector& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+
+ private:
+  T* elements() const noexcept { return reinterpret_cast<T*>(h_ + 1); }
+  void check(size_t k) const {
+    if (k >= size()) throw std::out_of_range("tree_vector index out of range");
+  }
+
+  // Moves the items to a new allocation with room for `count`.
+  void move_to(size_t count) {
+    static_assert(alignof(T) <= alignof(header));
+    header* fresh = tree_memory_detail::allocate(count, sizeof(T));
+    if (h_ != nullptr) {
+      std::uninitialized_move(begin(), end(), reinterpret_cast<T*>(fresh + 1));
+      fresh->size = h_->size;
+      drop();
+    }
+    h_ = fresh;
+  }
+
+  void drop() noexcept {
+    if (h_ == nullptr) return;
+    std::destroy(begin(), end());
+    tree_memory_detail::deallocate(std::exchange(h_, nullptr), sizeof(T));
+  }
+
+  header* h_ = nullptr;
+};
+
+/// An owning pointer to one tree node, which a copy copies.
+template <class T>
+class tree_ptr {
+  using header = tree_memory_detail::header;
+
+ public:
+  tree_ptr() noexcept = default;
+  tree_ptr(const tree_ptr& other) {
+    if (other) make(*other);
+  }
+  tree_ptr(tree_ptr&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+  tree_ptr& operator=(const tree_ptr& other) {
+    if (this != &other) *this = tree_ptr(other);
+    return *this;
+  }
+  tree_ptr& operator=(tree_ptr&& other) noexcept {
+    if (this != &other) {
+      reset();
+      h_ = std::exchange(other.h_, nullptr);
+    }
+    return *this;
+  }
+  ~tree_ptr() { reset(); }
+
+  /// Replaces what it holds with a T made of `args`.
+  template <class... Args>
+  T& make(Args&&... args) {
+    header* fresh = tree_memory_detail::allocate(1, sizeof(T));
+    try {
+      ::new (static_cast<void*>(fresh + 1)) T(std::forward<Args>(args)...);
+    } catch (...) {
+      tree_memory_detail::deallocate(fresh, sizeof(T));
+      throw;
+    }
+    reset();
+    h_ = fresh;
+    return *get();
+  }
+  void reset() noexcept {
+    if (h_ == nullptr) return;
+    std::destroy_at(get());
+    tree_memory_detail::deallocate(std::exchange(h_, nullptr), sizeof(T));
+  }
+
+  T* get() const noexcept { return h_ != nullptr ? reinterpret_cast<T*>(h_ + 1) : nullptr; }
+  T& operator*() const noexcept { return *get(); }
+  T* operator->() const noexcept { return get(); }
+  explicit operator bool() const noexcept { return h_ != nullptr; }
+
+ private:
+  header* h_ = nullptr;
+};
