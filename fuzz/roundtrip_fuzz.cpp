@@ -29,7 +29,8 @@ class shell_checker {
   void operator()(const block& blk) {
     if (blk.type == block::cmd && (blk.args.args.empty() || blk.args.args[0].raw.empty()))
       valid = false;
-    if (blk.type == block::function && blk.shebang.find("<<") != std::string::npos) valid = false;
+    if (blk.type == block::function && blk.parts().shebang.find("<<") != std::string::npos)
+      valid = false;
     if (blk.type != block::cmd && blk.type != block::main && blk.type != block::case_ &&
         blk.cls.empty())
       valid = false;

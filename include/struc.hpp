@@ -2,8 +2,6 @@
 // The syntax tree: plain value classes that own their whole subtree.
 #include <concepts>
 #include <cstdint>
-#include <memory>
-#include <memory_resource>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -46,10 +44,9 @@ class block {
   uint32_t heredocs = 0;
   tree_vector<condlist> cls;  ///< body lists (main, subshell, brace, function)
   arglist args;               ///< a command's words, or the words after a compound command
-  std::string shebang;        ///< a main block's #! line, a function's name, "coproc [NAME]"
-  /// The parts of a case statement, a compound of reserved words, a coprocess
-  /// of a compound or a function whose body is no group; none for the others.
-  std::unique_ptr<compound_parts> more;
+  /// The parts of a main block, a function, a case statement, a compound of
+  /// reserved words or a coprocess; none for the others.
+  tree_ptr<compound_parts> more;
 
   /// Those parts; empty ones for a block that has none.
   const compound_parts& parts() const;
@@ -75,7 +72,7 @@ class pipeline {
  public:
   tree_vector<block> cmds;
   /// The words before the commands that qualify them: "!", "time", "time -p".
-  std::vector<std::string> prefix;
+  tree_vector<std::string> prefix;
   /// One per junction: true for "|&", which pipes standard error as well.
   tree_vector<bool> with_stderr;
 };
@@ -83,15 +80,15 @@ class pipeline {
 /// Pipelines joined by && and ||, optionally run in the background.
 class condlist {
  public:
-  bool parallel = false;
   tree_vector<bool> or_ops;  ///< one per junction: true for ||, false for &&
   tree_vector<pipeline> pls;
+  bool parallel = false;
   /// The list was ended by ';' in its source.
   bool semicolon = false;
   /// The here-documents whose operators stand in this list, each its body with
   /// the delimiter line, written as they are after the first line end that
   /// follows the command of its operator.
-  std::vector<std::string> heredocs;
+  tree_vector<std::string> heredocs;
 
   /// Appends `pl`; `or_op` tells the junction before it, ignored for the first.
   void add(const pipeline& pl, bool or_op);
@@ -104,21 +101,14 @@ class subarg {
   enum : int32_t { string = 0, subshell, process };
 
   int32_t type = string;
-  std::string val;  ///< a literal piece's source text; "<" or ">" for a process substitution
-  std::unique_ptr<block> sbsh;  ///< a substitution's body; none for a literal piece
-
-  subarg() = default;
-  /// A copy holds a copy of the body.
-  subarg(const subarg& other);
-  subarg(subarg&&) noexcept = default;
-  subarg& operator=(const subarg& other);
-  subarg& operator=(subarg&&) noexcept = default;
-  ~subarg() = default;
+  std::string val;       ///< a literal piece's source text; "<" or ">" for a process substitution
+  tree_ptr<block> sbsh;  ///< a substitution's body; none for a literal piece
 };
 
 /// What only some blocks hold.
 struct compound_parts {
-  arg carg;                                                  ///< the word after `case`
+  std::string shebang;  ///< a main block's #! line, a function's name, "coproc [NAME]"
+  arg carg;             ///< the word after `case`
   tree_vector<std::pair<arg, tree_vector<condlist>>> cases;  ///< case items: pattern, body
   /// For a case block, the terminator of each item (";;", ";&" or ";;&").
   std::vector<std::string> case_ends;

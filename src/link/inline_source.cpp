@@ -620,7 +620,7 @@ void scan_tree(link_session& s, const Node& tree, size_t nested, int* open) {
   const bool settings = s.inliner.scanning || !s.inliner.scanned.contains(s.texts.innermost().key);
   const bool kept = !settings || (open != nullptr && *open == 0 && !kept_root(tree).empty());
   auto visit = [&](const block& cmd) {
-    if (cmd.type == block::function) note_name(s, cmd.shebang);
+    if (cmd.type == block::function) note_name(s, cmd.parts().shebang);
     if (cmd.type == block::compound && function_definition(cmd))
       note_name(s, cmd.parts().clauses[0].first);
     if (std::string loop = loop_variable(cmd); !loop.empty() && settings)

@@ -211,7 +211,7 @@ std::string linker::link_whole(const source_scope& scope) {
   printer out(print_settings{session_.options.minimize}, this, session_.map);
   // The output is about as long as the source.
   out.reserve(scope.text().size());
-  put_head(out, session_, scope.text(), tree.shebang);
+  put_head(out, session_, scope.text(), tree.parts().shebang);
   put_text_lists(out, tree.cls, true);
   return out.take_text();
 }

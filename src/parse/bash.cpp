@@ -190,7 +190,7 @@ std::pair<block, uint32_t> parser::parse_function_word(uint32_t at) {
     return {std::move(blk), p + 1};
   }
   auto [fn, fn_end] = parse_function(end);
-  fn.shebang = name.raw;
+  fn.add_parts().shebang = name.raw;
   fn.keyword = true;
   return {std::move(fn), fn_end};
 }
@@ -244,7 +244,7 @@ bool parser::compound_at(uint32_t at) {
          found->opens != compound_kind::function;
 }
 
-uint32_t parser::read_prefix(uint32_t at, std::vector<std::string>& prefix) {
+uint32_t parser::read_prefix(uint32_t at, tree_vector<std::string>& prefix) {
   for (;;) {
     const reserved_word* found = reserved_word_at(at);
     if (found == nullptr || !found->prefix) return at;

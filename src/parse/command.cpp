@@ -130,7 +130,7 @@ uint32_t parser::read_cmd(block& out, uint32_t start) {
     heredoc_table::held held(docs_);
     auto [fn, fn_end] = parse_function(parens);
     out = std::move(fn);
-    out.shebang = first.raw;
+    out.add_parts().shebang = first.raw;
     return fn_end;
   }
   return simple_command(out, start, std::move(first), end);
@@ -209,12 +209,12 @@ uint32_t parser::read_block(block& blk, uint32_t start, bool command_read) {
 // coprocess of a compound command, which a pipeline's prefix cannot hold.
 uint32_t parser::read_piped(block& blk, uint32_t start) {
   if (!bash_ || !reserved_at("coproc", start)) return read_block(blk, start);
-  std::vector<std::string> prefix;
+  tree_vector<std::string> prefix;
   uint32_t p = read_prefix(start, prefix);
   if (prefix.size() != 1 || !compound_at(p)) return read_block(blk, start);
   blk.type = block::coproc;
   blk.pos = start;
-  blk.shebang = std::move(prefix[0]);
+  blk.add_parts().shebang = std::move(prefix[0]);
   return read_block(blk.add_parts().body.emplace_back(), p);
 }
 

@@ -198,7 +198,7 @@ class parser {
   bool compound_at(uint32_t at);
   /// The prefix words "!", "time", "time -p" and "coproc [NAME]" at `at`, added
   /// to `prefix`; returns the index after them.
-  uint32_t read_prefix(uint32_t at, std::vector<std::string>& prefix);
+  uint32_t read_prefix(uint32_t at, tree_vector<std::string>& prefix);
 
  private:
   using clause = std::pair<std::string, tree_vector<condlist>>;

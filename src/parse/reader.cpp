@@ -157,7 +157,7 @@ void parser::open_function(const function_head& head, std::vector<text_piece>& p
   fn.type = block::function;
   fn.keyword = head.keyword;
   fn.pos = at_;
-  fn.shebang = body->name;
+  fn.add_parts().shebang = body->name;
   piece.cl.add(std::move(pl), false);
   open_.push_back(std::move(body));
   at_ = skip_unread(head.brace + 1);
@@ -174,7 +174,7 @@ uint32_t parser::close_function(std::vector<text_piece>& pieces) {
   fn.type = block::function;
   fn.keyword = body->keyword;
   fn.pos = body->pos;
-  fn.shebang = std::move(body->name);
+  fn.add_parts().shebang = std::move(body->name);
   body.reset();  // the words after the body are read at the level around it
   auto [pl, pipeline_end] = parse_pipeline(at_ + 1, &fn);
   auto [cl, end] = read_condlist(pipeline_end, &pl);
@@ -191,7 +191,7 @@ template <class Next>
 block whole_text(const std::string& shebang, Next next) {
   block main;
   main.type = block::main;
-  main.shebang = shebang;
+  if (!shebang.empty()) main.add_parts().shebang = shebang;
   for (;;) {
     std::vector<condlist> lists = next();
     if (lists.empty()) return main;

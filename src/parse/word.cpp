@@ -87,7 +87,7 @@ uint32_t parser::read_substitution(uint32_t at, word_reader& w, int32_t type) {
   subarg& sub = w.word.sa.emplace_back();
   sub.type = type;
   if (type == subarg::process) sub.val.assign(1, in[at]);
-  sub.sbsh = std::make_unique<block>(std::move(body));
+  sub.sbsh.make(std::move(body));
   return w.literal = end;
 }
 

@@ -186,7 +186,7 @@ class command_site::list_context {
   void finished() { ended(static_cast<uint32_t>(bodies_.size() - ended_)); }
 
  private:
-  const std::vector<std::string>& bodies_;
+  const tree_vector<std::string>& bodies_;
   std::vector<bool> taken_;
   printer::pending_bodies& pending_;
   size_t next_ = 0, ended_ = 0;
@@ -500,9 +500,10 @@ void printer::put_cmd(const block& blk, list_context* list) {
 }
 
 void printer::put_function_name(const block& fn) {
-  put(fn.shebang);
+  const std::string& name = fn.parts().shebang;
+  put(name);
   // "x!()" would read back as the extended glob "!()", "x$()" as a substitution.
-  if (!fn.shebang.empty() && std::strchr("@!+*?$", fn.shebang.back()) != nullptr) put(' ');
+  if (!name.empty() && std::strchr("@!+*?$", name.back()) != nullptr) put(' ');
   put("()");
   if (!settings_.minimize) end_line();
 }
@@ -527,12 +528,12 @@ void printer::put_block(const block& blk, bool print_shebang, list_context* list
       break;
     case block::compound: put_compound(blk); break;
     case block::coproc:
-      put(blk.shebang);
+      put(blk.parts().shebang);
       put(' ');
       return put_block(blk.parts().body[0], true, list);
     case block::main:
-      if (print_shebang && !blk.shebang.empty()) {
-        put(blk.shebang);
+      if (print_shebang && !blk.parts().shebang.empty()) {
+        put(blk.parts().shebang);
         put('\n');
       }
       put_lists(blk.cls);

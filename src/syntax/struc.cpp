@@ -2,20 +2,9 @@
 #include "struc.hpp"
 
 block::block() = default;
-block::block(const block& other)
-    : type(other.type),
-      keyword(other.keyword),
-      pos(other.pos),
-      heredocs(other.heredocs),
-      cls(other.cls),
-      args(other.args),
-      shebang(other.shebang),
-      more(other.more ? std::make_unique<compound_parts>(*other.more) : nullptr) {}
+block::block(const block&) = default;
 block::block(block&&) noexcept = default;
-block& block::operator=(const block& other) {
-  if (this != &other) *this = block(other);
-  return *this;
-}
+block& block::operator=(const block&) = default;
 block& block::operator=(block&&) noexcept = default;
 block::~block() = default;
 
@@ -24,20 +13,7 @@ const compound_parts& block::parts() const {
   return more ? *more : none;
 }
 
-compound_parts& block::add_parts() {
-  if (!more) more = std::make_unique<compound_parts>();
-  return *more;
-}
-
-subarg::subarg(const subarg& other)
-    : type(other.type),
-      val(other.val),
-      sbsh(other.sbsh ? std::make_unique<block>(*other.sbsh) : nullptr) {}
-
-subarg& subarg::operator=(const subarg& other) {
-  if (this != &other) *this = subarg(other);
-  return *this;
-}
+compound_parts& block::add_parts() { return more ? *more : more.make(); }
 
 block* block::single_cmd() {
   if (type != subshell || cls.size() != 1) return nullptr;

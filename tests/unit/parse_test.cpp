@@ -37,9 +37,9 @@ std::string shape(const block& b) {
     case block::subshell: return "(" + shape(b.cls) + ")" + words(b.args);
     case block::brace: return "{" + shape(b.cls) + "}" + words(b.args);
     case block::function:
-      return (b.keyword ? "function " : "") + b.shebang + "(){" + shape(b.cls) + "}" +
+      return (b.keyword ? "function " : "") + b.parts().shebang + "(){" + shape(b.cls) + "}" +
              words(b.args);
-    case block::coproc: return b.shebang + " " + shape(b.parts().body[0]) + words(b.args);
+    case block::coproc: return b.parts().shebang + " " + shape(b.parts().body[0]) + words(b.args);
     case block::compound: {
       std::string out;
       for (const auto& [word, lists] : b.parts().clauses) out += word + "{" + shape(lists) + "}";
@@ -174,12 +174,12 @@ TEST(Parse, Trees) {
 }
 
 TEST(Parse, Shebang) {
-  EXPECT_EQ(parse_text("#!/bin/sh").shebang, "#!/bin/sh");
+  EXPECT_EQ(parse_text("#!/bin/sh").parts().shebang, "#!/bin/sh");
   block b = parse_text("#!/bin/sh -e\necho\n");
-  EXPECT_EQ(b.shebang, "#!/bin/sh -e");
+  EXPECT_EQ(b.parts().shebang, "#!/bin/sh -e");
   EXPECT_EQ(shape(b), "main{[echo]}");
-  EXPECT_EQ(parse_text("#").shebang, "");
-  EXPECT_EQ(parse_text("# !x\na").shebang, "");
+  EXPECT_EQ(parse_text("#").parts().shebang, "");
+  EXPECT_EQ(parse_text("# !x\na").parts().shebang, "");
 }
 
 TEST(Parse, SubstitutionBody) {
@@ -260,43 +260,43 @@ TEST(Parse, FunctionBodyPieces) {
 TEST(Parse, HereDocumentBodies) {
   block b = parse_text("cat <<A; { cat <<B; } <<C\na\nA\nb\nB\nc\nC\nd");
   ASSERT_EQ(b.cls.size(), 3u);
-  EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
+  EXPECT_EQ(b.cls[0].heredocs, tree_vector<std::string>{"a\nA\n"});
   const block& brace = b.cls[1].pls[0].cmds[0];
-  EXPECT_EQ(brace.cls[0].heredocs, std::vector<std::string>{"b\nB\n"});
-  EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"c\nC\n"});
+  EXPECT_EQ(brace.cls[0].heredocs, tree_vector<std::string>{"b\nB\n"});
+  EXPECT_EQ(b.cls[1].heredocs, tree_vector<std::string>{"c\nC\n"});
   EXPECT_TRUE(b.cls[2].heredocs.empty());
 
   b = parse_text("x=$(cat <<A\na\nA\n) <<-B\n\tb\n\tB");
   const block& sub = *b.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
-  EXPECT_EQ(sub.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
-  EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"\tb\n\tB\n"});
+  EXPECT_EQ(sub.cls[0].heredocs, tree_vector<std::string>{"a\nA\n"});
+  EXPECT_EQ(b.cls[0].heredocs, tree_vector<std::string>{"\tb\n\tB\n"});
 
   // A substitution's newlines read its own bodies, not those pending around it.
   b = parse_text("{ cat <<A; } | x=$(cat <<B\nb\nB\n)\na\nA\n");
   const pipeline& pl = b.cls[0].pls[0];
-  EXPECT_EQ(pl.cmds[0].cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
+  EXPECT_EQ(pl.cmds[0].cls[0].heredocs, tree_vector<std::string>{"a\nA\n"});
   const block& later = *pl.cmds[1].args.args[0].sa[1].sbsh;
-  EXPECT_EQ(later.cls[0].heredocs, std::vector<std::string>{"b\nB\n"});
+  EXPECT_EQ(later.cls[0].heredocs, tree_vector<std::string>{"b\nB\n"});
 
   // Read after a line that a junction or a pipe continues.
   b = parse_text("cat <<A &&\na\nA\ncat <<B |\nb\nB\nwc");
   ASSERT_EQ(b.cls.size(), 1u);
-  EXPECT_EQ(b.cls[0].heredocs, (std::vector<std::string>{"a\nA\n", "b\nB\n"}));
+  EXPECT_EQ(b.cls[0].heredocs, (tree_vector<std::string>{"a\nA\n", "b\nB\n"}));
   // Lists whose bodies are read by the time they end, among lists whose bodies
   // come after them, and a list with bodies of both kinds.
   b = parse_text(
       "cat <<A\na\nA\ncat <<B; x=$(cat <<C\nc\nC\n)\nb\nB\n"
       "cat <<D &&\nd\nD\ncat <<E; x\ne\nE\ncat <<F; cat <<G\nf\nF\ng\nG\n");
   ASSERT_EQ(b.cls.size(), 7u);
-  EXPECT_EQ(b.cls[0].heredocs, std::vector<std::string>{"a\nA\n"});
-  EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"b\nB\n"});
+  EXPECT_EQ(b.cls[0].heredocs, tree_vector<std::string>{"a\nA\n"});
+  EXPECT_EQ(b.cls[1].heredocs, tree_vector<std::string>{"b\nB\n"});
   const block& sub_c = *b.cls[2].pls[0].cmds[0].args.args[0].sa[1].sbsh;
-  EXPECT_EQ(sub_c.cls[0].heredocs, std::vector<std::string>{"c\nC\n"});
+  EXPECT_EQ(sub_c.cls[0].heredocs, tree_vector<std::string>{"c\nC\n"});
   EXPECT_TRUE(b.cls[2].heredocs.empty());
-  EXPECT_EQ(b.cls[3].heredocs, (std::vector<std::string>{"d\nD\n", "e\nE\n"}));
+  EXPECT_EQ(b.cls[3].heredocs, (tree_vector<std::string>{"d\nD\n", "e\nE\n"}));
   EXPECT_TRUE(b.cls[4].heredocs.empty());
-  EXPECT_EQ(b.cls[5].heredocs, std::vector<std::string>{"f\nF\n"});
-  EXPECT_EQ(b.cls[6].heredocs, std::vector<std::string>{"g\nG\n"});
+  EXPECT_EQ(b.cls[5].heredocs, tree_vector<std::string>{"f\nF\n"});
+  EXPECT_EQ(b.cls[6].heredocs, tree_vector<std::string>{"g\nG\n"});
   // Each command counts the operators among its own words, a compound those
   // after it; the bodies of a substitution's operators are not the list's.
   b = parse_text(
@@ -304,11 +304,11 @@ TEST(Parse, HereDocumentBodies) {
   ASSERT_EQ(b.cls.size(), 2u);
   EXPECT_EQ(b.cls[0].pls[0].cmds[0].heredocs, 1u);
   EXPECT_EQ(b.cls[0].pls[0].cmds[1].heredocs, 2u);
-  EXPECT_EQ(b.cls[0].heredocs, (std::vector<std::string>{"a\nA\n", "b\nB\n", "c\nC\n"}));
+  EXPECT_EQ(b.cls[0].heredocs, (tree_vector<std::string>{"a\nA\n", "b\nB\n", "c\nC\n"}));
   const block& group = b.cls[1].pls[0].cmds[0];
   EXPECT_EQ(group.heredocs, 1u);
   EXPECT_EQ(group.cls[0].pls[0].cmds[0].heredocs, 1u);
-  EXPECT_EQ(b.cls[1].heredocs, std::vector<std::string>{"e\nE\n"});
+  EXPECT_EQ(b.cls[1].heredocs, tree_vector<std::string>{"e\nE\n"});
   // Nothing in a body is parsed: no substitution, no linker command.
   b = parse_text("cat <<E\n$(%include x)\nE\n");
   EXPECT_EQ(shape(b), "main{[cat][<<E]}");
