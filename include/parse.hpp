@@ -102,13 +102,12 @@ class list_reader {
   std::vector<text_piece> next_pieces();
 
  private:
-  class arena;
   template <class Read>
   auto read(Read read_lists);
 
   parse_setting how_;
   // Before the parser, which may hold items of a list that an error cut short.
-  std::array<std::unique_ptr<arena>, 3> arenas_;
+  std::array<std::unique_ptr<tree_arena>, 3> arenas_;
   size_t calls_ = 0;
   std::unique_ptr<parser> parser_;
 };

@@ -1,9 +1,10 @@
 #pragma once
-// The containers of the syntax tree: a vector and an owning pointer of one
-// word each, whose memory comes from the default memory resource of the time
-// they allocate (the parser makes that an arena, `list_reader`) and goes back
-// to the resource it came from, which a header before the elements names. An
-// empty vector and a null pointer allocate nothing.
+// The containers of the syntax tree, a vector and an owning pointer of one word
+// each, and the arena that most trees take their memory from. A container
+// allocates from the `tree_arena` that is the default memory resource at the
+// time (the parser's reader makes one so while it reads), which drops its
+// memory whole, or else from the heap; a header before the items tells which.
+// An empty vector and a null pointer allocate nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +16,77 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+/// Memory handed out from one block after the other and dropped at once: the
+/// first block stays for the next use. While one is the default memory
+/// resource, the tree's containers take their memory from it; no other
+/// resource but the heap's may be the default while trees are made or dropped.
+class tree_arena final : public std::pmr::memory_resource {
+ public:
+  tree_arena();
+  tree_arena(const tree_arena&) = delete;
+  tree_arena& operator=(const tree_arena&) = delete;
+
+  /// Drops what was handed out, keeping the first block.
+  void release();
+  /// `bytes`, a multiple of 8, aligned to 8.
+  void* take(size_t bytes) {
+    if (bytes > static_cast<size_t>(end_ - next_)) return grow(bytes);
+    void* at = next_;
+    next_ += bytes;
+    return at;
+  }
+  /// Grows the allocation of `bytes` at `at` by `more`, both multiples of 8,
+  /// where it stands when it is the last one handed out and room is left
+  /// after it; whether it did.
+  bool extend(void* at, size_t bytes, size_t more) {
+    if (static_cast<std::byte*>(at) + bytes != next_ || more > static_cast<size_t>(end_ - next_))
+      return false;
+    next_ += more;
+    return true;
+  }
+
+ private:
+  void* do_allocate(size_t bytes, size_t alignment) override;
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+  // Takes `bytes` from a new block; apart, so that the path that has room
+  // stays short.
+  [[gnu::noinline]] void* grow(size_t bytes);
+  // Starts a block that holds `bytes` and more.
+  void start_block(size_t bytes);
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+};
 
 namespace tree_memory_detail {
 
-/// What stands before the elements of an allocation.
-struct alignas(16) header {
-  std::pmr::memory_resource* memory;
+/// What stands before the items of an allocation.
+struct alignas(8) header {
   uint32_t size;
-  uint32_t capacity;
+  uint32_t capacity : 31;
+  uint32_t heap : 1;  ///< from the heap, else from an arena
 };
 
-/// Room for `count` elements of `elem_size` bytes after a header, from the
-/// default resource; the header's `size` is 0 and its `capacity` `count`.
-header* allocate(size_t count, size_t elem_size);
-/// Gives back the allocation of `h` to its resource.
-void deallocate(header* h, size_t elem_size);
+/// The bytes that `count` items of `item_size` bytes take after a header.
+constexpr size_t bytes_of(size_t count, size_t item_size) {
+  return (count * item_size + 7) & ~size_t{7};
+}
+/// Room for `count` items of `item_size` bytes after a header, whose `size`
+/// is 0 and `capacity` `count`.
+header* allocate(size_t count, size_t item_size);
+/// Gives back the allocation of `h`.
+inline void deallocate(header* h) {
+  if (h->heap) ::operator delete(h);
+}
+/// Makes room for `count` items of `item_size` bytes in the allocation of
+/// `h`, which holds fewer, where it stands; whether it did.
+bool extend(header* h, size_t count, size_t item_size);
 
 }  // namespace tree_memory_detail
 
@@ -158,7 +215,8 @@ class tree_vector {
 
   // Moves the items to a new allocation with room for `count`.
   void move_to(size_t count) {
-    static_assert(alignof(T) <= alignof(header));
+    static_assert(alignof(T) <= alignof(header) && sizeof(header) % alignof(T) == 0);
+    if (h_ != nullptr && tree_memory_detail::extend(h_, count, sizeof(T))) return;
     header* fresh = tree_memory_detail::allocate(count, sizeof(T));
     if (h_ != nullptr) {
       std::uninitialized_move(begin(), end(), reinterpret_cast<T*>(fresh + 1));
@@ -171,7 +229,7 @@ class tree_vector {
   void drop() noexcept {
     if (h_ == nullptr) return;
     std::destroy(begin(), end());
-    tree_memory_detail::deallocate(std::exchange(h_, nullptr), sizeof(T));
+    tree_memory_detail::deallocate(std::exchange(h_, nullptr));
   }
 
   header* h_ = nullptr;
@@ -208,7 +266,7 @@ class tree_ptr {
     try {
       ::new (static_cast<void*>(fresh + 1)) T(std::forward<Args>(args)...);
     } catch (...) {
-      tree_memory_detail::deallocate(fresh, sizeof(T));
+      tree_memory_detail::deallocate(fresh);
       throw;
     }
     reset();
@@ -218,7 +276,7 @@ class tree_ptr {
   void reset() noexcept {
     if (h_ == nullptr) return;
     std::destroy_at(get());
-    tree_memory_detail::deallocate(std::exchange(h_, nullptr), sizeof(T));
+    tree_memory_detail::deallocate(std::exchange(h_, nullptr));
   }
 
   T* get() const noexcept { return h_ != nullptr ? reinterpret_cast<T*>(h_ + 1) : nullptr; }

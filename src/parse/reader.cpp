@@ -230,55 +230,9 @@ class default_memory {
 
 }  // namespace
 
-// The memory of the trees of one call's lists, handed out from one block after
-// the other and dropped at once: the first block holds the trees of most
-// lists, and stays for the next lists.
-class list_reader::arena final : public std::pmr::memory_resource {
- public:
-  arena() { blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(first_size)); }
-
-  /// Drops what was handed out, keeping the first block.
-  void release() {
-    blocks_.resize(1);
-    next_ = blocks_[0].get();
-    end_ = next_ + first_size;
-  }
-
- private:
-  static constexpr size_t first_size = 64 * 1024;
-
-  void* do_allocate(size_t bytes, size_t alignment) override {
-    auto at = reinterpret_cast<uintptr_t>(next_);
-    uintptr_t aligned = (at + alignment - 1) & ~(alignment - 1);
-    if (aligned + bytes > reinterpret_cast<uintptr_t>(end_)) return grow(bytes, alignment);
-    next_ = reinterpret_cast<std::byte*>(aligned + bytes);
-    return reinterpret_cast<void*>(aligned);
-  }
-  void do_deallocate(void*, size_t, size_t) override {}
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-    return this == &other;
-  }
-
-  // Starts a block that holds `bytes` and more; the blocks double in size up
-  // to 64 MiB.
-  void* grow(size_t bytes, size_t alignment) {
-    size_t size = std::max(first_size << std::min<size_t>(blocks_.size(), 10), bytes + alignment);
-    next_ = blocks_.emplace_back(std::make_unique_for_overwrite<std::byte[]>(size)).get();
-    end_ = next_ + size;
-    return do_allocate(bytes, alignment);
-  }
-
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
-  std::byte* next_ = nullptr;
-  std::byte* end_ = nullptr;
-};
-
 list_reader::list_reader(const char* in, uint32_t size, const parse_setting& how)
     : how_(how), parser_(std::make_unique<parser>(in, size, how)) {
-  for (auto& a : arenas_) {
-    a = std::make_unique<arena>();
-    a->release();
-  }
+  for (auto& a : arenas_) a = std::make_unique<tree_arena>();
   parser_->start();
 }
 
@@ -288,7 +242,7 @@ const std::string& list_reader::shebang() const { return parser_->shebang(); }
 
 template <class Read>
 auto list_reader::read(Read read_lists) {
-  arena& memory = *arenas_[calls_++ % arenas_.size()];
+  tree_arena& memory = *arenas_[calls_++ % arenas_.size()];
   memory.release();
   default_memory use(&memory);
   try {
