@@ -37,6 +37,12 @@ class tree_arena final : public std::pmr::memory_resource {
     next_ += bytes;
     return at;
   }
+  /// As `take`, but nullptr for more than `large` bytes.
+  void* take_unless_large(size_t bytes, size_t large) {
+    if (bytes > large) [[unlikely]]
+      return nullptr;
+    return take(bytes);
+  }
   /// Grows the allocation of `bytes` at `at` by `more`, both multiples of 8,
   /// where it stands when it is the last one handed out and room is left
   /// after it; whether it did.

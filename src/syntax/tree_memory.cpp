@@ -6,12 +6,14 @@ namespace {
 // The size of an arena's first block, which most lists' trees fit in.
 constexpr size_t first_size = 64 * 1024;
 
-// The heap's resource, which is the default one unless an arena is; made on
-// first use, so that a tree made before main takes the heap too.
-std::pmr::memory_resource* heap_memory() {
-  static std::pmr::memory_resource* const heap = std::pmr::new_delete_resource();
-  return heap;
-}
+// The allocations that the heap makes even while an arena is the default: an
+// arena keeps the memory that a vector leaves when it grows, which for a long
+// list or word would be as much as the vector holds, and the heap gets it back.
+constexpr size_t large_size = 32 * 1024;
+
+// The heap's resource, which is the default one unless an arena is. No tree
+// is made while statics are initialized.
+std::pmr::memory_resource* const heap_memory = std::pmr::new_delete_resource();
 
 }  // namespace
 
@@ -56,16 +58,18 @@ namespace tree_memory_detail {
 
 header* allocate(size_t count, size_t item_size) {
   const size_t bytes = sizeof(header) + bytes_of(count, item_size);
+  const auto capacity = static_cast<uint32_t>(count);
   std::pmr::memory_resource* memory = std::pmr::get_default_resource();
-  const bool heap = memory == heap_memory();
-  void* at = heap ? ::operator new(bytes) : static_cast<tree_arena*>(memory)->take(bytes);
-  return ::new (at) header{0, static_cast<uint32_t>(count), heap};
+  if (memory != heap_memory)
+    if (void* at = static_cast<tree_arena*>(memory)->take_unless_large(bytes, large_size))
+      return ::new (at) header{0, capacity, false};
+  return ::new (::operator new(bytes)) header{0, capacity, true};
 }
 
 bool extend(header* h, size_t count, size_t item_size) {
   if (h->heap) return false;
   std::pmr::memory_resource* memory = std::pmr::get_default_resource();
-  if (memory == heap_memory()) return false;
+  if (memory == heap_memory) return false;
   const size_t bytes = sizeof(header) + bytes_of(h->capacity, item_size);
   if (!static_cast<tree_arena*>(memory)->extend(
           h, bytes, bytes_of(count, item_size) - bytes_of(h->capacity, item_size)))

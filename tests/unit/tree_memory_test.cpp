@@ -87,6 +87,21 @@ TEST(TreeVector, GrowsInPlaceAtTheArenaEnd) {
   EXPECT_EQ(other, tree_vector<int>{9});
 }
 
+// A vector too large for the arena to keep what it leaves as it grows takes
+// the heap, where it outlives the arena's memory.
+TEST(TreeVector, LongOnesTakeTheHeap) {
+  tree_arena arena;
+  tree_vector<int> v;
+  {
+    using_memory use(&arena);
+    for (int k = 0; k < 100000; k++) v.push_back(k);
+  }
+  arena.release();
+  std::memset(arena.take(60000), 0x5a, 60000);
+  ASSERT_EQ(v.size(), 100000u);
+  for (int k = 0; k < 100000; k++) ASSERT_EQ(v[k], k);
+}
+
 TEST(TreeArena, HandsOutAlignedMemoryAndReusesItsFirstBlock) {
   tree_arena arena;
   void* first = arena.take(24);
