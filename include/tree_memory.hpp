@@ -83,9 +83,27 @@ struct alignas(8) header {
 constexpr size_t bytes_of(size_t count, size_t item_size) {
   return (count * item_size + 7) & ~size_t{7};
 }
+/// The allocations that the heap makes even while an arena is the default:
+/// an arena keeps the memory that a vector leaves when it grows, which for a
+/// long list or word would be as much as the vector holds, and the heap gets
+/// it back.
+constexpr size_t large_size = 32 * 1024;
+/// The heap's resource, which is the default one unless an arena is. No tree
+/// is made while statics are initialized.
+extern std::pmr::memory_resource* const heap_memory;
+/// An allocation of `bytes` from the heap, with its header.
+header* heap_allocate(size_t bytes, uint32_t capacity);
 /// Room for `count` items of `item_size` bytes after a header, whose `size`
 /// is 0 and `capacity` `count`.
-header* allocate(size_t count, size_t item_size);
+inline header* allocate(size_t count, size_t item_size) {
+  const size_t bytes = sizeof(header) + bytes_of(count, item_size);
+  const auto capacity = static_cast<uint32_t>(count);
+  std::pmr::memory_resource* memory = std::pmr::get_default_resource();
+  if (memory != heap_memory)
+    if (void* at = static_cast<tree_arena*>(memory)->take_unless_large(bytes, large_size))
+      return ::new (at) header{0, capacity, false};
+  return heap_allocate(bytes, capacity);
+}
 /// Gives back the allocation of `h`.
 inline void deallocate(header* h) {
   if (h->heap) ::operator delete(h);

@@ -6,15 +6,6 @@ namespace {
 // The size of an arena's first block, which most lists' trees fit in.
 constexpr size_t first_size = 64 * 1024;
 
-// The allocations that the heap makes even while an arena is the default: an
-// arena keeps the memory that a vector leaves when it grows, which for a long
-// list or word would be as much as the vector holds, and the heap gets it back.
-constexpr size_t large_size = 32 * 1024;
-
-// The heap's resource, which is the default one unless an arena is. No tree
-// is made while statics are initialized.
-std::pmr::memory_resource* const heap_memory = std::pmr::new_delete_resource();
-
 }  // namespace
 
 tree_arena::tree_arena() {
@@ -56,13 +47,9 @@ void tree_arena::start_block(size_t bytes) {
 
 namespace tree_memory_detail {
 
-header* allocate(size_t count, size_t item_size) {
-  const size_t bytes = sizeof(header) + bytes_of(count, item_size);
-  const auto capacity = static_cast<uint32_t>(count);
-  std::pmr::memory_resource* memory = std::pmr::get_default_resource();
-  if (memory != heap_memory)
-    if (void* at = static_cast<tree_arena*>(memory)->take_unless_large(bytes, large_size))
-      return ::new (at) header{0, capacity, false};
+std::pmr::memory_resource* const heap_memory = std::pmr::new_delete_resource();
+
+header* heap_allocate(size_t bytes, uint32_t capacity) {
   return ::new (::operator new(bytes)) header{0, capacity, true};
 }
 
