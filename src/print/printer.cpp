@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -107,14 +106,14 @@ class printer::pending_bodies {
   // Whether a command or process substitution is being written.
   bool in_substitution() const { return levels_.size() > 1; }
   // One list being written; should it write nothing or an error end it, the
-  // bodies added meanwhile go with their tree.
+  // bodies added meanwhile go with their tree. A list written to its end keeps them.
   class list_scope {
    public:
-    explicit list_scope(pending_bodies& pending)
-        : pending_(pending), count_(pending.size()), errors_(std::uncaught_exceptions()) {}
+    explicit list_scope(pending_bodies& pending) : pending_(pending), count_(pending.size()) {}
     ~list_scope() {
-      if (std::uncaught_exceptions() != errors_) forget();
+      if (!kept_) forget();
     }
+    void keep() { kept_ = true; }
     // Forgets the bodies added since, whose operators the list did not write.
     void forget() {
       std::vector<std::string>& due = pending_.levels_.back();
@@ -126,7 +125,7 @@ class printer::pending_bodies {
    private:
     pending_bodies& pending_;
     size_t count_;
-    int errors_;
+    bool kept_ = false;
   };
 
   // The bodies due at a newline that ends a line of commands.
@@ -363,7 +362,8 @@ void printer::indent() {
 
 printer::body_start printer::start_body() {
   settle();
-  return {tokens_, held_.size(), line()};
+  // The line places the map's marks alone; counting it costs a scan of the text.
+  return {tokens_, held_.size(), map_ != nullptr ? line() : 0};
 }
 
 void printer::fill_empty(const body_start& start, const char* filler, bool indented) {
@@ -495,7 +495,8 @@ void printer::put_cmd(const block& blk, list_context* list) {
   if (linked) return;
   put_words(blk.args);
   // The words of "if", "while" and the like open a compound for bash.
-  if (blk.type == block::cmd && opens_compound(blk.args.args[0].raw) != compound_kind::none)
+  if (!substitutions_.empty() && blk.type == block::cmd &&
+      opens_compound(blk.args.args[0].raw) != compound_kind::none)
     substitution_line_break();
 }
 
@@ -600,8 +601,9 @@ void printer::put_list(const condlist& cl, bool indented, bool joined, bool semi
   list_context context(cl, alone(cl), *pending_);
   put_pipelines(cl, context, 0);
   context.finished();
-  if (written_ == start) return scope.forget();
+  if (written_ == start) return;
   end_list(cl, joined, semicolon, from);
+  scope.keep();
 }
 
 void printer::put_pipelines(const condlist& cl, list_context& context, size_t from) {
@@ -755,6 +757,7 @@ void printer::function_list::close(const condlist& cl, const condlist* next, boo
   context.finished();
   // Outside a substitution, where function bodies alone are written in pieces.
   p.end_list(cl, joined, false, s.from);
+  s.bodies.keep();
   s.outer.end(s.start, s.after_background, joined);
 }
 
@@ -769,7 +772,8 @@ void printer::put_piece(const arg& word, size_t k) {
   const subarg& piece = word.sa[k];
   if (piece.type == subarg::string) {
     put(piece.val);
-    if (piece.val.find('\n') != std::string::npos) substitution_line_break();
+    if (!substitutions_.empty() && piece.val.find('\n') != std::string::npos)
+      substitution_line_break();
     return;
   }
   if (piece.type == subarg::process) {
