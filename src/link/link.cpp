@@ -97,6 +97,11 @@ size_t linker::source_word(const tree_vector<arg>& args) const {
 
 bool linker::link(const block& cmd, command_site& where, printer& out) {
   const tree_vector<arg>& args = cmd.args.args;
+  // Nearly every command is written as it is: no word that may name a linker
+  // command, or one like it, starts with '%'.
+  if (!session_.options.inline_source && args[0].raw[0] != '%' &&
+      (args.size() < 2 || args[1].raw[0] != '%'))
+    return false;
   if (where.substitution) {
     const command* what = find_command(args[0].raw);
     if (what == nullptr || what->keeps_substitution) return false;
