@@ -145,8 +145,19 @@ class printer {
   /// Room for `bytes` of text.
   void reserve(size_t bytes) { out_.reserve(bytes); }
   /// Writes the token `text`, after the blanks, newline and bodies that wait.
-  void put(std::string_view text);
-  void put(char c) { put(std::string_view(&c, 1)); }
+  void put(std::string_view text) {
+    if (text.empty()) return;
+    if (waiting()) put_waiting(text[0]);
+    out_ += text;
+    tokens_++;
+    written_++;
+  }
+  void put(char c) {
+    if (waiting()) put_waiting(c);
+    out_ += c;
+    tokens_++;
+    written_++;
+  }
   /// Writes text from elsewhere, which may be only blanks and newlines.
   void put_text(std::string_view text);
   const print_settings& settings() const { return settings_; }
@@ -195,8 +206,13 @@ class printer {
   // those texts begin, in line `at`.
   void place_nested(size_t at);
 
+  // Whether anything waits to be written before the next token.
+  bool waiting() const { return newline_ || !held_.empty() || blank_ != 0 || guard_ != 0; }
+  // Writes what waits before a token that starts with `first`.
+  void put_waiting(char first);
   void blank(std::string_view text);
   void settle();
+  void settle_newline();
   void commit();
   void end_body(const tree_vector<condlist>& lists);
   void put_block(const block& blk, bool print_shebang, list_context* list = nullptr);

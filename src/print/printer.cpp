@@ -271,8 +271,11 @@ std::string printer::take_text() {
 }
 
 // The newline waiting is written, and can no longer be dropped.
-void printer::settle() {
-  if (!newline_) return;
+inline void printer::settle() {
+  if (newline_) settle_newline();
+}
+
+void printer::settle_newline() {
   newline_ = false;
   held_ += '\n';
   if (bodies_.empty()) return;
@@ -305,18 +308,12 @@ void printer::blank(std::string_view text) {
   written_++;
 }
 
-void printer::put(std::string_view text) {
-  if (text.empty()) return;
-  if (newline_ || !held_.empty() || blank_ != 0 || guard_ != 0) {
-    commit();
-    out_.append(static_cast<size_t>(blank_), ' ');
-    blank_ = 0;
-    if (guard_ != 0 && text[0] == guard_) out_ += ' ';
-    guard_ = 0;
-  }
-  out_ += text;
-  tokens_++;
-  written_++;
+void printer::put_waiting(char first) {
+  commit();
+  out_.append(static_cast<size_t>(blank_), ' ');
+  blank_ = 0;
+  if (guard_ != 0 && first == guard_) out_ += ' ';
+  guard_ = 0;
 }
 
 void printer::put_text(std::string_view text) {
@@ -333,9 +330,13 @@ void printer::end_line() {
   blank_ = 0;
   guard_ = 0;
   newline_ = true;
-  bodies_ = pending_->take_due();
-  for (const std::string& body : bodies_) bodies_lines_ += newlines(body);
-  if (!bodies_.empty()) tokens_++;
+  if (pending_->size() > 0) {
+    bodies_ = pending_->take_due();
+    for (const std::string& body : bodies_) bodies_lines_ += newlines(body);
+    tokens_++;
+  } else {
+    bodies_.clear();
+  }
   written_++;
 }
 
