@@ -211,6 +211,7 @@ class printer {
   // Writes what waits before a token that starts with `first`.
   void put_waiting(char first);
   void blank(std::string_view text);
+  void hold_spaces();
   void settle();
   void settle_newline();
   void commit();

@@ -289,8 +289,10 @@ void printer::settle_newline() {
 // Everything waiting is written.
 void printer::commit() {
   settle();
-  out_ += held_;
-  held_.clear();
+  if (!held_.empty()) {
+    out_ += held_;
+    held_.clear();
+  }
   // What stands before the marks is written: the top printer's marks are in place.
   if (parent_ == nullptr && !marks_.empty() && map_ != nullptr) {
     for (const placed_mark& m : marks_) map_->place(m.mark, m.line);
@@ -301,16 +303,22 @@ void printer::commit() {
 // Blanks and newlines wait until a token follows them.
 void printer::blank(std::string_view text) {
   settle();
-  held_.append(static_cast<size_t>(blank_), ' ');
-  blank_ = 0;
+  hold_spaces();
   guard_ = 0;
   held_ += text;
   written_++;
 }
 
+// The spaces for the next token wait with the blanks.
+inline void printer::hold_spaces() {
+  if (blank_ == 0) return;
+  held_.append(static_cast<size_t>(blank_), ' ');
+  blank_ = 0;
+}
+
 void printer::put_waiting(char first) {
   commit();
-  out_.append(static_cast<size_t>(blank_), ' ');
+  if (blank_ != 0) out_.append(static_cast<size_t>(blank_), ' ');
   blank_ = 0;
   if (guard_ != 0 && first == guard_) out_ += ' ';
   guard_ = 0;
@@ -326,8 +334,7 @@ void printer::put_text(std::string_view text) {
 
 void printer::end_line() {
   settle();
-  held_.append(static_cast<size_t>(blank_), ' ');
-  blank_ = 0;
+  hold_spaces();
   guard_ = 0;
   newline_ = true;
   if (pending_->size() > 0) {
@@ -357,7 +364,10 @@ void printer::end_body(const tree_vector<condlist>& lists) {
 
 void printer::indent() {
   if (settings_.minimize || depth_ <= 0) return;
-  blank({});
+  settle();
+  hold_spaces();
+  guard_ = 0;
+  written_++;
   append_indent(held_, depth_);
 }
 
