@@ -178,13 +178,19 @@ class command_site::list_context {
   // The command of the next `count` operators has been written: their bodies
   // that no linker command took are due at the next line end.
   void ended(uint32_t count) {
+    if (count != 0 && ended_ < bodies_.size()) add_due(count);
+  }
+  // The list has been written up to its terminator.
+  void finished() {
+    if (ended_ < bodies_.size()) add_due(static_cast<uint32_t>(bodies_.size() - ended_));
+  }
+
+ private:
+  void add_due(uint32_t count) {
     for (size_t end = std::min(bodies_.size(), ended_ + count); ended_ < end; ended_++)
       if (!taken_[ended_]) pending_.add(bodies_[ended_]);
   }
-  // The list has been written up to its terminator.
-  void finished() { ended(static_cast<uint32_t>(bodies_.size() - ended_)); }
 
- private:
   const std::vector<std::string>& bodies_;
   std::vector<bool> taken_;
   printer::pending_bodies& pending_;
