@@ -288,18 +288,22 @@ class list_feed {
       more_ = !pieces.empty();
       if (!more_) break;
       held_ += pieces.size();
-      batches_[(first_ + batches_held_++) % max_batches] = std::move(pieces);
+      size_t last = first_;
+      for (size_t k = 0; k < batches_held_; k++) last = after(last);
+      batches_[last] = std::move(pieces);
+      batches_held_++;
     }
   }
   const std::string& shebang() const { return reader_.shebang(); }
   size_t held() const { return held_; }
   const text_piece& piece(size_t k) const {
     k += head_;
-    for (size_t b = first_;; b = (b + 1) % max_batches) {
-      const std::vector<text_piece>& batch = batches_[b];
-      if (k < batch.size()) return batch[k];
-      k -= batch.size();
+    size_t b = first_;
+    while (k >= batches_[b].size()) {
+      k -= batches_[b].size();
+      b = after(b);
     }
+    return batches_[b][k];
   }
   const condlist& operator[](size_t k) const { return piece(k).cl; }
   // A batch goes once its last piece has been passed.
@@ -308,7 +312,7 @@ class list_feed {
     if (++head_ < batches_[first_].size()) return;
     batches_[first_].clear();
     head_ = 0;
-    first_ = (first_ + 1) % max_batches;
+    first_ = after(first_);
     batches_held_--;
   }
   // Whether the text has pieces that are not held.
@@ -345,6 +349,7 @@ class list_feed {
   // The batches read, each a call's pieces, after the reader, whose memory
   // they live in: `batches_held_` of them from `first_` on, as a ring.
   static constexpr size_t max_batches = 3;
+  static size_t after(size_t batch) { return batch + 1 == max_batches ? 0 : batch + 1; }
   std::array<std::vector<text_piece>, max_batches> batches_;
   size_t first_ = 0, batches_held_ = 0;
   size_t head_ = 0;  // the pieces of the first batch passed
