@@ -226,6 +226,8 @@ class printer {
   void put_words(const arglist& words);
   void put_word(const arg& word);
   void put_piece(const arg& word, size_t k);
+  // A piece that is a command or process substitution.
+  void put_substitution(const arg& word, size_t k);
   void put_function_name(const block& fn);
   void put_trailing(const block& blk, list_context* list);
   void put_pipeline(const pipeline& pl, list_context* list = nullptr, size_t from = 0);

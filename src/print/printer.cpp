@@ -495,7 +495,7 @@ void printer::put_case(const block& blk) {
 }
 
 void printer::put_words(const arglist& words) {
-  for (size_t k = 0; k < words.args.size(); k++) {
+  for (size_t k = 0, n = words.args.size(); k < n; k++) {
     if (k > 0) put(' ');
     put_word(words.args[k]);
   }
@@ -785,7 +785,7 @@ void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
 }
 
-void printer::put_piece(const arg& word, size_t k) {
+inline void printer::put_piece(const arg& word, size_t k) {
   const subarg& piece = word.sa[k];
   if (piece.type == subarg::string) {
     put(piece.val);
@@ -793,6 +793,11 @@ void printer::put_piece(const arg& word, size_t k) {
       substitution_line_break();
     return;
   }
+  put_substitution(word, k);
+}
+
+void printer::put_substitution(const arg& word, size_t k) {
+  const subarg& piece = word.sa[k];
   if (piece.type == subarg::process) {
     put(piece.val);
     pending_bodies::level level(*pending_);
@@ -821,7 +826,7 @@ void printer::put_piece(const arg& word, size_t k) {
 }
 
 void printer::put_word(const arg& word) {
-  for (size_t k = 0; k < word.sa.size(); k++) put_piece(word, k);
+  for (size_t k = 0, n = word.sa.size(); k < n; k++) put_piece(word, k);
 }
 
 std::string print_tree(const block& tree, print_settings settings) {
