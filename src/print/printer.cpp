@@ -594,7 +594,10 @@ void printer::put_pipeline(const pipeline& pl, list_context* list, size_t from) 
       put(settings_.minimize ? (pl.with_stderr[i - 1] ? "|&" : "|")
                              : (pl.with_stderr[i - 1] ? " |& " : " | "));
     command_mark mark(map_, *this, pl.cmds[i].pos);
-    put_block(pl.cmds[i], true, list);
+    if (pl.cmds[i].type == block::cmd)
+      put_cmd(pl.cmds[i], list);
+    else
+      put_block(pl.cmds[i], true, list);
     if (list != nullptr) list->ended(pl.cmds[i].heredocs);
   }
   blank_ = 0;
