@@ -211,8 +211,16 @@ class printer {
   // Writes what waits before a token that starts with `first`.
   void put_waiting(char first);
   void blank(std::string_view text);
-  void hold_spaces();
-  void settle();
+  // The spaces for the next token wait with the blanks.
+  void hold_spaces() {
+    if (blank_ == 0) return;
+    held_.append(static_cast<size_t>(blank_), ' ');
+    blank_ = 0;
+  }
+  // The newline waiting is written, and can no longer be dropped.
+  void settle() {
+    if (newline_) settle_newline();
+  }
   void settle_newline();
   void commit();
   void end_body(const tree_vector<condlist>& lists);

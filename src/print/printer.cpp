@@ -276,11 +276,6 @@ std::string printer::take_text() {
   return std::move(out_);
 }
 
-// The newline waiting is written, and can no longer be dropped.
-inline void printer::settle() {
-  if (newline_) settle_newline();
-}
-
 void printer::settle_newline() {
   newline_ = false;
   held_ += '\n';
@@ -313,13 +308,6 @@ void printer::blank(std::string_view text) {
   guard_ = 0;
   held_ += text;
   written_++;
-}
-
-// The spaces for the next token wait with the blanks.
-inline void printer::hold_spaces() {
-  if (blank_ == 0) return;
-  held_.append(static_cast<size_t>(blank_), ' ');
-  blank_ = 0;
 }
 
 void printer::put_waiting(char first) {
@@ -788,7 +776,7 @@ void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
 }
 
-inline void printer::put_piece(const arg& word, size_t k) {
+void printer::put_piece(const arg& word, size_t k) {
   const subarg& piece = word.sa[k];
   if (piece.type == subarg::string) {
     put(piece.val);
