@@ -145,8 +145,19 @@ class printer {
   /// Room for `bytes` of text.
   void reserve(size_t bytes) { out_.reserve(bytes); }
   /// Writes the token `text`, after the blanks, newline and bodies that wait.
-  void put(std::string_view text);
-  void put(char c) { put(std::string_view(&c, 1)); }
+  void put(std::string_view text) {
+    if (text.empty()) return;
+    if (waiting()) put_waiting(text[0]);
+    out_ += text;
+    tokens_++;
+    written_++;
+  }
+  void put(char c) {
+    if (waiting()) put_waiting(c);
+    out_ += c;
+    tokens_++;
+    written_++;
+  }
   /// Writes text from elsewhere, which may be only blanks and newlines.
   void put_text(std::string_view text);
   const print_settings& settings() const { return settings_; }
@@ -195,8 +206,22 @@ class printer {
   // those texts begin, in line `at`.
   void place_nested(size_t at);
 
+  // Whether anything waits to be written before the next token.
+  bool waiting() const { return newline_ || !held_.empty() || blank_ != 0 || guard_ != 0; }
+  // Writes what waits before a token that starts with `first`.
+  void put_waiting(char first);
   void blank(std::string_view text);
-  void settle();
+  // The spaces for the next token wait with the blanks.
+  void hold_spaces() {
+    if (blank_ == 0) return;
+    held_.append(static_cast<size_t>(blank_), ' ');
+    blank_ = 0;
+  }
+  // The newline waiting is written, and can no longer be dropped.
+  void settle() {
+    if (newline_) settle_newline();
+  }
+  void settle_newline();
   void commit();
   void end_body(const tree_vector<condlist>& lists);
   void put_block(const block& blk, bool print_shebang, list_context* list = nullptr);
@@ -209,6 +234,8 @@ class printer {
   void put_words(const arglist& words);
   void put_word(const arg& word);
   void put_piece(const arg& word, size_t k);
+  // A piece that is a command or process substitution.
+  void put_substitution(const arg& word, size_t k);
   void put_function_name(const block& fn);
   void put_trailing(const block& blk, list_context* list);
   void put_pipeline(const pipeline& pl, list_context* list = nullptr, size_t from = 0);

@@ -4,8 +4,8 @@
 #include "link.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -97,6 +97,11 @@ size_t linker::source_word(const tree_vector<arg>& args) const {
 
 bool linker::link(const block& cmd, command_site& where, printer& out) {
   const tree_vector<arg>& args = cmd.args.args;
+  // Nearly every command is written as it is: no word that may name a linker
+  // command, or one like it, starts with '%'.
+  if (!session_.options.inline_source && args[0].raw[0] != '%' &&
+      (args.size() < 2 || args[1].raw[0] != '%'))
+    return false;
   if (where.substitution) {
     const command* what = find_command(args[0].raw);
     if (what == nullptr || what->keeps_substitution) return false;
@@ -274,39 +279,61 @@ class list_feed {
                              scope.setting());
         })) {}
 
-  // Reads until `n` pieces are held or the text ends. The pieces of the last
-  // two batches live on: hold no more than two when reading more.
+  // Reads until `n` pieces are held or the text ends, at most three: the
+  // pieces of the last two batches live on, held no more than two when
+  // reading more, so that no more than three batches are held.
   void fill(size_t n) {
-    while (more_ && held_.size() < n) {
+    while (more_ && held_ < n) {
       std::vector<text_piece> pieces = scope_.located([&] { return read(); });
       more_ = !pieces.empty();
-      for (text_piece& piece : pieces) held_.push_back(std::move(piece));
+      if (!more_) break;
+      held_ += pieces.size();
+      size_t last = first_;
+      for (size_t k = 0; k < batches_held_; k++) last = after(last);
+      batches_[last] = std::move(pieces);
+      batches_held_++;
     }
   }
   const std::string& shebang() const { return reader_.shebang(); }
-  size_t held() const { return held_.size(); }
-  const text_piece& piece(size_t k) const { return held_[k]; }
-  const condlist& operator[](size_t k) const { return held_[k].cl; }
-  void pop() { held_.pop_front(); }
+  size_t held() const { return held_; }
+  const text_piece& piece(size_t k) const {
+    k += head_;
+    size_t b = first_;
+    while (k >= batches_[b].size()) {
+      k -= batches_[b].size();
+      b = after(b);
+    }
+    return batches_[b][k];
+  }
+  const condlist& operator[](size_t k) const { return piece(k).cl; }
+  // A batch goes once its last piece has been passed.
+  void pop() {
+    held_--;
+    if (++head_ < batches_[first_].size()) return;
+    batches_[first_].clear();
+    head_ = 0;
+    first_ = after(first_);
+    batches_held_--;
+  }
   // Whether the text has pieces that are not held.
   bool more() const { return more_; }
   // The first piece held is the text's last.
-  bool at_last() const { return held_.size() == 1 && !more_; }
+  bool at_last() const { return held_ == 1 && !more_; }
   // The list after the first one held at its level, if it is held; none at
   // the end of a body or of the text.
-  const condlist* next() const { return same_level(1) ? &held_[1].cl : nullptr; }
+  const condlist* next() const { return same_level(1) ? &piece(1).cl : nullptr; }
   // Whether that list is the last of its level. A list that a function starts
   // is taken for none: it is no input redirection, to which alone the list
   // before a last one is joined.
   bool next_is_last() const {
-    return same_level(1) && held_[1].how == text_piece::list && !same_level(2) &&
-           (held_.size() > 2 || !more_);
+    return same_level(1) && piece(1).how == text_piece::list && !same_level(2) &&
+           (held_ > 2 || !more_);
   }
 
  private:
   // Whether the piece `k` is held and starts a list of the level of the one
   // before it, rather than end a body.
-  bool same_level(size_t k) const { return k < held_.size() && held_[k].how != text_piece::closes; }
+  bool same_level(size_t k) const { return k < held_ && piece(k).how != text_piece::closes; }
 
   std::vector<text_piece> read() {
     if (bodies_) return reader_.next_pieces();
@@ -319,7 +346,14 @@ class list_feed {
   bool bodies_;
   list_reader reader_;
   bool more_ = true;
-  std::deque<text_piece> held_;  // after the reader, whose memory they live in
+  // The batches read, each a call's pieces, after the reader, whose memory
+  // they live in: `batches_held_` of them from `first_` on, as a ring.
+  static constexpr size_t max_batches = 3;
+  static size_t after(size_t batch) { return batch + 1 == max_batches ? 0 : batch + 1; }
+  std::array<std::vector<text_piece>, max_batches> batches_;
+  size_t first_ = 0, batches_held_ = 0;
+  size_t head_ = 0;  // the pieces of the first batch passed
+  size_t held_ = 0;  // the pieces held, from there on
 };
 
 // What the lists of one level wrote.

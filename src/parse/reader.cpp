@@ -62,6 +62,18 @@ constexpr uint32_t head_reach = 128;
 // blank or a '(', in both grammars.
 constexpr char_set plain_name("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.:-");
 
+// Whether a '(' stands near enough to `at` for a function's head, `next`
+// being the first '(' at or after where it was last looked for. Mostly none
+// does, which is told by one search for the next '(' of the text, made again
+// once the lists pass it.
+bool paren_near(const char* in, uint32_t size, uint32_t at, uint32_t& next) {
+  if (next < at) {
+    const void* paren = std::memchr(in + at, '(', size - at);
+    next = paren != nullptr ? static_cast<uint32_t>(static_cast<const char*>(paren) - in) : size;
+  }
+  return next - at <= head_reach;
+}
+
 }  // namespace
 
 std::vector<text_piece> parser::next_pieces() {
@@ -72,7 +84,9 @@ std::vector<text_piece> parser::next_pieces() {
     uint32_t end;
     if (!open_.empty() && closes_at(at_, '}')) {
       end = close_function(pieces);
-    } else if (function_head head = docs_.waiting() ? function_head{} : function_brace();
+    } else if (function_head head = docs_.waiting() || !paren_near(in, size, at_, next_paren_)
+                                        ? function_head{}
+                                        : function_brace();
                head.brace != 0) {
       open_function(head, pieces);
       docs_.deal(pieces);
@@ -104,15 +118,7 @@ std::vector<text_piece> parser::next_pieces() {
 // and the '{' stand, as `read_cmd`, `parse_function_word` and `parse_function`
 // find them; else a head whose `brace` is 0.
 parser::function_head parser::function_brace() {
-  // Mostly no '(' stands near the start of a list, which is told by one
-  // search for the next '(' of the text, made again once the lists pass it.
-  if (next_paren_ < at_) {
-    const void* paren = std::memchr(in + at_, '(', size - at_);
-    next_paren_ = paren != nullptr ? static_cast<uint32_t>(static_cast<const char*>(paren) - in)
-                                   : size;
-  }
   function_head none{};
-  if (next_paren_ - at_ > head_reach) return none;
   function_head head{at_, at_, 0, bash_ && reserved_at("function", at_)};
   if (head.keyword) head.name = head.name_end = skip_blanks(reserved_after("function", at_));
   while (plain_name.has(in[head.name_end])) head.name_end++;  // the text ends in a NUL

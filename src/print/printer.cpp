@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -107,14 +106,14 @@ class printer::pending_bodies {
   // Whether a command or process substitution is being written.
   bool in_substitution() const { return levels_.size() > 1; }
   // One list being written; should it write nothing or an error end it, the
-  // bodies added meanwhile go with their tree.
+  // bodies added meanwhile go with their tree. A list written to its end keeps them.
   class list_scope {
    public:
-    explicit list_scope(pending_bodies& pending)
-        : pending_(pending), count_(pending.size()), errors_(std::uncaught_exceptions()) {}
+    explicit list_scope(pending_bodies& pending) : pending_(pending), count_(pending.size()) {}
     ~list_scope() {
-      if (std::uncaught_exceptions() != errors_) forget();
+      if (!kept_) forget();
     }
+    void keep() { kept_ = true; }
     // Forgets the bodies added since, whose operators the list did not write.
     void forget() {
       std::vector<std::string>& due = pending_.levels_.back();
@@ -126,7 +125,7 @@ class printer::pending_bodies {
    private:
     pending_bodies& pending_;
     size_t count_;
-    int errors_;
+    bool kept_ = false;
   };
 
   // The bodies due at a newline that ends a line of commands.
@@ -179,13 +178,19 @@ class command_site::list_context {
   // The command of the next `count` operators has been written: their bodies
   // that no linker command took are due at the next line end.
   void ended(uint32_t count) {
+    if (count != 0 && ended_ < bodies_.size()) add_due(count);
+  }
+  // The list has been written up to its terminator.
+  void finished() {
+    if (ended_ < bodies_.size()) add_due(static_cast<uint32_t>(bodies_.size() - ended_));
+  }
+
+ private:
+  void add_due(uint32_t count) {
     for (size_t end = std::min(bodies_.size(), ended_ + count); ended_ < end; ended_++)
       if (!taken_[ended_]) pending_.add(bodies_[ended_]);
   }
-  // The list has been written up to its terminator.
-  void finished() { ended(static_cast<uint32_t>(bodies_.size() - ended_)); }
 
- private:
   const tree_vector<std::string>& bodies_;
   std::vector<bool> taken_;
   printer::pending_bodies& pending_;
@@ -271,9 +276,7 @@ std::string printer::take_text() {
   return std::move(out_);
 }
 
-// The newline waiting is written, and can no longer be dropped.
-void printer::settle() {
-  if (!newline_) return;
+void printer::settle_newline() {
   newline_ = false;
   held_ += '\n';
   if (bodies_.empty()) return;
@@ -287,8 +290,10 @@ void printer::settle() {
 // Everything waiting is written.
 void printer::commit() {
   settle();
-  out_ += held_;
-  held_.clear();
+  if (!held_.empty()) {
+    out_ += held_;
+    held_.clear();
+  }
   // What stands before the marks is written: the top printer's marks are in place.
   if (parent_ == nullptr && !marks_.empty() && map_ != nullptr) {
     for (const placed_mark& m : marks_) map_->place(m.mark, m.line);
@@ -299,25 +304,18 @@ void printer::commit() {
 // Blanks and newlines wait until a token follows them.
 void printer::blank(std::string_view text) {
   settle();
-  held_.append(static_cast<size_t>(blank_), ' ');
-  blank_ = 0;
+  hold_spaces();
   guard_ = 0;
   held_ += text;
   written_++;
 }
 
-void printer::put(std::string_view text) {
-  if (text.empty()) return;
-  if (newline_ || !held_.empty() || blank_ != 0 || guard_ != 0) {
-    commit();
-    out_.append(static_cast<size_t>(blank_), ' ');
-    blank_ = 0;
-    if (guard_ != 0 && text[0] == guard_) out_ += ' ';
-    guard_ = 0;
-  }
-  out_ += text;
-  tokens_++;
-  written_++;
+void printer::put_waiting(char first) {
+  commit();
+  if (blank_ != 0) out_.append(static_cast<size_t>(blank_), ' ');
+  blank_ = 0;
+  if (guard_ != 0 && first == guard_) out_ += ' ';
+  guard_ = 0;
 }
 
 void printer::put_text(std::string_view text) {
@@ -330,13 +328,16 @@ void printer::put_text(std::string_view text) {
 
 void printer::end_line() {
   settle();
-  held_.append(static_cast<size_t>(blank_), ' ');
-  blank_ = 0;
+  hold_spaces();
   guard_ = 0;
   newline_ = true;
-  bodies_ = pending_->take_due();
-  for (const std::string& body : bodies_) bodies_lines_ += newlines(body);
-  if (!bodies_.empty()) tokens_++;
+  if (pending_->size() > 0) {
+    bodies_ = pending_->take_due();
+    for (const std::string& body : bodies_) bodies_lines_ += newlines(body);
+    tokens_++;
+  } else {
+    bodies_.clear();
+  }
   written_++;
 }
 
@@ -357,13 +358,17 @@ void printer::end_body(const tree_vector<condlist>& lists) {
 
 void printer::indent() {
   if (settings_.minimize || depth_ <= 0) return;
-  blank({});
+  settle();
+  hold_spaces();
+  guard_ = 0;
+  written_++;
   append_indent(held_, depth_);
 }
 
 printer::body_start printer::start_body() {
   settle();
-  return {tokens_, held_.size(), line()};
+  // The line places the map's marks alone; counting it costs a scan of the text.
+  return {tokens_, held_.size(), map_ != nullptr ? line() : 0};
 }
 
 void printer::fill_empty(const body_start& start, const char* filler, bool indented) {
@@ -478,7 +483,7 @@ void printer::put_case(const block& blk) {
 }
 
 void printer::put_words(const arglist& words) {
-  for (size_t k = 0; k < words.args.size(); k++) {
+  for (size_t k = 0, n = words.args.size(); k < n; k++) {
     if (k > 0) put(' ');
     put_word(words.args[k]);
   }
@@ -495,7 +500,8 @@ void printer::put_cmd(const block& blk, list_context* list) {
   if (linked) return;
   put_words(blk.args);
   // The words of "if", "while" and the like open a compound for bash.
-  if (blk.type == block::cmd && opens_compound(blk.args.args[0].raw) != compound_kind::none)
+  if (!substitutions_.empty() && blk.type == block::cmd &&
+      opens_compound(blk.args.args[0].raw) != compound_kind::none)
     substitution_line_break();
 }
 
@@ -577,7 +583,10 @@ void printer::put_pipeline(const pipeline& pl, list_context* list, size_t from) 
       put(settings_.minimize ? (pl.with_stderr[i - 1] ? "|&" : "|")
                              : (pl.with_stderr[i - 1] ? " |& " : " | "));
     command_mark mark(map_, *this, pl.cmds[i].pos);
-    put_block(pl.cmds[i], true, list);
+    if (pl.cmds[i].type == block::cmd)
+      put_cmd(pl.cmds[i], list);
+    else
+      put_block(pl.cmds[i], true, list);
     if (list != nullptr) list->ended(pl.cmds[i].heredocs);
   }
   blank_ = 0;
@@ -601,8 +610,9 @@ void printer::put_list(const condlist& cl, bool indented, bool joined, bool semi
   list_context context(cl, alone(cl), *pending_);
   put_pipelines(cl, context, 0);
   context.finished();
-  if (written_ == start) return scope.forget();
+  if (written_ == start) return;
   end_list(cl, joined, semicolon, from);
+  scope.keep();
 }
 
 void printer::put_pipelines(const condlist& cl, list_context& context, size_t from) {
@@ -756,6 +766,7 @@ void printer::function_list::close(const condlist& cl, const condlist* next, boo
   context.finished();
   // Outside a substitution, where function bodies alone are written in pieces.
   p.end_list(cl, joined, false, s.from);
+  s.bodies.keep();
   s.outer.end(s.start, s.after_background, joined);
 }
 
@@ -770,9 +781,15 @@ void printer::put_piece(const arg& word, size_t k) {
   const subarg& piece = word.sa[k];
   if (piece.type == subarg::string) {
     put(piece.val);
-    if (piece.val.find('\n') != std::string::npos) substitution_line_break();
+    if (!substitutions_.empty() && piece.val.find('\n') != std::string::npos)
+      substitution_line_break();
     return;
   }
+  put_substitution(word, k);
+}
+
+void printer::put_substitution(const arg& word, size_t k) {
+  const subarg& piece = word.sa[k];
   if (piece.type == subarg::process) {
     put(piece.val);
     pending_bodies::level level(*pending_);
@@ -801,7 +818,7 @@ void printer::put_piece(const arg& word, size_t k) {
 }
 
 void printer::put_word(const arg& word) {
-  for (size_t k = 0; k < word.sa.size(); k++) put_piece(word, k);
+  for (size_t k = 0, n = word.sa.size(); k < n; k++) put_piece(word, k);
 }
 
 std::string print_tree(const block& tree, print_settings settings) {

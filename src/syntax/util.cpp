@@ -10,7 +10,11 @@ std::string indent(int depth) {
 }
 
 void append_indent(std::string& out, int depth) {
-  for (int i = 0; i < depth; i++) out += indenting_string;
+  if (depth <= 0) return;
+  if constexpr (indenting_string.size() == 1)
+    out.append(static_cast<size_t>(depth), indenting_string[0]);
+  else
+    for (int i = 0; i < depth; i++) out += indenting_string;
 }
 
 bool name_start(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
