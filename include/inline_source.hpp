@@ -70,6 +70,9 @@ struct inline_state {
   /// The commands at the top level that may set any variable, by file and
   /// place, with why: the roots set before them are not known after them.
   std::map<std::pair<std::string, uint32_t>, std::string> spoil_after;
+  /// The roots set by -D or passed since the last such command, which it
+  /// makes unknown: each is looked at once, not every root at every command.
+  std::vector<root*> passed;
   /// A command that expands a root other than to name a file to inline, as
   /// messages place it.
   struct root_use {

@@ -889,16 +889,22 @@ void root_list_written(link_session& s, const condlist& cl) {
     const tree_vector<arg>& words = cmd->args.args;
     if (std::optional<root_setting> set = root_setting_of(words, command_name(words))) {
       auto it = in.roots.find(set->name);
-      if (it != in.roots.end() && it->second.key == key && it->second.pos == cmd->pos)
+      if (it != in.roots.end() && it->second.key == key && it->second.pos == cmd->pos &&
+          !it->second.set) {
         it->second.set = true;
+        in.passed.push_back(&it->second);
+      }
     }
   }
   for (const pipeline& pl : cl.pls)
     for (const block& cmd : pl.cmds) {
       auto after = in.spoil_after.find({key, cmd.pos});
       if (after == in.spoil_after.end()) continue;
-      for (auto& [name, root] : in.roots)
-        if (root.set && root.spoiled.empty()) root.spoiled = after->second;
+      // A root is spoiled once and stays so; one no longer set is set again
+      // only as the link passes its command, which lists it once more.
+      for (inline_state::root* root : in.passed)
+        if (root->set && root->spoiled.empty()) root->spoiled = after->second;
+      in.passed.clear();
     }
 }
 
@@ -970,11 +976,13 @@ void scan_script(link_session& s, const source_scope& main) {
     s.inliner.served.clear();
     s.inliner.all_spoiled.clear();
     s.inliner.spoil_after.clear();
+    s.inliner.passed.clear();
     for (size_t k = 0; k < s.options.defines.size(); k++) {
       const auto& [name, value] = s.options.defines[k];
       inline_state::root& root = s.inliner.roots[name];
       root.value = k < s.defined_folders.size() ? s.defined_folders[k] : absolute(value);
       root.given = value;
+      if (!root.set) s.inliner.passed.push_back(&root);
       root.set = true;
     }
     s.inliner.found_roots = found;
