@@ -79,10 +79,15 @@ struct inline_state {
     std::string name;
     std::string key;  ///< the file's canonical path
     std::string origin;
+    size_t lines;  ///< the entry of `use_lines` that holds its line
     size_t line, column;
-    std::string text;  ///< its line
   };
   std::vector<root_use> root_uses;
+  /// The lines that root uses stand on, by number, one entry for each text,
+  /// kept for the messages printed once the text is gone.
+  std::vector<std::map<size_t, std::string>> use_lines;
+  /// The entry of `use_lines` that the uses in each text go to, by file and name.
+  std::map<std::pair<std::string, std::string>, size_t> use_lines_of;
   /// The roots that named a file that was inlined.
   std::set<std::string> served;
   /// The roots that the operand of the last `source` command checked took.

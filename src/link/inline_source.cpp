@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -533,6 +535,24 @@ std::vector<std::string> expanded_names(const std::string& raw) {
   return names;
 }
 
+// Keeps the line `number` of the text `t`, which starts at `start` and holds
+// `at`, for the message of a root use there; the entry of `use_lines` it is
+// in. A text of the same file and name whose line differs gets an entry of its own.
+size_t use_line(inline_state& in, const text_stack::text& t, size_t number, size_t start,
+                size_t at) {
+  size_t end = t.text.find('\n', at);
+  std::string_view line(t.text.data() + start,
+                        (end == std::string::npos ? t.text.size() : end) - start);
+  auto [entry, added] = in.use_lines_of.try_emplace({t.key, t.name}, in.use_lines.size());
+  if (added) in.use_lines.emplace_back();
+  auto [kept, fresh] = in.use_lines[entry->second].try_emplace(number, line);
+  if (!fresh && kept->second != line) {
+    entry->second = in.use_lines.size();
+    in.use_lines.emplace_back().emplace(number, line);
+  }
+  return entry->second;
+}
+
 // Notes each root that the words of `cmd` expand, but for its word `operand`,
 // which names a file to inline: the linked script reads the root's folder
 // there when it runs.
@@ -548,14 +568,11 @@ void note_root_uses(link_session& s, const block& cmd, size_t operand) {
                      in.found_roots.contains(name);
       if (!is_root || std::find(noted.begin(), noted.end(), name) != noted.end()) continue;
       noted.push_back(name);
-      const std::string& text = s.texts.innermost().text;
-      size_t at = std::min<size_t>(cmd.pos, text.size());
-      vesk::line_index::line line = s.texts.innermost().lines().line_of(at);
-      size_t start = line.start;
-      size_t end = text.find('\n', at);
-      in.root_uses.push_back({name, s.texts.innermost().key, s.texts.innermost().name, line.number,
-                              at - start + 1,
-                              text.substr(start, end == std::string::npos ? end : end - start)});
+      const text_stack::text& t = s.texts.innermost();
+      size_t at = std::min<size_t>(cmd.pos, t.text.size());
+      vesk::line_index::line line = t.lines().line_of(at);
+      in.root_uses.push_back({name, t.key, t.name, use_line(in, t, line.number, line.start, at),
+                              line.number, at - line.start + 1});
     }
   }
 }
@@ -908,6 +925,43 @@ void root_list_written(link_session& s, const condlist& cl) {
     }
 }
 
+// The lines kept of a text, each at its number and the lines between them
+// empty, so that the messages of the uses on them read as in the text.
+struct shown_lines {
+  struct line_start {
+    size_t number, start, length;
+  };
+
+  explicit shown_lines(const std::map<size_t, std::string>& lines)
+      : text(joined(lines, starts)), index(text) {}
+
+  // The index in `text` of the column `column` of the line `number`, one of
+  // those kept; a column past the line's end is its end.
+  size_t index_of(size_t number, size_t column) const {
+    auto line = std::lower_bound(starts.begin(), starts.end(), number,
+                                 [](const line_start& l, size_t n) { return l.number < n; });
+    return line->start + std::min(column - 1, line->length);
+  }
+
+  std::vector<line_start> starts;  // first: the text's join fills it
+  const std::string text;
+  const vesk::line_index index;
+
+ private:
+  static std::string joined(const std::map<size_t, std::string>& lines,
+                            std::vector<line_start>& starts) {
+    std::string text;
+    size_t number = 1;
+    for (const auto& [n, line] : lines) {
+      text.append(n - number, '\n');
+      number = n;
+      starts.push_back({n, text.size(), line.size()});
+      text += line;
+    }
+    return text;
+  }
+};
+
 }  // namespace
 
 std::optional<std::string> inline_source(linker& lk, printer& out, const block& cmd, size_t first,
@@ -945,16 +999,17 @@ void report_sources(link_session& s) {
   // The uses in the linked script: in the main script and the files inlined.
   const std::vector<std::string>& included = s.registry.included();
   std::unordered_set<std::string> linked(included.begin(), included.end());
+  std::vector<std::unique_ptr<shown_lines>> shown(in.use_lines.size());
   for (const inline_state::root_use& use : in.root_uses) {
     if (!in.served.contains(use.name) || !linked.contains(use.key)) continue;
-    // The line alone, as the printer finds it: after the lines before it.
-    std::string text(use.line - 1, '\n');
-    text += use.text;
-    warning_print(s)(text, static_cast<int64_t>(use.line + use.column - 2),
+    if (!shown[use.lines])
+      shown[use.lines] = std::make_unique<shown_lines>(in.use_lines[use.lines]);
+    const shown_lines& lines = *shown[use.lines];
+    warning_print(s)(lines.text, static_cast<int64_t>(lines.index_of(use.line, use.column)),
                      use.name +
                          " named files that are inlined; here the linked script reads its "
                          "folder when it runs, which may be deployed without them",
-                     use.origin, s.options.color, nullptr);
+                     use.origin, s.options.color, &lines.index);
   }
   if (in.replaced == in.met) return;
   const char* note = s.options.color ? "\033[1;36mnote:\033[0m" : "note:";
@@ -973,6 +1028,8 @@ void scan_script(link_session& s, const source_scope& main) {
     s.inliner.met = s.inliner.replaced = 0;
     s.inliner.roots.clear();
     s.inliner.root_uses.clear();
+    s.inliner.use_lines.clear();
+    s.inliner.use_lines_of.clear();
     s.inliner.served.clear();
     s.inliner.all_spoiled.clear();
     s.inliner.spoil_after.clear();
