@@ -289,28 +289,36 @@ bool mentions(const tree_vector<arg>& words, size_t k, const char* text) {
   return false;
 }
 
-// Whether a text, given a tree or a list at a time, may run `return` outside
-// its functions, where it returns from the file, which inlined would leave the
-// enclosing function or fail. A `.` in the file does not count: a return in
-// the file it reads leaves that file.
-class return_search {
+// A search of the simple commands of a text, given a tree or a list at a
+// time, its functions included where `functions`: `Search::command` sees the
+// words of each and the index of the one that names it, until `Search::done`.
+template <class Search, bool functions>
+class command_search {
  public:
   template <class Node>
   void add(const Node& node) {
-    auto visit = [&](const block& cmd) { command(cmd); };
-    for_each_command(node, {false, true}, visit);
+    auto visit = [&](const block& cmd) {
+      auto& search = static_cast<Search&>(*this);
+      if (cmd.type == block::cmd && !search.done())
+        search.command(cmd.args.args, command_name(cmd.args.args));
+    };
+    for_each_command(node, {functions, true}, visit);
   }
+};
+
+// Whether a text may run `return` outside its functions, where it returns
+// from the file, which inlined would leave the enclosing function or fail. A
+// `.` in the file does not count: a return in the file it reads leaves that file.
+class return_search : public command_search<return_search, false> {
+ public:
   // "returns", or what may run it; empty when nothing may.
   std::string why() const {
     if (returns_) return "returns outside a function";
     return through_.empty() ? "" : "may return outside a function, through " + through_;
   }
 
- private:
-  void command(const block& cmd) {
-    const tree_vector<arg>& words = cmd.args.args;
-    if (returns_ || cmd.type != block::cmd) return;
-    size_t k = command_name(words);
+  bool done() const { return returns_; }
+  void command(const tree_vector<arg>& words, size_t k) {
     if (k == words.size()) return;
     std::string name;
     if (!known_word(words[k], name)) {
@@ -323,6 +331,7 @@ class return_search {
     }
   }
 
+ private:
   bool returns_ = false;
   std::string through_;
 };
@@ -341,25 +350,17 @@ bool names_reading_option(const tree_vector<arg>& words, size_t k) {
   return false;
 }
 
-// The first command of a text, given a tree or a list at a time, its
-// functions included, that may change how the shell reads the text after it:
-// a shopt or `set -o` of an option that does, or one that defines or removes
-// aliases. Bash reads a whole compound command before it runs any of it.
-class reading_change_search {
+// The first command of a text, its functions included, that may change how
+// the shell reads the text after it: a shopt or `set -o` of an option that
+// does, or one that defines or removes aliases. Bash reads a whole compound
+// command before it runs any of it.
+class reading_change_search : public command_search<reading_change_search, true> {
  public:
-  template <class Node>
-  void add(const Node& node) {
-    auto visit = [&](const block& cmd) { command(cmd); };
-    for_each_command(node, {true, true}, visit);
-  }
   // The command's name; empty when there is none.
   const std::string& what() const { return what_; }
 
- private:
-  void command(const block& cmd) {
-    const tree_vector<arg>& words = cmd.args.args;
-    if (!what_.empty() || cmd.type != block::cmd) return;
-    size_t k = command_name(words);
+  bool done() const { return !what_.empty(); }
+  void command(const tree_vector<arg>& words, size_t k) {
     std::string name;
     if (k + 1 >= words.size() || !known_word(words[k], name)) return;
     if (name == "alias" || name == "unalias" ||
@@ -367,6 +368,7 @@ class reading_change_search {
       what_ = name;
   }
 
+ private:
   std::string what_;
 };
 
