@@ -820,7 +820,8 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   scope->warn_line_endings();
   // What keeps the file as written, and the reads to warn of, are found before
   // any of it is written: in the whole tree where the link is compared with
-  // one, else a list at a time in a first read of the text.
+  // one, else a list at a time in a first read of the text, a function's body
+  // in pieces, which no return there leaves.
   block tree;
   return_search returns;
   reading_change_search reading;
@@ -833,8 +834,8 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
     if (find_reads) reads = changing_reads(tree, scope->text());
   } else {
     changing_read_search search(scope->text());
-    scope->read_lists([&](const condlist& cl) {
-      returns.add(cl);
+    scope->read_pieces([&](const condlist& cl, size_t bodies) {
+      if (bodies == 0) returns.add(cl);
       reading.add(cl);
       if (find_reads) search.add(cl);
     });
