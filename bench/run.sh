@@ -5,7 +5,8 @@
 # 20 MB; on 100 MB of short commands; against m4 on an include tree of 1000
 # small files; and the peak memory of large texts where a link holds more than
 # one top-level list: 100 MB in an included file, 20 MB inside one function
-# (also with --inline-source), one line of 7.2 MB of command substitutions.
+# (also with --inline-source, and read by '.'), one line of 7.2 MB of command
+# substitutions.
 # Prints Markdown tables with the figures, their ratios and the targets.
 #
 #   bench/run.sh [SHLINK]
@@ -266,7 +267,15 @@ in_bytes[function]=$(stat -c %s "$work/function.sh")
 for ((i = 0; i < large_runs; i++)); do
 	for name in shlink shlink-m shlink-inline shlink-m-inline; do peak function "$name" "$work/function.sh"; done
 done
-rm "$work/function.sh"
+# The same function in a file that --inline-source inlines where '.' reads it.
+echo ". $work/function.sh" >"$work/dot.sh"
+in_bytes[dot]=${in_bytes[function]}
+"$shlink" -C --inline-source "$work/dot.sh" >"$work/dot.out" 2>/dev/null </dev/null
+grep -q '^f()$' "$work/dot.out" || { echo "run.sh: '.' of the function is not inlined" >&2; exit 1; }
+for ((i = 0; i < large_runs; i++)); do
+	for name in shlink-inline shlink-m-inline; do peak dot "$name" "$work/dot.sh"; done
+done
+rm "$work/function.sh" "$work/dot.sh" "$work/dot.out"
 
 # One line of 7.2 MB of '$(echo a)': as one word and as separate words.
 awk 'BEGIN { printf "x="; for (i = 0; i < 800000; i++) printf "$(echo a)"; print "" }' >"$work/word.sh"
@@ -359,6 +368,7 @@ memory_row "main script" 100 shlink shlink-m
 memory_row "in an included file" include shlink shlink-m
 memory_row "inside one function" function shlink shlink-m
 memory_row "inside one function, \`--inline-source\`" function shlink-inline shlink-m-inline
+memory_row "inside one function read by \`.\`, \`--inline-source\`" dot shlink-inline shlink-m-inline
 memory_row "one line of \`\$(echo a)\`, one word" word shlink shlink-m
 memory_row "one line of \`\$(echo a)\`, separate words" words shlink shlink-m
 memory_row "\`--line-map\`" 20 shlink-map shlink-m-map
