@@ -77,17 +77,20 @@ struct inline_state {
   /// messages place it.
   struct root_use {
     std::string name;
-    std::string key;  ///< the file's canonical path
-    std::string origin;
-    size_t lines;  ///< the entry of `use_lines` that holds its line
+    size_t text;  ///< the entry of `use_texts` that holds its line
     size_t line, column;
   };
   std::vector<root_use> root_uses;
-  /// The lines that root uses stand on, by number, one entry for each text,
-  /// kept for the messages printed once the text is gone.
-  std::vector<std::map<size_t, std::string>> use_lines;
-  /// The entry of `use_lines` that the uses in each text go to, by file and name.
-  std::map<std::pair<std::string, std::string>, size_t> use_lines_of;
+  /// The lines of a text that root uses stand on, kept for the messages
+  /// printed once the text is gone.
+  struct use_text {
+    std::string key;  ///< the file's canonical path
+    std::string origin;
+    std::vector<std::pair<size_t, std::string>> lines;  ///< by number, rising
+  };
+  std::vector<use_text> use_texts;
+  /// The entry of `use_texts` that the uses in each text go to, by file and name.
+  std::map<std::pair<std::string, std::string>, size_t> use_text_of;
   /// The roots that named a file that was inlined.
   std::set<std::string> served;
   /// The roots that the operand of the last `source` command checked took.

@@ -538,20 +538,25 @@ std::vector<std::string> expanded_names(const std::string& raw) {
 }
 
 // Keeps the line `number` of the text `t`, which starts at `start` and holds
-// `at`, for the message of a root use there; the entry of `use_lines` it is
-// in. A text of the same file and name whose line differs gets an entry of its own.
+// `at`, for the message of a root use there; the entry of `use_texts` it is
+// in. The uses of a text come in the order of its lines: a line before the
+// last kept, or another at its number, starts an entry of its own.
 size_t use_line(inline_state& in, const text_stack::text& t, size_t number, size_t start,
                 size_t at) {
   size_t end = t.text.find('\n', at);
   std::string_view line(t.text.data() + start,
                         (end == std::string::npos ? t.text.size() : end) - start);
-  auto [entry, added] = in.use_lines_of.try_emplace({t.key, t.name}, in.use_lines.size());
-  if (added) in.use_lines.emplace_back();
-  auto [kept, fresh] = in.use_lines[entry->second].try_emplace(number, line);
-  if (!fresh && kept->second != line) {
-    entry->second = in.use_lines.size();
-    in.use_lines.emplace_back().emplace(number, line);
+  auto [entry, added] = in.use_text_of.try_emplace({t.key, t.name}, in.use_texts.size());
+  if (!added) {
+    const auto& lines = in.use_texts[entry->second].lines;
+    if (lines.back().first == number && lines.back().second == line) return entry->second;
+    if (lines.back().first >= number) added = true;
   }
+  if (added) {
+    entry->second = in.use_texts.size();
+    in.use_texts.push_back({t.key, t.name, {}});
+  }
+  in.use_texts[entry->second].lines.emplace_back(number, line);
   return entry->second;
 }
 
@@ -573,8 +578,8 @@ void note_root_uses(link_session& s, const block& cmd, size_t operand) {
       const text_stack::text& t = s.texts.innermost();
       size_t at = std::min<size_t>(cmd.pos, t.text.size());
       vesk::line_index::line line = t.lines().line_of(at);
-      in.root_uses.push_back({name, t.key, t.name, use_line(in, t, line.number, line.start, at),
-                              line.number, at - line.start + 1});
+      in.root_uses.push_back(
+          {name, use_line(in, t, line.number, line.start, at), line.number, at - line.start + 1});
     }
   }
 }
@@ -935,7 +940,7 @@ struct shown_lines {
     size_t number, start, length;
   };
 
-  explicit shown_lines(const std::map<size_t, std::string>& lines)
+  explicit shown_lines(const std::vector<std::pair<size_t, std::string>>& lines)
       : text(joined(lines, starts)), index(text) {}
 
   // The index in `text` of the column `column` of the line `number`, one of
@@ -951,7 +956,7 @@ struct shown_lines {
   const vesk::line_index index;
 
  private:
-  static std::string joined(const std::map<size_t, std::string>& lines,
+  static std::string joined(const std::vector<std::pair<size_t, std::string>>& lines,
                             std::vector<line_start>& starts) {
     std::string text;
     size_t number = 1;
@@ -1002,17 +1007,17 @@ void report_sources(link_session& s) {
   // The uses in the linked script: in the main script and the files inlined.
   const std::vector<std::string>& included = s.registry.included();
   std::unordered_set<std::string> linked(included.begin(), included.end());
-  std::vector<std::unique_ptr<shown_lines>> shown(in.use_lines.size());
+  std::vector<std::unique_ptr<shown_lines>> shown(in.use_texts.size());
   for (const inline_state::root_use& use : in.root_uses) {
-    if (!in.served.contains(use.name) || !linked.contains(use.key)) continue;
-    if (!shown[use.lines])
-      shown[use.lines] = std::make_unique<shown_lines>(in.use_lines[use.lines]);
-    const shown_lines& lines = *shown[use.lines];
+    const inline_state::use_text& text = in.use_texts[use.text];
+    if (!in.served.contains(use.name) || !linked.contains(text.key)) continue;
+    if (!shown[use.text]) shown[use.text] = std::make_unique<shown_lines>(text.lines);
+    const shown_lines& lines = *shown[use.text];
     warning_print(s)(lines.text, static_cast<int64_t>(lines.index_of(use.line, use.column)),
                      use.name +
                          " named files that are inlined; here the linked script reads its "
                          "folder when it runs, which may be deployed without them",
-                     use.origin, s.options.color, &lines.index);
+                     text.origin, s.options.color, &lines.index);
   }
   if (in.replaced == in.met) return;
   const char* note = s.options.color ? "\033[1;36mnote:\033[0m" : "note:";
@@ -1031,8 +1036,8 @@ void scan_script(link_session& s, const source_scope& main) {
     s.inliner.met = s.inliner.replaced = 0;
     s.inliner.roots.clear();
     s.inliner.root_uses.clear();
-    s.inliner.use_lines.clear();
-    s.inliner.use_lines_of.clear();
+    s.inliner.use_texts.clear();
+    s.inliner.use_text_of.clear();
     s.inliner.served.clear();
     s.inliner.all_spoiled.clear();
     s.inliner.spoil_after.clear();
