@@ -4,9 +4,10 @@
 # scripts, at 1, 5, 20 and 100 MB, with callgrind's instruction counts at
 # 20 MB; on 100 MB of short commands; against m4 on an include tree of 1000
 # small files; and the peak memory of large texts where a link holds more than
-# one top-level list: 100 MB in an included file, 20 MB inside one function,
-# one line of 7.2 MB of command substitutions. Prints Markdown tables with the
-# figures, their ratios and the targets.
+# one top-level list: 100 MB in an included file, 20 MB inside one function
+# (also with --inline-source, and read by '.'), one line of 7.2 MB of command
+# substitutions.
+# Prints Markdown tables with the figures, their ratios and the targets.
 #
 #   bench/run.sh [SHLINK]
 #
@@ -180,6 +181,8 @@ command_of() { # name
 	shlink-m-map) cmd=("$shlink" -C -m --line-map "$work/out-m.map") ;;
 	bash-shlink) cmd=("$shlink" -C --bash) ;;
 	bash-shlink-m) cmd=("$shlink" -C -m --bash) ;;
+	shlink-inline) cmd=("$shlink" -C --inline-source) ;;
+	shlink-m-inline) cmd=("$shlink" -C -m --inline-source) ;;
 	m4-tree) cmd=(m4 -P main.m4) ;;
 	tree-shlink) cmd=("$shlink" ../sh/main.sh) ;;
 	tree-shlink-m) cmd=("$shlink" -m ../sh/main.sh) ;;
@@ -241,7 +244,8 @@ rm "$work/in-100.sh" "$work"/*.out
 # 20 MB inside one function: the body of 'f() { ... }' is made of the scripts
 # that leave such a body open to their end (a few close it early in the default
 # grammar); the whole text, not closed, is refused at the function's '{', so
-# the body holds it all.
+# the body holds it all. With --inline-source its thousands of '.' commands
+# are checked, and most warned of, in the body of one function.
 
 # Whether the link of FILE is refused at the '{' of its first line 'f() {'.
 left_open() { # file
@@ -261,9 +265,17 @@ left_open "$work/open.sh" ||
 rm "$work/open.sh" "$work/body.sh"
 in_bytes[function]=$(stat -c %s "$work/function.sh")
 for ((i = 0; i < large_runs; i++)); do
-	for name in shlink shlink-m; do peak function "$name" "$work/function.sh"; done
+	for name in shlink shlink-m shlink-inline shlink-m-inline; do peak function "$name" "$work/function.sh"; done
 done
-rm "$work/function.sh"
+# The same function in a file that --inline-source inlines where '.' reads it.
+echo ". $work/function.sh" >"$work/dot.sh"
+in_bytes[dot]=${in_bytes[function]}
+"$shlink" -C --inline-source "$work/dot.sh" >"$work/dot.out" 2>/dev/null </dev/null
+grep -q '^f()$' "$work/dot.out" || { echo "run.sh: '.' of the function is not inlined" >&2; exit 1; }
+for ((i = 0; i < large_runs; i++)); do
+	for name in shlink-inline shlink-m-inline; do peak dot "$name" "$work/dot.sh"; done
+done
+rm "$work/function.sh" "$work/dot.sh" "$work/dot.out"
 
 # One line of 7.2 MB of '$(echo a)': as one word and as separate words.
 awk 'BEGIN { printf "x="; for (i = 0; i < 800000; i++) printf "$(echo a)"; print "" }' >"$work/word.sh"
@@ -355,6 +367,8 @@ echo "|---|---:|---:|---:|---:|---:|---:|---:|"
 memory_row "main script" 100 shlink shlink-m
 memory_row "in an included file" include shlink shlink-m
 memory_row "inside one function" function shlink shlink-m
+memory_row "inside one function, \`--inline-source\`" function shlink-inline shlink-m-inline
+memory_row "inside one function read by \`.\`, \`--inline-source\`" dot shlink-inline shlink-m-inline
 memory_row "one line of \`\$(echo a)\`, one word" word shlink shlink-m
 memory_row "one line of \`\$(echo a)\`, separate words" words shlink shlink-m
 memory_row "\`--line-map\`" 20 shlink-map shlink-m-map

@@ -70,16 +70,27 @@ struct inline_state {
   /// The commands at the top level that may set any variable, by file and
   /// place, with why: the roots set before them are not known after them.
   std::map<std::pair<std::string, uint32_t>, std::string> spoil_after;
+  /// The roots set by -D or passed since the last such command, which it
+  /// makes unknown: each is looked at once, not every root at every command.
+  std::vector<root*> passed;
   /// A command that expands a root other than to name a file to inline, as
   /// messages place it.
   struct root_use {
     std::string name;
-    std::string key;  ///< the file's canonical path
-    std::string origin;
+    size_t text;  ///< the entry of `use_texts` that holds its line
     size_t line, column;
-    std::string text;  ///< its line
   };
   std::vector<root_use> root_uses;
+  /// The lines of a text that root uses stand on, kept for the messages
+  /// printed once the text is gone.
+  struct use_text {
+    std::string key;  ///< the file's canonical path
+    std::string origin;
+    std::vector<std::pair<size_t, std::string>> lines;  ///< by number, rising
+  };
+  std::vector<use_text> use_texts;
+  /// The entry of `use_texts` that the uses in each text go to, by file and name.
+  std::map<std::pair<std::string, std::string>, size_t> use_text_of;
   /// The roots that named a file that was inlined.
   std::set<std::string> served;
   /// The roots that the operand of the last `source` command checked took.

@@ -95,12 +95,10 @@ class source_scope {
   /// The text parsed; a parse error is raised as a link_error under the scope's name.
   block parse() const;
   /// Reads the text a top-level list at a time, handing each to `each`, with
-  /// the errors that `parse` raises.
-  void read_lists(const std::function<void(const condlist&)>& each) const;
-  /// As `read_lists`, but the body of a function whose definition starts a
-  /// list comes a list at a time, as the link reads it: `each` gets the head,
-  /// the body's lists and the rest of the list, each as a list of its own,
-  /// with the number of function bodies open around it.
+  /// the errors that `parse` raises; the body of a function whose definition
+  /// starts a list comes a list at a time, as the link reads it: `each` gets
+  /// the head, the body's lists and the rest of the list, each as a list of
+  /// its own, with the number of function bodies open around it.
   void read_pieces(const std::function<void(const condlist&, size_t bodies)>& each) const;
   /// Raises where the text, but for the main script's, whose last list is
   /// `last` (nullptr for none), ends in a backslash that would join its last

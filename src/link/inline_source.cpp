@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -287,28 +289,36 @@ bool mentions(const tree_vector<arg>& words, size_t k, const char* text) {
   return false;
 }
 
-// Whether a text, given a tree or a list at a time, may run `return` outside
-// its functions, where it returns from the file, which inlined would leave the
-// enclosing function or fail. A `.` in the file does not count: a return in
-// the file it reads leaves that file.
-class return_search {
+// A search of the simple commands of a text, given a tree or a list at a
+// time, its functions included where `functions`: `Search::command` sees the
+// words of each and the index of the one that names it, until `Search::done`.
+template <class Search, bool functions>
+class command_search {
  public:
   template <class Node>
   void add(const Node& node) {
-    auto visit = [&](const block& cmd) { command(cmd); };
-    for_each_command(node, {false, true}, visit);
+    auto visit = [&](const block& cmd) {
+      auto& search = static_cast<Search&>(*this);
+      if (cmd.type == block::cmd && !search.done())
+        search.command(cmd.args.args, command_name(cmd.args.args));
+    };
+    for_each_command(node, {functions, true}, visit);
   }
+};
+
+// Whether a text may run `return` outside its functions, where it returns
+// from the file, which inlined would leave the enclosing function or fail. A
+// `.` in the file does not count: a return in the file it reads leaves that file.
+class return_search : public command_search<return_search, false> {
+ public:
   // "returns", or what may run it; empty when nothing may.
   std::string why() const {
     if (returns_) return "returns outside a function";
     return through_.empty() ? "" : "may return outside a function, through " + through_;
   }
 
- private:
-  void command(const block& cmd) {
-    const tree_vector<arg>& words = cmd.args.args;
-    if (returns_ || cmd.type != block::cmd) return;
-    size_t k = command_name(words);
+  bool done() const { return returns_; }
+  void command(const tree_vector<arg>& words, size_t k) {
     if (k == words.size()) return;
     std::string name;
     if (!known_word(words[k], name)) {
@@ -321,6 +331,7 @@ class return_search {
     }
   }
 
+ private:
   bool returns_ = false;
   std::string through_;
 };
@@ -339,25 +350,17 @@ bool names_reading_option(const tree_vector<arg>& words, size_t k) {
   return false;
 }
 
-// The first command of a text, given a tree or a list at a time, its
-// functions included, that may change how the shell reads the text after it:
-// a shopt or `set -o` of an option that does, or one that defines or removes
-// aliases. Bash reads a whole compound command before it runs any of it.
-class reading_change_search {
+// The first command of a text, its functions included, that may change how
+// the shell reads the text after it: a shopt or `set -o` of an option that
+// does, or one that defines or removes aliases. Bash reads a whole compound
+// command before it runs any of it.
+class reading_change_search : public command_search<reading_change_search, true> {
  public:
-  template <class Node>
-  void add(const Node& node) {
-    auto visit = [&](const block& cmd) { command(cmd); };
-    for_each_command(node, {true, true}, visit);
-  }
   // The command's name; empty when there is none.
   const std::string& what() const { return what_; }
 
- private:
-  void command(const block& cmd) {
-    const tree_vector<arg>& words = cmd.args.args;
-    if (!what_.empty() || cmd.type != block::cmd) return;
-    size_t k = command_name(words);
+  bool done() const { return !what_.empty(); }
+  void command(const tree_vector<arg>& words, size_t k) {
     std::string name;
     if (k + 1 >= words.size() || !known_word(words[k], name)) return;
     if (name == "alias" || name == "unalias" ||
@@ -365,6 +368,7 @@ class reading_change_search {
       what_ = name;
   }
 
+ private:
   std::string what_;
 };
 
@@ -533,6 +537,29 @@ std::vector<std::string> expanded_names(const std::string& raw) {
   return names;
 }
 
+// Keeps the line `number` of the text `t`, which starts at `start` and holds
+// `at`, for the message of a root use there; the entry of `use_texts` it is
+// in. The uses of a text come in the order of its lines: a line before the
+// last kept, or another at its number, starts an entry of its own.
+size_t use_line(inline_state& in, const text_stack::text& t, size_t number, size_t start,
+                size_t at) {
+  size_t end = t.text.find('\n', at);
+  std::string_view line(t.text.data() + start,
+                        (end == std::string::npos ? t.text.size() : end) - start);
+  auto [entry, added] = in.use_text_of.try_emplace({t.key, t.name}, in.use_texts.size());
+  if (!added) {
+    const auto& lines = in.use_texts[entry->second].lines;
+    if (lines.back().first == number && lines.back().second == line) return entry->second;
+    if (lines.back().first >= number) added = true;
+  }
+  if (added) {
+    entry->second = in.use_texts.size();
+    in.use_texts.push_back({t.key, t.name, {}});
+  }
+  in.use_texts[entry->second].lines.emplace_back(number, line);
+  return entry->second;
+}
+
 // Notes each root that the words of `cmd` expand, but for its word `operand`,
 // which names a file to inline: the linked script reads the root's folder
 // there when it runs.
@@ -548,14 +575,11 @@ void note_root_uses(link_session& s, const block& cmd, size_t operand) {
                      in.found_roots.contains(name);
       if (!is_root || std::find(noted.begin(), noted.end(), name) != noted.end()) continue;
       noted.push_back(name);
-      const std::string& text = s.texts.innermost().text;
-      size_t at = std::min<size_t>(cmd.pos, text.size());
-      vesk::line_index::line line = s.texts.innermost().lines().line_of(at);
-      size_t start = line.start;
-      size_t end = text.find('\n', at);
-      in.root_uses.push_back({name, s.texts.innermost().key, s.texts.innermost().name, line.number,
-                              at - start + 1,
-                              text.substr(start, end == std::string::npos ? end : end - start)});
+      const text_stack::text& t = s.texts.innermost();
+      size_t at = std::min<size_t>(cmd.pos, t.text.size());
+      vesk::line_index::line line = t.lines().line_of(at);
+      in.root_uses.push_back(
+          {name, use_line(in, t, line.number, line.start, at), line.number, at - line.start + 1});
     }
   }
 }
@@ -801,7 +825,8 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   scope->warn_line_endings();
   // What keeps the file as written, and the reads to warn of, are found before
   // any of it is written: in the whole tree where the link is compared with
-  // one, else a list at a time in a first read of the text.
+  // one, else a list at a time in a first read of the text, a function's body
+  // in pieces, which no return there leaves.
   block tree;
   return_search returns;
   reading_change_search reading;
@@ -814,8 +839,8 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
     if (find_reads) reads = changing_reads(tree, scope->text());
   } else {
     changing_read_search search(scope->text());
-    scope->read_lists([&](const condlist& cl) {
-      returns.add(cl);
+    scope->read_pieces([&](const condlist& cl, size_t bodies) {
+      if (bodies == 0) returns.add(cl);
       reading.add(cl);
       if (find_reads) search.add(cl);
     });
@@ -889,18 +914,61 @@ void root_list_written(link_session& s, const condlist& cl) {
     const tree_vector<arg>& words = cmd->args.args;
     if (std::optional<root_setting> set = root_setting_of(words, command_name(words))) {
       auto it = in.roots.find(set->name);
-      if (it != in.roots.end() && it->second.key == key && it->second.pos == cmd->pos)
+      if (it != in.roots.end() && it->second.key == key && it->second.pos == cmd->pos &&
+          !it->second.set) {
         it->second.set = true;
+        in.passed.push_back(&it->second);
+      }
     }
   }
   for (const pipeline& pl : cl.pls)
     for (const block& cmd : pl.cmds) {
       auto after = in.spoil_after.find({key, cmd.pos});
       if (after == in.spoil_after.end()) continue;
-      for (auto& [name, root] : in.roots)
-        if (root.set && root.spoiled.empty()) root.spoiled = after->second;
+      // A root is spoiled once and stays so; one no longer set is set again
+      // only as the link passes its command, which lists it once more.
+      for (inline_state::root* root : in.passed)
+        if (root->set && root->spoiled.empty()) root->spoiled = after->second;
+      in.passed.clear();
     }
 }
+
+// The lines kept of a text, each at its number and the lines between them
+// empty, so that the messages of the uses on them read as in the text.
+struct shown_lines {
+  struct line_start {
+    size_t number, start, length;
+  };
+
+  explicit shown_lines(const std::vector<std::pair<size_t, std::string>>& lines)
+      : text(joined(lines, starts)), index(text) {}
+
+  // The index in `text` of the column `column` of the line `number`, one of
+  // those kept; a column past the line's end is its end.
+  size_t index_of(size_t number, size_t column) const {
+    auto line = std::lower_bound(starts.begin(), starts.end(), number,
+                                 [](const line_start& l, size_t n) { return l.number < n; });
+    return line->start + std::min(column - 1, line->length);
+  }
+
+  std::vector<line_start> starts;  // first: the text's join fills it
+  const std::string text;
+  const vesk::line_index index;
+
+ private:
+  static std::string joined(const std::vector<std::pair<size_t, std::string>>& lines,
+                            std::vector<line_start>& starts) {
+    std::string text;
+    size_t number = 1;
+    for (const auto& [n, line] : lines) {
+      text.append(n - number, '\n');
+      number = n;
+      starts.push_back({n, text.size(), line.size()});
+      text += line;
+    }
+    return text;
+  }
+};
 
 }  // namespace
 
@@ -939,16 +1007,17 @@ void report_sources(link_session& s) {
   // The uses in the linked script: in the main script and the files inlined.
   const std::vector<std::string>& included = s.registry.included();
   std::unordered_set<std::string> linked(included.begin(), included.end());
+  std::vector<std::unique_ptr<shown_lines>> shown(in.use_texts.size());
   for (const inline_state::root_use& use : in.root_uses) {
-    if (!in.served.contains(use.name) || !linked.contains(use.key)) continue;
-    // The line alone, as the printer finds it: after the lines before it.
-    std::string text(use.line - 1, '\n');
-    text += use.text;
-    warning_print(s)(text, static_cast<int64_t>(use.line + use.column - 2),
+    const inline_state::use_text& text = in.use_texts[use.text];
+    if (!in.served.contains(use.name) || !linked.contains(text.key)) continue;
+    if (!shown[use.text]) shown[use.text] = std::make_unique<shown_lines>(text.lines);
+    const shown_lines& lines = *shown[use.text];
+    warning_print(s)(lines.text, static_cast<int64_t>(lines.index_of(use.line, use.column)),
                      use.name +
                          " named files that are inlined; here the linked script reads its "
                          "folder when it runs, which may be deployed without them",
-                     use.origin, s.options.color, nullptr);
+                     text.origin, s.options.color, &lines.index);
   }
   if (in.replaced == in.met) return;
   const char* note = s.options.color ? "\033[1;36mnote:\033[0m" : "note:";
@@ -967,14 +1036,18 @@ void scan_script(link_session& s, const source_scope& main) {
     s.inliner.met = s.inliner.replaced = 0;
     s.inliner.roots.clear();
     s.inliner.root_uses.clear();
+    s.inliner.use_texts.clear();
+    s.inliner.use_text_of.clear();
     s.inliner.served.clear();
     s.inliner.all_spoiled.clear();
     s.inliner.spoil_after.clear();
+    s.inliner.passed.clear();
     for (size_t k = 0; k < s.options.defines.size(); k++) {
       const auto& [name, value] = s.options.defines[k];
       inline_state::root& root = s.inliner.roots[name];
       root.value = k < s.defined_folders.size() ? s.defined_folders[k] : absolute(value);
       root.given = value;
+      if (!root.set) s.inliner.passed.push_back(&root);
       root.set = true;
     }
     s.inliner.found_roots = found;

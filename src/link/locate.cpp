@@ -119,22 +119,6 @@ block source_scope::parse() const {
   return tree;
 }
 
-void source_scope::read_lists(const std::function<void(const condlist&)>& each) const {
-  const source& s = session_.texts.innermost();
-  check_text_size("Cannot link", s.name, s.text.size());
-  auto size = static_cast<uint32_t>(s.text.size());
-  list_reader reader = located([&] { return list_reader(s.text.c_str(), size, setting()); });
-  // The last batch stays until the end is known, for the check of the end.
-  std::vector<condlist> last;
-  for (;;) {
-    std::vector<condlist> lists = located([&] { return reader.next(); });
-    if (lists.empty()) break;
-    for (const condlist& cl : lists) each(cl);
-    last = std::move(lists);
-  }
-  check_end(last.empty() ? nullptr : &last.back());
-}
-
 void source_scope::read_pieces(
     const std::function<void(const condlist&, size_t bodies)>& each) const {
   const source& s = session_.texts.innermost();

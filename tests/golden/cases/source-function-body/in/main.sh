@@ -1,0 +1,3 @@
+. ./body.sh
+. ./after.sh
+{ . ./alias.sh; }

@@ -1,0 +1,5 @@
+A=1
+a() {
+	:
+}
+test -d "$ROOT/share" && echo a
