@@ -406,11 +406,13 @@ std::string linker::link_script(const source_scope& scope) {
   const std::string& text = scope.text();
   check_text_size("Cannot link", scope.name(), text.size());
   // Any parse error of the script is reported before a linker command in it
-  // runs: a script that names one is read once first, a list at a time.
-  const bool read_first = text.find("%include") != std::string::npos ||
-                          text.find("%resolve") != std::string::npos ||
-                          session_.options.inline_source;
-  if (read_first) scope.read_pieces([](const condlist&, size_t) {});
+  // runs: a script that names one is read once first, a list at a time. With
+  // --inline-source the scan before the link has read it through already.
+  const bool names_command = text.find("%include") != std::string::npos ||
+                             text.find("%resolve") != std::string::npos;
+  const bool read_first = names_command || session_.options.inline_source;
+  if (names_command && !session_.options.inline_source)
+    scope.read_pieces([](const condlist&, size_t) {});
   // Else a command named nearly like a linker command warns as it is written,
   // before a parse error later in the script: one in a function's body does
   // so only once the whole function has been read, as one list.
