@@ -223,7 +223,8 @@ class parser {
   uint32_t read_bash_paren(uint32_t start, uint32_t i, word_reader& w);
   uint32_t read_stretch(uint32_t i, word_reader& w);
   std::pair<arg, uint32_t> read_word(uint32_t start, bool assigning);
-  bool note_reserved_word(const std::string& raw, bool reserved, uint32_t at);
+  bool note_reserved_word(std::string_view raw, bool reserved, uint32_t at);
+  bool note_word(std::string_view raw, bool reserved, uint32_t at);
 
   // command.cpp
   std::optional<std::pair<block, uint32_t>> parse_unit_cmd(uint32_t start);

@@ -14,6 +14,12 @@ class char_set {
     for (; *chars != '\0'; chars++) member_[static_cast<unsigned char>(*chars)] = true;
   }
   bool has(char c) const { return member_[static_cast<unsigned char>(c)]; }
+  /// This set and `c`, which may be the NUL character.
+  constexpr char_set with(char c) const {
+    char_set out = *this;
+    out.member_[static_cast<unsigned char>(c)] = true;
+    return out;
+  }
 
  private:
   bool member_[256] = {};

@@ -17,7 +17,7 @@ namespace {
 
 // Whether `word` opens a loop over words, "for" or "select", whose words end at
 // a newline where bash reads here-document bodies and dash does not.
-bool is_loop_word(const std::string& word) {
+bool is_loop_word(std::string_view word) {
   return opens_compound(word) == compound_kind::word_loop;
 }
 
@@ -34,9 +34,9 @@ bool only_input(const condlist& cl) {
   if (cl.pls.size() != 1 || cl.pls[0].cmds.size() != 1 || cl.parallel) return false;
   const block& cmd = cl.pls[0].cmds[0];
   if (cmd.type != block::cmd || cmd.args.args.empty()) return false;
-  const std::string& first = cmd.args.args[0].raw;
+  std::string_view first = cmd.args.args[0].raw;
   size_t op = first.find_first_not_of("0123456789");
-  return op != std::string::npos && first[op] == '<' && first.compare(op, 2, "<<") != 0 &&
+  return op != std::string_view::npos && first[op] == '<' && first.compare(op, 2, "<<") != 0 &&
          first.compare(op, 2, "<(") != 0;
 }
 
@@ -765,13 +765,14 @@ void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
 }
 
+void printer::put_literal(std::string_view text) {
+  put(text);
+  if (text.find('\n') != std::string_view::npos) substitution_line_break();
+}
+
 void printer::put_piece(const arg& word, size_t k) {
   const subarg& piece = word.sa[k];
-  if (piece.type == subarg::string) {
-    put(piece.val);
-    if (piece.val.find('\n') != std::string::npos) substitution_line_break();
-    return;
-  }
+  if (piece.type == subarg::string) return put_literal(piece.val);
   if (piece.type == subarg::process) {
     put(piece.val);
     pending_bodies::level level(*pending_);
@@ -800,6 +801,7 @@ void printer::put_piece(const arg& word, size_t k) {
 }
 
 void printer::put_word(const arg& word) {
+  if (word.sa.empty()) return put_literal(word.raw);
   for (size_t k = 0; k < word.sa.size(); k++) put_piece(word, k);
 }
 

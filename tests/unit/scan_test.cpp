@@ -58,7 +58,8 @@ TEST(Scan, Strf) {
 // The pieces of a word: literal text at even positions, substitutions at odd ones.
 std::vector<std::string> pieces(const arg& word) {
   std::vector<std::string> out;
-  for (const subarg& p : word.sa) out.push_back(p.type == subarg::string ? p.val : "<sub>");
+  for (size_t k = 0; k < word.pieces(); k++)
+    out.emplace_back(word.literal_at(k) ? word.literal(k) : "<sub>");
   return out;
 }
 
