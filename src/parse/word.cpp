@@ -36,6 +36,11 @@ constexpr char_set command_before("\n&|()");
 // Where a run of a word's ordinary characters ends: what may end the word or
 // open a stretch, a '[' that may open a subscript, a NUL.
 constexpr char_set run_ends = word_specials.with('[').with('\0');
+// What ends a single-quoted stretch.
+constexpr char_set squote_end("'");
+// Where a run of ordinary characters inside double quotes ends: what ends
+// the quotes or opens a stretch inside them, a NUL.
+constexpr char_set dquote_run_ends = char_set("\"\\`$").with('\0');
 // What makes a '(' right after it an extended glob.
 constexpr char_set glob_marks("@!+*?");
 
@@ -116,7 +121,7 @@ uint32_t parser::quote_end(uint32_t open, uint32_t k, const char* what) {
   fail(what, open);
 }
 
-uint32_t parser::read_squote(uint32_t i) { return quote_end(i, skip_until(i + 1, "'")); }
+uint32_t parser::read_squote(uint32_t i) { return quote_end(i, skip_to(i + 1, squote_end)); }
 
 // A backquoted substitution, kept as written; returns the index past its closing '`'.
 uint32_t parser::read_backquote(uint32_t i) {
@@ -128,7 +133,11 @@ uint32_t parser::read_backquote(uint32_t i) {
 // A double-quoted part from its '"' at `i`; returns the index past its closing '"'.
 uint32_t parser::read_dquote(uint32_t i, word_reader& w) {
   uint32_t k = i + 1;
-  while (k < size && in[k] != '"') k = read_quoted(k, w, true);
+  while (k < size) {
+    while (!dquote_run_ends.has(in[k])) k++;  // up to the NUL after the text at the latest
+    if (k >= size || in[k] == '"') break;
+    k = read_quoted(k, w, true);
+  }
   return quote_end(i, k);
 }
 
