@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +22,43 @@ struct compound_parts;
 template <class T>
 using tree_vector = std::pmr::vector<T>;
 
+/// The pieces of a word that holds substitutions, held apart so that a word
+/// of one literal piece, most words, holds none: no vector at all until the
+/// first piece is added. The vector takes its memory, and that of its pieces,
+/// from the default resource where it is made, as the tree's vectors do.
+class piece_list {
+ public:
+  piece_list() = default;
+  piece_list(const piece_list& other);
+  piece_list(piece_list&& other) noexcept : pieces_(std::exchange(other.pieces_, nullptr)) {}
+  piece_list& operator=(const piece_list& other);
+  piece_list& operator=(piece_list&& other) noexcept;
+  ~piece_list() {
+    if (pieces_ != nullptr) drop();
+  }
+
+  bool empty() const { return pieces_ == nullptr || pieces_->empty(); }
+  size_t size() const { return pieces_ == nullptr ? 0 : pieces_->size(); }
+  subarg& operator[](size_t k) { return (*pieces_)[k]; }
+  const subarg& operator[](size_t k) const { return (*pieces_)[k]; }
+  /// Piece `k`; raises std::out_of_range past the last.
+  const subarg& at(size_t k) const;
+  subarg& front() { return (*this)[0]; }
+  subarg& back() { return (*this)[size() - 1]; }
+  subarg* begin();
+  subarg* end();
+  const subarg* begin() const;
+  const subarg* end() const;
+  subarg& emplace_back();
+  /// Drops the pieces from `n` on.
+  void resize(size_t n);
+
+ private:
+  void drop();
+
+  tree_vector<subarg>* pieces_ = nullptr;
+};
+
 /// One shell word, as written and cut into literal and substitution pieces.
 /// Its texts are views into the text parsed, which outlives the tree, or into
 /// `own` for a word whose text stands nowhere in it.
@@ -29,7 +67,7 @@ class arg {
   std::string_view raw;  ///< the word's source text exactly as written
   /// Literal pieces at even positions, substitutions at odd ones; empty for a
   /// word without substitutions, whose one literal piece is `raw`.
-  tree_vector<subarg> sa;
+  piece_list sa;
   /// The text of a word made of texts that stand apart in the source, such as
   /// the alternatives of a case pattern joined with '|'; `raw` and the
   /// literal pieces view into it. Null for most words.
@@ -145,6 +183,31 @@ class subarg {
   subarg& operator=(subarg&&) noexcept = default;
   ~subarg() = default;
 };
+
+inline const subarg& piece_list::at(size_t k) const {
+  if (k >= size()) throw std::out_of_range("piece_list::at");
+  return (*pieces_)[k];
+}
+
+inline subarg* piece_list::begin() { return pieces_ == nullptr ? nullptr : pieces_->data(); }
+
+inline const subarg* piece_list::begin() const {
+  return pieces_ == nullptr ? nullptr : pieces_->data();
+}
+
+inline subarg* piece_list::end() { return begin() + size(); }
+
+inline const subarg* piece_list::end() const { return begin() + size(); }
+
+inline subarg& piece_list::emplace_back() {
+  if (pieces_ == nullptr)
+    pieces_ = std::pmr::polymorphic_allocator<>().new_object<tree_vector<subarg>>();
+  return pieces_->emplace_back();
+}
+
+inline void piece_list::resize(size_t n) {
+  if (n < size()) pieces_->resize(n);
+}
 
 inline bool arg::literal_at(size_t k) const { return sa.empty() || sa[k].type == subarg::string; }
 

@@ -350,7 +350,7 @@ class read_finder {
 
   // Where the literal piece `next` of a word that ends at `end` begins, the
   // substitution before it having been read up to `after`.
-  size_t literal_after(size_t after, size_t end, const tree_vector<subarg>& pieces, size_t next) {
+  size_t literal_after(size_t after, size_t end, const piece_list& pieces, size_t next) {
     if (next >= pieces.size()) return after;
     std::string_view val = pieces[next].val;
     if (next + 1 == pieces.size() && end >= val.size()) return end - val.size();

@@ -52,8 +52,8 @@ void add_alternative(arg& pattern, arg alternative) {
     std::string_view& last = pattern.sa.back().val;
     last = joined.substr(static_cast<size_t>(last.data() - joined.data()),
                          last.size() + 1 + alternative.sa.front().val.size());
-    pattern.sa.insert(pattern.sa.end(), std::make_move_iterator(alternative.sa.begin() + 1),
-                      std::make_move_iterator(alternative.sa.end()));
+    for (size_t k = 1; k < alternative.sa.size(); k++)
+      pattern.sa.emplace_back() = std::move(alternative.sa[k]);
   }
   pattern.raw = joined;
   pattern.own = std::move(own);

@@ -39,6 +39,24 @@ subarg& subarg::operator=(const subarg& other) {
   return *this;
 }
 
+piece_list::piece_list(const piece_list& other) {
+  if (other.pieces_ != nullptr)
+    pieces_ = std::pmr::polymorphic_allocator<>().new_object<tree_vector<subarg>>(*other.pieces_);
+}
+
+piece_list& piece_list::operator=(const piece_list& other) {
+  if (this != &other) *this = piece_list(other);
+  return *this;
+}
+
+piece_list& piece_list::operator=(piece_list&& other) noexcept {
+  std::swap(pieces_, other.pieces_);
+  return *this;
+}
+
+// The vector goes back to the resource it was made from, which it holds.
+void piece_list::drop() { pieces_->get_allocator().delete_object(pieces_); }
+
 arg::arg(const arg& other) : raw(other.raw), sa(other.sa) {
   if (!other.own) return;
   own = std::make_unique<std::string>(*other.own);
