@@ -37,14 +37,15 @@ class piece_list {
     if (pieces_ != nullptr) drop();
   }
 
-  bool empty() const { return pieces_ == nullptr || pieces_->empty(); }
-  size_t size() const { return pieces_ == nullptr ? 0 : pieces_->size(); }
-  subarg& operator[](size_t k) { return (*pieces_)[k]; }
-  const subarg& operator[](size_t k) const { return (*pieces_)[k]; }
+  // Defined where `subarg` is complete, which clang needs.
+  bool empty() const;
+  size_t size() const;
+  subarg& operator[](size_t k);
+  const subarg& operator[](size_t k) const;
   /// Piece `k`; raises std::out_of_range past the last.
   const subarg& at(size_t k) const;
-  subarg& front() { return (*this)[0]; }
-  subarg& back() { return (*this)[size() - 1]; }
+  subarg& front();
+  subarg& back();
   subarg* begin();
   subarg* end();
   const subarg* begin() const;
@@ -183,6 +184,18 @@ class subarg {
   subarg& operator=(subarg&&) noexcept = default;
   ~subarg() = default;
 };
+
+inline bool piece_list::empty() const { return pieces_ == nullptr || pieces_->empty(); }
+
+inline size_t piece_list::size() const { return pieces_ == nullptr ? 0 : pieces_->size(); }
+
+inline subarg& piece_list::operator[](size_t k) { return (*pieces_)[k]; }
+
+inline const subarg& piece_list::operator[](size_t k) const { return (*pieces_)[k]; }
+
+inline subarg& piece_list::front() { return (*pieces_)[0]; }
+
+inline subarg& piece_list::back() { return pieces_->back(); }
 
 inline const subarg& piece_list::at(size_t k) const {
   if (k >= size()) throw std::out_of_range("piece_list::at");
