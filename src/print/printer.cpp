@@ -767,7 +767,9 @@ void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
 
 void printer::put_literal(std::string_view text) {
   put(text);
-  if (text.find('\n') != std::string_view::npos) substitution_line_break();
+  // Only the substitutions that the line map follows care, which most texts are in none of.
+  if (!substitutions_.empty() && text.find('\n') != std::string_view::npos)
+    substitution_line_break();
 }
 
 void printer::put_piece(const arg& word, size_t k) {
