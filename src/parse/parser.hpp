@@ -223,6 +223,7 @@ class parser {
   uint32_t read_bash_paren(uint32_t start, uint32_t i, word_reader& w);
   uint32_t read_stretch(uint32_t i, word_reader& w);
   std::pair<arg, uint32_t> read_word(uint32_t start, bool assigning);
+  std::pair<arg, uint32_t> read_word_from(uint32_t start, uint32_t i, bool assigning);
   bool note_reserved_word(std::string_view raw, bool reserved, uint32_t at);
   bool note_word(std::string_view raw, bool reserved, uint32_t at);
 

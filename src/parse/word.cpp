@@ -401,9 +401,20 @@ uint32_t parser::expansion_end(uint32_t at) {
 // One word from `start`. Where an assignment may stand (`assigning`), bash
 // reads the subscript of "NAME[...]" whole, blanks and parentheses included.
 std::pair<arg, uint32_t> parser::read_word(uint32_t start, bool assigning) {
+  // Mostly a word is ordinary characters up to a blank, a newline or a ';',
+  // which is told without the frame of the whole reading.
+  if (start >= size) return {arg(std::string_view(in + start, 0)), start};
+  uint32_t i = start;
+  while (!run_ends.has(in[i])) i++;  // up to the NUL after the text at the latest
+  if (i == size || blanks.has(in[i]) || in[i] == '\n' || in[i] == ';')
+    return {arg(std::string_view(in + start, i - start)), i};
+  return read_word_from(start, i, assigning);
+}
+
+// The word from `start` whose ordinary characters before `i` are read.
+std::pair<arg, uint32_t> parser::read_word_from(uint32_t start, uint32_t i, bool assigning) {
   std::pair<arg, uint32_t> result;  // returned in place: a word is not moved out
   word_reader w{result.first, start};
-  uint32_t i = start;
   while (i < size) {
     // Ordinary characters, up to the NUL after the text at the latest.
     while (!run_ends.has(in[i])) i++;
