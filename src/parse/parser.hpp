@@ -106,9 +106,6 @@ class parser {
   uint32_t skip_to(uint32_t start, const char_set& set) const {
     return ::skip_to(in, size, start, set);
   }
-  uint32_t skip_until(uint32_t start, const char* set) const {
-    return ::skip_until(in, size, start, set);
-  }
   uint32_t skip_blanks(uint32_t start) const { return ::skip_blanks(in, size, start); }
   uint32_t skip_continuations(uint32_t at) const { return ::skip_continuations(in, size, at); }
   uint32_t line_end(uint32_t start) const { return ::line_end(in, size, start); }
