@@ -36,7 +36,7 @@ class shell_checker {
       valid = false;
     if (!blk.args.args.empty()) {
       if (blk.args.args[0].raw.rfind('#', 0) == 0) valid = false;
-      const std::string& last = blk.args.args.back().raw;  // a redirection needs its target
+      std::string_view last = blk.args.args.back().raw;  // a redirection needs its target
       size_t n = last.size();
       if (n > 0 && (last[n - 1] == '<' || last[n - 1] == '>') && (n == 1 || last[n - 2] != '\\'))
         valid = false;

@@ -109,7 +109,7 @@ struct inline_state {
 };
 
 /// Whether a command word is `source` or `.` after quote removal.
-bool is_source_word(const std::string& raw);
+bool is_source_word(std::string_view raw);
 
 /// Learns, before any file is inlined, what the main script and the files its
 /// commands read do that keeps `source` commands as written wherever they stand.

@@ -47,7 +47,7 @@ class linker final : public command_linker {
   struct command;
   /// The linker commands by the names a script calls them.
   static const command commands[4];
-  static const command* find_command(const std::string& word);
+  static const command* find_command(std::string_view word);
   size_t linker_word(const tree_vector<arg>& args) const;
 
   void expand(const block& cmd, size_t first, const command& what, command_site& where,

@@ -236,6 +236,8 @@ class printer {
   void put_piece(const arg& word, size_t k);
   // A piece that is a command or process substitution.
   void put_substitution(const arg& word, size_t k);
+  /// A word's literal text, after which a line break counts as one in a substitution.
+  void put_literal(std::string_view text);
   void put_function_name(const block& fn);
   void put_trailing(const block& blk, list_context* list);
   void put_pipeline(const pipeline& pl, list_context* list = nullptr, size_t from = 0);

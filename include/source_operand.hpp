@@ -4,11 +4,12 @@
 // script's own place and the roots known at link time.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Appends to `out` the text of the shell word `raw` after quote removal; false
 /// when the shell would expand something in it or a quote stays open.
-bool unquoted_word(const std::string& raw, std::string& out);
+bool unquoted_word(std::string_view raw, std::string& out);
 
 /// What the expansions of an operand stand for at link time.
 struct operand_context {

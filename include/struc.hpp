@@ -2,7 +2,9 @@
 // The syntax tree: plain value classes that own their whole subtree.
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,10 +17,35 @@ class subarg;
 struct compound_parts;
 
 /// One shell word, as written and cut into literal and substitution pieces.
+/// Its texts are views into the text parsed, which outlives the tree, or into
+/// `own` for a word whose text stands nowhere in it.
 class arg {
  public:
-  std::string raw;         ///< the word's source text exactly as written
-  tree_vector<subarg> sa;  ///< literal pieces at even positions, substitutions at odd ones
+  std::string_view raw;  ///< the word's source text exactly as written
+  /// Literal pieces at even positions, substitutions at odd ones; empty for a
+  /// word without substitutions, whose one literal piece is `raw`.
+  tree_vector<subarg> sa;
+  /// The text of a word made of texts that stand apart in the source, such as
+  /// the alternatives of a case pattern joined with '|'; `raw` and the
+  /// literal pieces view into it. Null for most words.
+  std::unique_ptr<std::string> own;
+
+  arg() = default;
+  /// A word of one literal piece, `text`, which must outlive it.
+  explicit arg(std::string_view text) : raw(text) {}
+  /// A copy views into its own copy of `own`.
+  arg(const arg& other);
+  arg(arg&&) noexcept = default;
+  arg& operator=(const arg& other);
+  arg& operator=(arg&&) noexcept = default;
+  ~arg() = default;
+
+  /// How many pieces the word has.
+  size_t pieces() const { return sa.empty() ? 1 : sa.size(); }
+  /// Whether piece `k` is literal text.
+  bool literal_at(size_t k) const;
+  /// The text of the literal piece `k`.
+  std::string_view literal(size_t k) const;
 };
 
 /// A list of words.
@@ -101,9 +128,13 @@ class subarg {
   enum : int32_t { string = 0, subshell, process };
 
   int32_t type = string;
-  std::string val;       ///< a literal piece's source text; "<" or ">" for a process substitution
-  tree_ptr<block> sbsh;  ///< a substitution's body; none for a literal piece
+  std::string_view val;  ///< a literal piece's source text; "<" or ">" for a process substitution
+  tree_ptr<block> sbsh;   ///< a substitution's body; none for a literal piece
 };
+
+inline bool arg::literal_at(size_t k) const { return sa.empty() || sa[k].type == subarg::string; }
+
+inline std::string_view arg::literal(size_t k) const { return sa.empty() ? raw : sa[k].val; }
 
 /// What only some blocks hold.
 struct compound_parts {

@@ -240,12 +240,12 @@ class word_scan {
 
 // Whether a source operand names a file from the script's place alone, so
 // that its reads of the script's names are not made when the file is inlined.
-bool names_known_file(const std::string& raw) {
+bool names_known_file(std::string_view raw) {
   operand_context any;
   any.main = "/main";
   any.file = "/file";
   any.canonical = [](const std::string& path) { return path; };
-  return read_source_operand(raw, any).how != source_operand::unknown;
+  return read_source_operand(std::string(raw), any).how != source_operand::unknown;
 }
 
 // The walk over the tree, in text order, that places each word in the text.
@@ -331,13 +331,13 @@ class read_finder {
     size_t end = start + word.raw.size();
     word_scan s(reads, docs, word_scan::plain);
     size_t p = start;
-    for (size_t k = 0; k < word.sa.size(); k++) {
-      const subarg& piece = word.sa[k];
-      if (piece.type == subarg::string) {
-        s.scan(piece.val, p);
-        p += piece.val.size();
+    for (size_t k = 0; k < word.pieces(); k++) {
+      if (word.literal_at(k)) {
+        s.scan(word.literal(k), p);
+        p += word.literal(k).size();
         continue;
       }
+      const subarg& piece = word.sa[k];
       // "$(", "<(" or ">(" at `p`; the literal after it starts past its ')'.
       cursor_ = p + 2;
       size_t docs_before = doc_reach_;
@@ -352,7 +352,7 @@ class read_finder {
   // substitution before it having been read up to `after`.
   size_t literal_after(size_t after, size_t end, const tree_vector<subarg>& pieces, size_t next) {
     if (next >= pieces.size()) return after;
-    const std::string& val = pieces[next].val;
+    std::string_view val = pieces[next].val;
     if (next + 1 == pieces.size() && end >= val.size()) return end - val.size();
     size_t q = after;
     while (q < end) {

@@ -41,7 +41,7 @@
 
 // The shell finds the command by its name after quote removal: `\.` and
 // `'source'` name the builtins as well, and pass by an alias of that name.
-bool is_source_word(const std::string& raw) {
+bool is_source_word(std::string_view raw) {
   std::string name;
   return unquoted_word(raw, name) && (name == "." || name == "source");
 }
@@ -214,12 +214,12 @@ std::string locate_source(link_session& s, const std::string& path) {
 
 // The length of the redirection operator that starts `word`, with the digits
 // of its file descriptor; 0 when the word is no redirection.
-size_t redirection_operator(const std::string& word) {
+size_t redirection_operator(std::string_view word) {
   size_t op = word.find_first_not_of("0123456789");
-  if (op == std::string::npos) return 0;
+  if (op == std::string_view::npos) return 0;
   // "<(" and ">(" start a process substitution, a word of its own.
   if (word.compare(op, 2, "<(") == 0 || word.compare(op, 2, ">(") == 0) return 0;
-  size_t length = redirection_operator_length(std::string_view(word).substr(op));
+  size_t length = redirection_operator_length(word.substr(op));
   return length == 0 ? 0 : op + length;
 }
 
@@ -256,7 +256,7 @@ bool known_word(const arg& word, std::string& text) {
 size_t command_name(const tree_vector<arg>& words) {
   size_t k = 0;
   while (k < words.size()) {
-    const std::string& word = words[k].raw;
+    std::string_view word = words[k].raw;
     size_t op = redirection_operator(word);
     if (op > 0) {
       k += op == word.size() ? 2 : 1;
@@ -282,7 +282,7 @@ size_t command_name(const tree_vector<arg>& words) {
 // in any case: "return" of a trap or an alias that may run it, or a trap of RETURN.
 bool mentions(const tree_vector<arg>& words, size_t k, const char* text) {
   for (k++; k < words.size(); k++) {
-    std::string lower = words[k].raw;
+    std::string lower(words[k].raw);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (lower.find(text) != std::string::npos) return true;
   }
@@ -569,7 +569,7 @@ void note_root_uses(link_session& s, const block& cmd, size_t operand) {
   const tree_vector<arg>& words = cmd.args.args;
   for (size_t w = 0; w < words.size(); w++) {
     if (w == operand) continue;
-    for (const std::string& name : expanded_names(words[w].raw)) {
+    for (const std::string& name : expanded_names(std::string(words[w].raw))) {
       auto root = in.roots.find(name);
       bool is_root = (root != in.roots.end() && (!root->second.key.empty() || root->second.set)) ||
                      in.found_roots.contains(name);
@@ -666,7 +666,7 @@ void scan_tree(link_session& s, const Node& tree, size_t nested, int* open) {
       note_root_uses(s, cmd, known && is_source_word(name) ? k + 1 : words.size());
     if (!known) return;
     if (name == "function" && k + 1 < words.size()) {
-      note_name(s, words[k + 1].raw);
+      note_name(s, std::string(words[k + 1].raw));
     } else if (name == "alias") {
       for (size_t w = k + 1; w < words.size(); w++)
         if (std::string text; known_word(words[w], text)) note_name(s, text);
@@ -741,12 +741,12 @@ class inlined_level {
 std::string check_words(link_session& s, const tree_vector<arg>& words, size_t first,
                         std::string& path) {
   if (words.size() <= first + 1) return "no file is named";
-  const std::string& operand = words[first + 1].raw;
+  std::string_view operand = words[first + 1].raw;
   if (!operand.empty() && operand[0] == '-') return "its options are not read";
   if (!only_redirections(words, first + 2))
     return "the words after the file name set the positional parameters";
   std::string why;
-  source_operand op = read_source_operand(operand, operand_place(s, why));
+  source_operand op = read_source_operand(std::string(operand), operand_place(s, why));
   s.inliner.operand_roots = op.roots;
   path = operand_path(s, op);
   if (path.empty()) return why.empty() ? "the file name is not known at link time" : why;
@@ -783,8 +783,8 @@ std::string canonical_or_nearest(link_session& s, const std::string& path) {
 std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, size_t first,
                              kind_check& kind) {
   if (words.size() <= first + 1) return "";
-  const std::string& operand = words[first + 1].raw;
-  source_operand op = read_source_operand(operand, {});
+  std::string_view operand = words[first + 1].raw;
+  source_operand op = read_source_operand(std::string(operand), {});
   if (op.how != source_operand::literal || operand.empty() || operand[0] == '-') return "";
   if (op.path.find('/') == std::string::npos)
     return "'" + op.path + "' has no '/', so the shell looks it up in PATH when the script runs";
@@ -806,7 +806,7 @@ std::string read_at_run_time(link_session& s, const tree_vector<arg>& words, siz
 }
 
 void leave_as_written(link_session& s, const block& cmd, size_t first, const std::string& why) {
-  warn_at(s, cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
+  warn_at(s, cmd.pos, "'" + std::string(cmd.args.args[first].raw) + "' stays as written: " + why);
 }
 
 // The text of the file `path` in the command's place, or false when the file
@@ -879,14 +879,12 @@ bool inline_file(linker& lk, printer& p, std::string& out, const block& cmd, siz
   if (tree.cls.empty()) {
     // What an empty file does, where an empty group would not read.
     group.type = block::cmd;
-    arg& colon = group.args.args.emplace_back();
-    colon.raw = ":";
-    colon.sa.emplace_back().val = ":";
+    group.args.args.emplace_back(":");
   } else {
     group.type = block::brace;
     group.cls = std::move(tree.cls);
     // An empty first word: the blank between '}' and the redirections.
-    group.args.args.emplace_back().sa.emplace_back();
+    group.args.args.emplace_back();
   }
   group.args.args.insert(group.args.args.end(), words.begin() + first + 2, words.end());
   out += lk.printed(group, p);
@@ -979,7 +977,8 @@ std::optional<std::string> inline_source(linker& lk, printer& out, const block& 
   std::string text = expand_at(s.texts, cmd.pos, [&] {
     kind_check kind(s);
     if (std::string why = read_at_run_time(s, cmd.args.args, first, kind); !why.empty()) {
-      note_at(s, cmd.pos, "'" + cmd.args.args[first].raw + "' stays as written: " + why);
+      note_at(s, cmd.pos,
+              "'" + std::string(cmd.args.args[first].raw) + "' stays as written: " + why);
       return std::string();
     }
     std::string path;

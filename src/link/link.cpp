@@ -50,7 +50,7 @@ const linker::command linker::commands[4] = {
     {"%resolve_s", true, &linker::resolve},
 };
 
-const linker::command* linker::find_command(const std::string& word) {
+const linker::command* linker::find_command(std::string_view word) {
   if (word.empty() || word[0] != '%') return nullptr;  // as for nearly every command
   for (const command& c : commands)
     if (word == c.name) return &c;
@@ -61,7 +61,7 @@ namespace {
 
 // Whether a list may start after `word`, which the smaller grammar reads as the
 // first word of a command: "then", "do", "else".
-bool starts_list(const std::string& word) {
+bool starts_list(std::string_view word) {
   const reserved_word* reserved = find_reserved(word);
   return reserved != nullptr && reserved->body;
 }
@@ -99,8 +99,8 @@ bool linker::link(const block& cmd, command_site& where, printer& out) {
   const tree_vector<arg>& args = cmd.args.args;
   // Nearly every command is written as it is: no word that may name a linker
   // command, or one like it, starts with '%'.
-  if (!session_.options.inline_source && args[0].raw[0] != '%' &&
-      (args.size() < 2 || args[1].raw[0] != '%'))
+  if (!session_.options.inline_source && (args.empty() || !args[0].raw.starts_with('%')) &&
+      (args.size() < 2 || !args[1].raw.starts_with('%')))
     return false;
   if (where.substitution) {
     const command* what = find_command(args[0].raw);
@@ -114,7 +114,7 @@ bool linker::link(const block& cmd, command_site& where, printer& out) {
     return true;
   }
   if (put_source(cmd, where, out)) return true;
-  if (args[0].raw[0] == '%') check_linker_name(cmd);
+  if (args[0].raw.starts_with('%')) check_linker_name(cmd);
   return false;
 }
 
@@ -165,7 +165,7 @@ bool linker::put_source(const block& cmd, const command_site& where, printer& ou
 // Warns of a command named like a linker command but for a slip of one or two
 // characters; such a name may well be meant (a job number such as "%1").
 void linker::check_linker_name(const block& cmd) {
-  const std::string& name = cmd.args.args[0].raw;
+  const std::string name(cmd.args.args[0].raw);
   for (const command& c : commands)
     if (edit_distance(name, c.name) <= 2) {
       warn_at(session_, cmd.pos,

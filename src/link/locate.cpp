@@ -85,7 +85,7 @@ int32_t continuation_at(const condlist* last_list, const std::string& text) {
   if (last.parallel || !last.heredocs.empty() || last.pls.empty()) return -1;
   const tree_vector<arg>& words = last.pls.back().cmds.back().args.args;
   if (words.empty()) return -1;
-  const std::string& raw = words.back().raw;
+  std::string_view raw = words.back().raw;
   bool ends_so = raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\\\n") == 0;
   if (!ends_so && (raw.empty() || raw.back() != '\\')) return -1;
   return static_cast<int32_t>(end - 1);

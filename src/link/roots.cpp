@@ -45,7 +45,7 @@ void arithmetic_names(std::string_view text, std::vector<std::string>& names) {
 // and `((...))`. `${NAME:=...}` sets no root, whose value is never empty.
 void expansion_settings(const tree_vector<arg>& words, variable_setting& set) {
   for (const arg& word : words) {
-    const std::string& raw = word.raw;
+    std::string_view raw = word.raw;
     for (size_t i = raw.find("(("); i != std::string::npos; i = raw.find("((", i + 2)) {
       size_t end = raw.find("))", i);
       arithmetic_names(std::string_view(raw).substr(i + 2, end - i - 2), set.names);
@@ -86,7 +86,7 @@ variable_setting settings_of(const tree_vector<arg>& words, size_t k) {
         option_sets = option_sets || words[w].raw.compare(0, 2, option) == 0;
     // A name reference sets the variable it names, which no word shows.
     if (name == "declare" || name == "local" || name == "typeset")
-      for (size_t w = k + 1; w < words.size() && words[w].raw[0] == '-'; w++)
+      for (size_t w = k + 1; w < words.size() && words[w].raw.starts_with('-'); w++)
         if (words[w].raw.find('n') != std::string::npos) {
           set.any = true;
           set.what = "'" + name + " -n'";
@@ -121,10 +121,10 @@ variable_setting settings_of(const tree_vector<arg>& words, size_t k) {
   // exec {NAME}>file sets NAME to the descriptor it opens.
   for (const arg& word : words) {
     size_t close = word.raw.find('}');
-    if (word.raw[0] == '{' && close != std::string::npos && close + 1 < word.raw.size() &&
+    if (word.raw.starts_with('{') && close != std::string::npos && close + 1 < word.raw.size() &&
         (word.raw[close + 1] == '<' || word.raw[close + 1] == '>') &&
         is_name(std::string_view(word.raw).substr(1, close - 1))) {
-      set.names.push_back(word.raw.substr(1, close - 1));
+      set.names.emplace_back(word.raw.substr(1, close - 1));
       if (set.what.empty()) set.what = "a redirection";
     }
   }
@@ -138,7 +138,7 @@ std::string loop_variable(const block& blk) {
   if ((word != "for" && word != "select") || lists.empty() || lists[0].pls.empty() ||
       lists[0].pls[0].cmds.empty() || lists[0].pls[0].cmds[0].args.args.empty())
     return "";
-  return lists[0].pls[0].cmds[0].args.args[0].raw;
+  return std::string(lists[0].pls[0].cmds[0].args.args[0].raw);
 }
 
 std::optional<root_setting> root_setting_of(const tree_vector<arg>& words, size_t k) {
@@ -149,15 +149,15 @@ std::optional<root_setting> root_setting_of(const tree_vector<arg>& words, size_
     if (name != "readonly" && name != "export" && name != "declare" && name != "typeset")
       return std::nullopt;
     at = 1;
-    for (; at + 1 < words.size() && words[at].raw[0] == '-'; at++)
+    for (; at + 1 < words.size() && words[at].raw.starts_with('-'); at++)
       if (words[at].raw.find_first_not_of("rxg", 1) != std::string::npos) return std::nullopt;
   }
   if (at + 1 != words.size()) return std::nullopt;
-  const std::string& word = words[at].raw;
+  std::string_view word = words[at].raw;
   if (!assigns_variable(word)) return std::nullopt;
   std::string name = assigned_name(word);
   if (word.compare(name.size(), 1, "=") != 0) return std::nullopt;  // an array or +=
-  return root_setting{name, word.substr(name.size() + 1)};
+  return root_setting{name, std::string(word.substr(name.size() + 1))};
 }
 
 namespace {
@@ -176,7 +176,7 @@ std::string absolute_fixup(const pipeline& pl) {
   if (pl.cmds.size() != 1 || !pl.prefix.empty()) return "";
   const block& cmd = pl.cmds[0];
   if (cmd.type != block::cmd || cmd.args.args.size() != 1) return "";
-  const std::string& word = cmd.args.args[0].raw;
+  std::string_view word = cmd.args.args[0].raw;
   if (!assigns_variable(word)) return "";
   std::string name = assigned_name(word);
   return bare(std::string_view(word).substr(name.size())) == "=$PWD/$" + name ? name : "";
@@ -232,7 +232,7 @@ std::string kept_variable(const condlist& cl) {
       first.args.args.size() == 1) {
     // [[ $NAME = /* ]] || NAME=$PWD/$NAME
     std::string name = absolute_fixup(cl.pls[1]);
-    const std::string& test = first.args.args[0].raw;
+    std::string_view test = first.args.args[0].raw;
     // The pattern unquoted, as a pattern.
     size_t op = test.find(" = /* ]]") != std::string::npos ? test.find(" = /* ]]")
                                                            : test.find(" == /* ]]");

@@ -22,7 +22,7 @@ bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
 // Appends to `out` the text of `raw` from `i` as the shell reads it, with `q` the
 // quoting in force at `i`; false when the shell would expand something in it or
 // a quote stays open. An unquoted '{' may start a brace expansion in bash.
-bool unquote(const std::string& raw, size_t i, quoting q, std::string& out) {
+bool unquote(std::string_view raw, size_t i, quoting q, std::string& out) {
   for (; i < raw.size(); i++) {
     char c = raw[i];
     bool escaped = c == '\\' && i + 1 < raw.size();
@@ -339,7 +339,7 @@ class evaluator {
 
 }  // namespace
 
-bool unquoted_word(const std::string& raw, std::string& out) {
+bool unquoted_word(std::string_view raw, std::string& out) {
   return unquote(raw, 0, quoting::none, out);
 }
 

@@ -3,6 +3,7 @@
 #include "word_place.hpp"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "struc.hpp"
@@ -27,14 +28,14 @@ bool quoted(const std::vector<open_part>& open) {
 
 // The index of the byte that closes the stretch opened at `at` by the quote
 // character `close`, a backslash escaping the byte after it when `escapes`.
-size_t stretch_end(const std::string& s, size_t at, char close, bool escapes) {
+size_t stretch_end(std::string_view s, size_t at, char close, bool escapes) {
   size_t k = at + 1;
   while (k < s.size() && s[k] != close) k += escapes && s[k] == '\\' ? 2 : 1;
   return k;
 }
 
 // Follows the quotes and expansions that the literal piece `s` opens and closes.
-void follow(const std::string& s, bool first, std::vector<open_part>& open) {
+void follow(std::string_view s, bool first, std::vector<open_part>& open) {
   // An arithmetic command "((...))" is a word of its own.
   size_t i = 0;
   if (first && s.compare(0, 2, "((") == 0) {
@@ -102,7 +103,7 @@ word_place place_in_word(const arg& word, size_t piece) {
       break;
     }
   place.word_start = piece == 1 && word.sa[0].val.empty();
-  const std::string& literal = word.sa[piece - 1].val;
+  std::string_view literal = word.sa[piece - 1].val;
   if (!literal.empty()) place.before = literal.back();
   if (!open.empty() && open.back().what == open_part::param) place.closer = '}';
   if (!open.empty() && open.back().what == open_part::bracket) place.closer = ']';

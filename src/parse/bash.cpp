@@ -184,7 +184,7 @@ std::pair<block, uint32_t> parser::parse_function_word(uint32_t at) {
     // "function NAME { ... }" is written as the smaller grammar writes those
     // words: the brace's lists at the depth of the function.
     block blk = compound();
-    std::string word = "function " + name.raw + " {";
+    std::string word = "function " + std::string(name.raw) + " {";
     uint32_t p = part_after(blk, word.c_str(), at, end + 1, {"}"}, at, "}");
     add_clause(blk, "}", p);
     return {std::move(blk), p + 1};

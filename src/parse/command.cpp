@@ -14,15 +14,14 @@ constexpr char_set empty_command_end(";&|");
 
 // The length of the redirection operator that `word` starts with, its number
 // or {NAME} included; 0 when it starts with none.
-size_t redirection_length(const std::string& word) {
+size_t redirection_length(std::string_view word) {
   size_t i = word.find_first_not_of("0123456789");
   if (i == 0 && word.size() > 1 && word[0] == '{') {
     size_t close = word.find('}');
-    if (close != std::string::npos && is_name(std::string_view(word).substr(1, close - 1)))
-      i = close + 1;
+    if (close != std::string_view::npos && is_name(word.substr(1, close - 1))) i = close + 1;
   }
-  if (i == std::string::npos) return 0;
-  size_t op = redirection_operator_length(std::string_view(word).substr(i));
+  if (i == std::string_view::npos) return 0;
+  size_t op = redirection_operator_length(word.substr(i));
   return op == 0 ? 0 : i + op;
 }
 
@@ -169,14 +168,15 @@ void parser::check_trailing(uint32_t at, const arglist& words) {
     at = skip_set(at, blanks);
     size_t start = 0;  // past the line continuations, which are no text
     while (word.raw.compare(start, 2, "\\\n") == 0) start += 2;
-    std::string text = word.raw.substr(start);
+    std::string_view text = word.raw.substr(start);
     if (text.empty()) {
     } else if (target) {
       target = false;
-    } else if (size_t op = redirection_length(text); op != 0 && text[op] != '(') {
+    } else if (size_t op = redirection_length(text);
+               op != 0 && (op == text.size() || text[op] != '(')) {
       target = op == text.size();  // "<(a)" is a process substitution
     } else {
-      fail("Unexpected word: '" + text + "'", at + static_cast<uint32_t>(start));
+      fail("Unexpected word: '" + std::string(text) + "'", at + static_cast<uint32_t>(start));
     }
     at += static_cast<uint32_t>(word.raw.size());
   }

@@ -1,5 +1,8 @@
 // Subshells, brace groups, function bodies and case statements.
 #include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "parser.hpp"
@@ -11,18 +14,49 @@ namespace {
 condlist empty_list() {
   block cmd;
   cmd.type = block::cmd;
-  cmd.args.args.emplace_back().sa.emplace_back();
+  cmd.args.args.emplace_back();
   condlist cl;
   cl.pls.emplace_back().cmds.push_back(std::move(cmd));
   return cl;
 }
 
-// Joins the pattern `alternative` to `pattern` as "pattern|alternative".
+// Joins the pattern `alternative` to `pattern` as "pattern|alternative". The
+// joined text is the source's where only the '|' stands between them, else a
+// copy that the pattern keeps.
 void add_alternative(arg& pattern, arg alternative) {
-  pattern.raw += '|' + alternative.raw;
-  pattern.sa.back().val += '|' + alternative.sa.front().val;
-  pattern.sa.insert(pattern.sa.end(), std::make_move_iterator(alternative.sa.begin() + 1),
-                    std::make_move_iterator(alternative.sa.end()));
+  const std::string_view left = pattern.raw, right = alternative.raw;
+  std::unique_ptr<std::string> own;
+  std::string_view joined;
+  if (!pattern.own && !alternative.own && left.data() + left.size() + 1 == right.data()) {
+    joined = std::string_view(left.data(), left.size() + 1 + right.size());
+  } else {
+    own = std::make_unique<std::string>();
+    own->reserve(left.size() + 1 + right.size());
+    own->append(left).append(1, '|').append(right);
+    joined = *own;
+  }
+  if (!pattern.sa.empty() || !alternative.sa.empty()) {
+    if (pattern.sa.empty()) pattern.sa.emplace_back().val = left;
+    if (alternative.sa.empty()) alternative.sa.emplace_back().val = right;
+    // The literal pieces view into the joined text, at the same places.
+    for (subarg& piece : pattern.sa)
+      if (piece.type == subarg::string)
+        piece.val = joined.substr(static_cast<size_t>(piece.val.data() - left.data()),
+                                  piece.val.size());
+    for (subarg& piece : alternative.sa)
+      if (piece.type == subarg::string)
+        piece.val = joined.substr(
+            left.size() + 1 + static_cast<size_t>(piece.val.data() - right.data()),
+            piece.val.size());
+    // The last literal piece on the left, the '|' and the first on the right are one.
+    std::string_view& last = pattern.sa.back().val;
+    last = joined.substr(static_cast<size_t>(last.data() - joined.data()),
+                         last.size() + 1 + alternative.sa.front().val.size());
+    for (size_t k = 1; k < alternative.sa.size(); k++)
+      pattern.sa.emplace_back() = std::move(alternative.sa[k]);
+  }
+  pattern.raw = joined;
+  pattern.own = std::move(own);
 }
 
 }  // namespace
@@ -168,7 +202,7 @@ std::pair<block, uint32_t> parser::parse_case(uint32_t start) {
   cs.add_parts().carg = std::move(subject);
   uint32_t p = skip_unread(subject_end);
   if (!starts_with(p, "in")) {
-    std::string word = parse_arg(p).first.raw;
+    std::string word(parse_arg(p).first.raw);
     fail("Unexpected word: '" + word + "', expecting 'in' after case", p);
   }
   uint32_t i = skip_unread(p + 2);

@@ -106,9 +106,6 @@ class parser {
   uint32_t skip_to(uint32_t start, const char_set& set) const {
     return ::skip_to(in, size, start, set);
   }
-  uint32_t skip_until(uint32_t start, const char* set) const {
-    return ::skip_until(in, size, start, set);
-  }
   uint32_t skip_blanks(uint32_t start) const { return ::skip_blanks(in, size, start); }
   uint32_t skip_continuations(uint32_t at) const { return ::skip_continuations(in, size, at); }
   uint32_t line_end(uint32_t start) const { return ::line_end(in, size, start); }
@@ -223,7 +220,9 @@ class parser {
   uint32_t read_bash_paren(uint32_t start, uint32_t i, word_reader& w);
   uint32_t read_stretch(uint32_t i, word_reader& w);
   std::pair<arg, uint32_t> read_word(uint32_t start, bool assigning);
-  bool note_reserved_word(const std::string& raw, bool reserved, uint32_t at);
+  std::pair<arg, uint32_t> read_word_from(uint32_t start, uint32_t i, bool assigning);
+  bool note_reserved_word(std::string_view raw, bool reserved, uint32_t at);
+  bool note_word(std::string_view raw, bool reserved, uint32_t at);
 
   // command.cpp
   std::optional<std::pair<block, uint32_t>> parse_unit_cmd(uint32_t start);

@@ -53,5 +53,5 @@ bool word_eq(const char* word, const char* in, uint32_t size, uint32_t start, co
   if (!starts_with(in, size, start, word)) return false;
   if (end_set == nullptr) return true;
   uint32_t end = start + static_cast<uint32_t>(std::strlen(word));
-  return end == size || char_set(end_set).has(in[end]);
+  return end == size || (in[end] != '\0' && std::strchr(end_set, in[end]) != nullptr);
 }

@@ -14,6 +14,12 @@ class char_set {
     for (; *chars != '\0'; chars++) member_[static_cast<unsigned char>(*chars)] = true;
   }
   bool has(char c) const { return member_[static_cast<unsigned char>(c)]; }
+  /// This set and `c`, which may be the NUL character.
+  constexpr char_set with(char c) const {
+    char_set out = *this;
+    out.member_[static_cast<unsigned char>(c)] = true;
+    return out;
+  }
 
  private:
   bool member_[256] = {};
@@ -64,8 +70,11 @@ uint32_t line_end(const char* in, uint32_t size, uint32_t start);
 
 /// Whether the text at `at` begins with `word`.
 inline bool starts_with(const char* in, uint32_t size, uint32_t at, const char* word) {
+  if (at > size) return false;
+  // Mostly the first character differs, which the NUL after the text may be.
+  if (in[at] != word[0]) return word[0] == '\0';
   size_t n = std::strlen(word);
-  return at <= size && size - at >= n && std::memcmp(in + at, word, n) == 0;
+  return size - at >= n && std::memcmp(in + at, word, n) == 0;
 }
 
 /// The note of an error that `--bash` would not raise.

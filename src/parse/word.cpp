@@ -13,15 +13,15 @@ struct word_reader {
   arg& word;
   uint32_t literal;
 
-  // Appends the literal piece from `literal` up to `end`. Texts are appended
-  // to empty strings, which copies them once and takes the shortest path.
+  // Appends the literal piece from `literal` up to `end`.
   void add_literal(const char* in, uint32_t end) {
-    word.sa.emplace_back().val.append(in + literal, end - literal);
+    word.sa.emplace_back().val = std::string_view(in + literal, end - literal);
   }
-  // Ends the word from `start` whose last stretch ended at `end`.
+  // Ends the word from `start` whose last stretch ended at `end`. A word
+  // without substitutions keeps no pieces: its text is its one literal piece.
   void finish(const char* in, uint32_t start, uint32_t end) {
-    add_literal(in, end);
-    word.raw.append(in + start, end - start);
+    if (!word.sa.empty()) add_literal(in, end);
+    word.raw = std::string_view(in + start, end - start);
   }
 };
 
@@ -33,6 +33,14 @@ constexpr char_set test_blanks(" \t\n");
 constexpr char_set comment_after(" \t\n;&|()<>");
 // What a command may follow in a "[[" that the shell does not read as one.
 constexpr char_set command_before("\n&|()");
+// Where a run of a word's ordinary characters ends: what may end the word or
+// open a stretch, a '[' that may open a subscript, a NUL.
+constexpr char_set run_ends = word_specials.with('[').with('\0');
+// What ends a single-quoted stretch.
+constexpr char_set squote_end("'");
+// Where a run of ordinary characters inside double quotes ends: what ends
+// the quotes or opens a stretch inside them, a NUL.
+constexpr char_set dquote_run_ends = char_set("\"\\`$").with('\0');
 // What makes a '(' right after it an extended glob.
 constexpr char_set glob_marks("@!+*?");
 
@@ -55,20 +63,34 @@ class word_mark {
   size_t claims_;
 };
 
+// What the first character of a word that `parser::note_reserved_word` notes may be.
+constexpr char_set noted_starts("ce{}\\");
+
 // The word `raw` as the shell spells it when it looks for reserved words:
-// without line continuations.
-std::string joined(const std::string& raw) {
-  std::string word = raw;
-  for (size_t at = word.find("\\\n"); at != std::string::npos; at = word.find("\\\n", at))
-    word.erase(at, 2);
-  return word;
+// without line continuations. `joined` keeps the text when it holds any.
+std::string_view without_continuations(std::string_view raw, std::string& joined) {
+  // Mostly a word holds no backslash, which one search tells.
+  if (raw.find('\\') == std::string_view::npos || raw.find("\\\n") == std::string_view::npos)
+    return raw;
+  joined.clear();
+  for (size_t at = 0; at < raw.size(); at++)
+    if (raw.compare(at, 2, "\\\n") == 0)
+      at++;
+    else
+      joined += raw[at];
+  return joined;
 }
 
 // Whether the shell reads a reserved word after the word `raw`, which stands
 // where it reads reserved words.
-bool leads_reserved(const std::string& raw) {
-  const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
-  const reserved_word* reserved = find_reserved(word);
+bool leads_reserved(std::string_view raw) {
+  const reserved_word* reserved;
+  if (raw.find('\\') == std::string_view::npos) {
+    reserved = find_reserved(raw);
+  } else {
+    std::string joined;
+    reserved = find_reserved(without_continuations(raw, joined));
+  }
   return reserved != nullptr && (reserved->leads || reserved->opens == compound_kind::group);
 }
 
@@ -86,7 +108,7 @@ uint32_t parser::read_substitution(uint32_t at, word_reader& w, int32_t type) {
   docs_.leave_substitution(std::move(outer));
   subarg& sub = w.word.sa.emplace_back();
   sub.type = type;
-  if (type == subarg::process) sub.val.assign(1, in[at]);
+  if (type == subarg::process) sub.val = std::string_view(in + at, 1);
   sub.sbsh.make(std::move(body));
   return w.literal = end;
 }
@@ -99,7 +121,7 @@ uint32_t parser::quote_end(uint32_t open, uint32_t k, const char* what) {
   fail(what, open);
 }
 
-uint32_t parser::read_squote(uint32_t i) { return quote_end(i, skip_until(i + 1, "'")); }
+uint32_t parser::read_squote(uint32_t i) { return quote_end(i, skip_to(i + 1, squote_end)); }
 
 // A backquoted substitution, kept as written; returns the index past its closing '`'.
 uint32_t parser::read_backquote(uint32_t i) {
@@ -111,7 +133,11 @@ uint32_t parser::read_backquote(uint32_t i) {
 // A double-quoted part from its '"' at `i`; returns the index past its closing '"'.
 uint32_t parser::read_dquote(uint32_t i, word_reader& w) {
   uint32_t k = i + 1;
-  while (k < size && in[k] != '"') k = read_quoted(k, w, true);
+  while (k < size) {
+    while (!dquote_run_ends.has(in[k])) k++;  // up to the NUL after the text at the latest
+    if (k >= size || in[k] == '"') break;
+    k = read_quoted(k, w, true);
+  }
   return quote_end(i, k);
 }
 
@@ -237,7 +263,7 @@ uint32_t parser::read_array(uint32_t open, word_reader& w) {
 // What a '(' at `i` inside the word from `start` opens in the bash language: an
 // array, an extended glob, or nothing (0) where it ends the word.
 uint32_t parser::read_bash_paren(uint32_t start, uint32_t i, word_reader& w) {
-  if (is_assignment(std::string(in + start, i - start))) return read_array(i, w);
+  if (is_assignment(std::string_view(in + start, i - start))) return read_array(i, w);
   if (i > start && glob_marks.has(in[i - 1])) return read_glob_group(i, w);
   return 0;
 }
@@ -311,7 +337,7 @@ bool parser::ends_test_scan(uint32_t start, uint32_t k, int& parens) const {
   while (word > start + 2 && !test_blanks.has(in[word - 1]) && !command_before.has(in[word - 1]))
     word--;
   return command_before.has(in[before - 1]) ||
-         leads_reserved(std::string(in + word, before - word));
+         leads_reserved(std::string_view(in + word, before - word));
 }
 
 std::optional<std::pair<arg, uint32_t>> parser::parse_test_word(uint32_t start) {
@@ -353,21 +379,16 @@ bool is_name(std::string_view word) {
   return true;
 }
 
-bool is_assignment(const std::string& word) {
-  if (word.find('\\') != std::string::npos) {
+bool is_assignment(std::string_view word) {
+  if (word.find("\\\n") != std::string_view::npos) {
     // Bash reads a word without its line continuations: "x=\\\n(a)" is an array.
-    std::string text;
-    for (size_t i = 0; i < word.size(); i++)
-      if (word.compare(i, 2, "\\\n") == 0)
-        i++;
-      else
-        text += word[i];
-    return text.size() < word.size() && is_assignment(text);
+    std::string joined;
+    return is_assignment(without_continuations(word, joined));
   }
   if (word.empty() || word.back() != '=') return false;
   size_t n = word.size() - 1;
   if (n > 0 && word[n - 1] == '+') n--;
-  return is_name(std::string_view(word).substr(0, n));
+  return is_name(word.substr(0, n));
 }
 
 uint32_t parser::expansion_end(uint32_t at) {
@@ -380,10 +401,24 @@ uint32_t parser::expansion_end(uint32_t at) {
 // One word from `start`. Where an assignment may stand (`assigning`), bash
 // reads the subscript of "NAME[...]" whole, blanks and parentheses included.
 std::pair<arg, uint32_t> parser::read_word(uint32_t start, bool assigning) {
+  // Mostly a word is ordinary characters up to a blank, a newline or a ';',
+  // which is told without the frame of the whole reading.
+  if (start >= size) return {arg(std::string_view(in + start, 0)), start};
+  uint32_t i = start;
+  while (!run_ends.has(in[i])) i++;  // up to the NUL after the text at the latest
+  if (i == size || blanks.has(in[i]) || in[i] == '\n' || in[i] == ';')
+    return {arg(std::string_view(in + start, i - start)), i};
+  return read_word_from(start, i, assigning);
+}
+
+// The word from `start` whose ordinary characters before `i` are read.
+std::pair<arg, uint32_t> parser::read_word_from(uint32_t start, uint32_t i, bool assigning) {
   std::pair<arg, uint32_t> result;  // returned in place: a word is not moved out
   word_reader w{result.first, start};
-  uint32_t i = start;
   while (i < size) {
+    // Ordinary characters, up to the NUL after the text at the latest.
+    while (!run_ends.has(in[i])) i++;
+    if (i >= size) break;
     if (!word_specials.has(in[i])) {
       if (in[i] == '[' && assigning && i > start &&
           is_name(std::string_view(in + start, i - start))) {
@@ -418,9 +453,15 @@ std::pair<arg, uint32_t> parser::parse_command_word(uint32_t start) {
 // a "case" there opens a case statement, which only "esac" ends, and a "{" a
 // group, which only the word "}" there closes. Returns whether the word is
 // such a "}", after which the shell reads reserved words too.
-bool parser::note_reserved_word(const std::string& raw, bool reserved, uint32_t at) {
-  if (bash_) return false;
-  const std::string word = raw.find('\\') == std::string::npos ? raw : joined(raw);
+bool parser::note_reserved_word(std::string_view raw, bool reserved, uint32_t at) {
+  // Only "case", "esac", "{" and "}" matter, which line continuations may split.
+  if (bash_ || raw.empty() || !noted_starts.has(raw[0])) return false;
+  return note_word(raw, reserved, at);
+}
+
+bool parser::note_word(std::string_view raw, bool reserved, uint32_t at) {
+  std::string joined;
+  const std::string_view word = without_continuations(raw, joined);
   if (reserved && word == "case") {
     unread_case_ = depth_;
   } else if (word == "esac" && unread_case_ == depth_) {

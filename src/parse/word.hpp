@@ -11,4 +11,4 @@ bool is_joined_operator(const char* in, uint32_t i);
 bool is_name(std::string_view word);
 /// Whether `word` is "NAME=" or "NAME+=", the start of an assignment that a
 /// parenthesis directly after it makes an array.
-bool is_assignment(const std::string& word);
+bool is_assignment(std::string_view word);

@@ -16,7 +16,7 @@ namespace {
 
 // Whether `word` opens a loop over words, "for" or "select", whose words end at
 // a newline where bash reads here-document bodies and dash does not.
-bool is_loop_word(const std::string& word) {
+bool is_loop_word(std::string_view word) {
   return opens_compound(word) == compound_kind::word_loop;
 }
 
@@ -33,9 +33,9 @@ bool only_input(const condlist& cl) {
   if (cl.pls.size() != 1 || cl.pls[0].cmds.size() != 1 || cl.parallel) return false;
   const block& cmd = cl.pls[0].cmds[0];
   if (cmd.type != block::cmd || cmd.args.args.empty()) return false;
-  const std::string& first = cmd.args.args[0].raw;
+  std::string_view first = cmd.args.args[0].raw;
   size_t op = first.find_first_not_of("0123456789");
-  return op != std::string::npos && first[op] == '<' && first.compare(op, 2, "<<") != 0 &&
+  return op != std::string_view::npos && first[op] == '<' && first.compare(op, 2, "<<") != 0 &&
          first.compare(op, 2, "<(") != 0;
 }
 
@@ -777,14 +777,16 @@ void printer::put_lists(const tree_vector<condlist>& lists, bool indent_first) {
     writer.put(lists[k], k + 1 < lists.size() ? &lists[k + 1] : nullptr, k + 2 == lists.size());
 }
 
+void printer::put_literal(std::string_view text) {
+  put(text);
+  // Only the substitutions that the line map follows care, which most texts are in none of.
+  if (!substitutions_.empty() && text.find('\n') != std::string_view::npos)
+    substitution_line_break();
+}
+
 void printer::put_piece(const arg& word, size_t k) {
   const subarg& piece = word.sa[k];
-  if (piece.type == subarg::string) {
-    put(piece.val);
-    if (!substitutions_.empty() && piece.val.find('\n') != std::string::npos)
-      substitution_line_break();
-    return;
-  }
+  if (piece.type == subarg::string) return put_literal(piece.val);
   put_substitution(word, k);
 }
 
@@ -818,6 +820,7 @@ void printer::put_substitution(const arg& word, size_t k) {
 }
 
 void printer::put_word(const arg& word) {
+  if (word.sa.empty()) return put_literal(word.raw);
   for (size_t k = 0, n = word.sa.size(); k < n; k++) put_piece(word, k);
 }
 

@@ -15,6 +15,24 @@ const compound_parts& block::parts() const {
 
 compound_parts& block::add_parts() { return more ? *more : more.make(); }
 
+arg::arg(const arg& other) : raw(other.raw), sa(other.sa) {
+  if (!other.own) return;
+  own = std::make_unique<std::string>(*other.own);
+  // The views into the other's text move to the same places in this one's.
+  const char* from = other.own->data();
+  auto moved = [&](std::string_view text) {
+    return std::string_view(own->data() + (text.data() - from), text.size());
+  };
+  raw = moved(raw);
+  for (subarg& piece : sa)
+    if (piece.type == subarg::string) piece.val = moved(piece.val);
+}
+
+arg& arg::operator=(const arg& other) {
+  if (this != &other) *this = arg(other);
+  return *this;
+}
+
 block* block::single_cmd() {
   if (type != subshell || cls.size() != 1) return nullptr;
   condlist& list = cls[0];
@@ -27,7 +45,7 @@ const block* block::single_cmd() const { return const_cast<block*>(this)->single
 
 std::vector<std::string> arglist::strargs(uint32_t start) const {
   std::vector<std::string> out;
-  for (size_t i = start; i < args.size(); i++) out.push_back(args[i].raw);
+  for (size_t i = start; i < args.size(); i++) out.emplace_back(args[i].raw);
   return out;
 }
 

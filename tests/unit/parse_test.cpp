@@ -25,7 +25,7 @@ std::string shape(const tree_vector<condlist>& lists) {
 
 std::string words(const arglist& list) {
   std::string out;
-  for (const arg& a : list.args) out += "[" + a.raw + "]";
+  for (const arg& a : list.args) out += "[" + std::string(a.raw) + "]";
   return out;
 }
 
@@ -46,17 +46,18 @@ std::string shape(const block& b) {
       return out + words(b.args);
     }
     case block::case_: {
-      std::string out = "case " + b.parts().carg.raw + " in";
+      std::string out = "case " + std::string(b.parts().carg.raw) + " in";
       for (const auto& [pattern, body] : b.parts().cases)
-        out += " " + pattern.raw + ")" + shape(body) + ";;";
+        out += " " + std::string(pattern.raw) + ")" + shape(body) + ";;";
       return out + " esac" + words(b.args);
     }
   }
   return "?";
 }
 
-block parse_text(const std::string& text, grammar language = grammar::posix) {
-  return parse(text.c_str(), static_cast<uint32_t>(text.size()), {language, "test.sh", 0});
+// The tree of `text`, a literal or a string that outlives the tree, which views into it.
+block parse_text(std::string_view text, grammar language = grammar::posix) {
+  return parse(text.data(), static_cast<uint32_t>(text.size()), {language, "test.sh", 0});
 }
 
 TEST(Parse, Trees) {

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "parse.hpp"
 #include "roots.hpp"
 
 namespace {
 
-block parsed(const std::string& text) {
-  return parse(text.c_str(), static_cast<uint32_t>(text.size()), {grammar::bash, "", 0});
+// The tree of `text`, a literal or a string that outlives the tree, which views into it.
+block parsed(std::string_view text) {
+  return parse(text.data(), static_cast<uint32_t>(text.size()), {grammar::bash, "", 0});
 }
 
 // The names that the first command of `text` may set, joined by blanks,

@@ -41,12 +41,35 @@ TEST(Scan, WordEq) {
     bool expected;
   };
   std::vector<Case> cases = {
-      {"esac;", delims, true},  {"esac)", delims, true}, {"esac", delims, true},
-      {"esacs", delims, false}, {"esa", delims, false},  {"esacfile", nullptr, true},
+      {"esac;", delims, true},
+      {"esac)", delims, true},
+      {"esac", delims, true},
+      {"esacs", delims, false},
+      {"esa", delims, false},
+      {"esacfile", nullptr, true},
+      // A NUL inside the text ends no word.
+      {std::string("esac\0;", 6), delims, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(word_eq("esac", c.text.c_str(), len(c.text), 0, c.end_set), c.expected);
+  }
+}
+
+TEST(Scan, StartsWith) {
+  const std::string text = "abc";
+  struct Case {
+    uint32_t at;
+    const char* word;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {0, "ab", true},  {0, "abc", true}, {0, "abcd", false}, {1, "bc", true}, {1, "x", false},
+      {2, "cd", false}, {3, "", true},    {3, "c", false},    {4, "", false},  {0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " " + c.word);
+    EXPECT_EQ(starts_with(text.c_str(), len(text), c.at, c.word), c.expected);
   }
 }
 
@@ -58,7 +81,8 @@ TEST(Scan, Strf) {
 // The pieces of a word: literal text at even positions, substitutions at odd ones.
 std::vector<std::string> pieces(const arg& word) {
   std::vector<std::string> out;
-  for (const subarg& p : word.sa) out.push_back(p.type == subarg::string ? p.val : "<sub>");
+  for (size_t k = 0; k < word.pieces(); k++)
+    out.emplace_back(word.literal_at(k) ? word.literal(k) : "<sub>");
   return out;
 }
 

@@ -6,8 +6,9 @@
 
 namespace {
 
-block substitution_of(const std::string& text) {
-  block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
+// The body of the first substitution of `text`, which must outlive it.
+block substitution_of(std::string_view text) {
+  block tree = parse(text.data(), static_cast<uint32_t>(text.size()), {});
   return *tree.cls[0].pls[0].cmds[0].args.args[0].sa[1].sbsh;
 }
 
@@ -57,6 +58,53 @@ TEST(Tree, CopiesAreDeep) {
   EXPECT_EQ(
       source.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh->cls[0].pls[0].cmds[0].args.args[0].raw,
       "a");
+}
+
+// The pieces of `word`: literal text, "<sub>" for a substitution.
+std::vector<std::string> pieces_of(const arg& word) {
+  std::vector<std::string> out;
+  for (size_t k = 0; k < word.pieces(); k++)
+    out.emplace_back(word.literal_at(k) ? word.literal(k) : "<sub>");
+  return out;
+}
+
+TEST(Tree, JoinedCasePatterns) {
+  struct Case {
+    std::string text;
+    std::string pattern;
+    std::vector<std::string> pieces;
+    bool in_text;  // the pattern's text is the source's
+  };
+  const std::vector<Case> cases = {
+      {"case x in a|b) ;; esac", "a|b", {"a|b"}, true},
+      {"case x in a | b) ;; esac", "a|b", {"a|b"}, false},
+      {"case x in a | $(b)c |d|e) ;; esac", "a|$(b)c|d|e", {"a|", "<sub>", "c|d|e"}, false},
+      {"case x in $(a)|b$(c)) ;; esac", "$(a)|b$(c)", {"", "<sub>", "|b", "<sub>", ""}, true},
+      {"case x in a\
+| b) ;; esac",
+       "a\
+|b",
+       {"a\
+|b"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    arg copy;
+    {
+      block tree = parse(c.text.c_str(), static_cast<uint32_t>(c.text.size()),
+                         {grammar::bash, "", 0});
+      const arg& pattern = tree.cls[0].pls[0].cmds[0].parts().cases.at(0).first;
+      EXPECT_EQ(pattern.raw, c.pattern);
+      EXPECT_EQ(pieces_of(pattern), c.pieces);
+      const char* text = c.text.data();
+      EXPECT_EQ(pattern.raw.data() >= text && pattern.raw.data() < text + c.text.size(), c.in_text);
+      copy = pattern;
+    }
+    // A copy holds its own text where the pattern held one.
+    EXPECT_EQ(copy.raw, c.pattern);
+    EXPECT_EQ(pieces_of(copy), c.pieces);
+  }
 }
 
 TEST(Util, IndentAndSplit) {
