@@ -13,42 +13,101 @@
 #include "vesk/error.hpp"
 #include "vesk/text.hpp"
 
+size_t count_newlines(std::string_view text) {
+  // A loop the compiler turns into vector compares.
+  size_t n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
 bool line_map::recording() const { return !sources.empty() && !sources.back().held; }
 
 void line_map::enter(const std::string& name, const std::string& text, bool resolved) {
-  source s{0, {}, resolved || (!sources.empty() && sources.back().held)};
+  source s;
+  s.held = resolved || (!sources.empty() && sources.back().held);
   if (!s.held) {
     auto [it, added] = file_index.try_emplace(name, static_cast<uint32_t>(names.size()));
-    if (added) names.push_back(vesk::escape_controls(name));
+    if (added) names.push_back(vesk::escape_controls(name) + ':');
     s.file = it->second;
-    for (const char* p = text.data();
-         (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) !=
-         nullptr;
-         ++p)
-      s.newlines.push_back(static_cast<uint32_t>(p - text.data()));
-    // The output has about as many lines as the main script: room for their
-    // entries, so that the map does not grow by copies.
-    if (sources.empty() && map.empty()) map.reserve(s.newlines.size() * (names[s.file].size() + 8));
+    s.text = &text;
+    s.counts.push_back(0);
+    // Held whole, the map takes about one entry per line of the main script:
+    // room for them, so that it does not grow by copies.
+    if (sources.empty() && map.empty() && !sink_)
+      map.reserve(count_newlines(text) * (names[s.file].size() + 7));
   }
   sources.push_back(std::move(s));
+}
+
+void line_map::text_changes() {
+  if (!recording()) return;
+  source& s = sources.back();
+  if (s.frozen) return;
+  const std::string& text = *s.text;
+  for (const char* p = text.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) !=
+       nullptr;
+       ++p)
+    s.newlines.push_back(static_cast<uint32_t>(p - text.data()));
+  s.frozen = true;
+  s.text = nullptr;
 }
 
 void line_map::leave() {
   if (!sources.empty()) sources.pop_back();
 }
 
+uint32_t line_map::lines_before(source& s, uint32_t pos) {
+  if (s.frozen)
+    return static_cast<uint32_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
+                                 s.newlines.begin());
+  const char* text = s.text->data();
+  pos = std::min(pos, static_cast<uint32_t>(s.text->size()));
+  auto count = [text](uint32_t from, uint32_t to) {
+    return static_cast<uint32_t>(count_newlines(std::string_view(text + from, to - from)));
+  };
+  if (pos >= s.at) {
+    // Onwards, keeping the count at each multiple of `block` passed.
+    for (uint32_t next = static_cast<uint32_t>(s.counts.size()) * block; next <= pos;
+         next += block) {
+      s.before += count(s.at, next);
+      s.at = next;
+      s.counts.push_back(s.before);
+    }
+    s.before += count(s.at, pos);
+  } else if (s.at - pos <= block) {
+    s.before -= count(pos, s.at);
+  } else {
+    uint32_t from = pos / block;
+    s.before = s.counts[from] + count(from * block, pos);
+  }
+  s.at = pos;
+  return s.before;
+}
+
 bool line_map::locate(uint32_t pos, map_mark::kind how, map_mark& m) {
   if (!recording()) return false;
   source& s = sources.back();
-  // Commands come mostly in the order of their text: the search goes on from
-  // the last one, and starts over only for one before it.
-  if (s.before > 0 && s.newlines[s.before - 1] >= pos)
-    s.before = static_cast<size_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
-                                   s.newlines.begin());
-  while (s.before < s.newlines.size() && s.newlines[s.before] < pos) ++s.before;
-  m = {s.file, static_cast<uint32_t>(s.before) + 1, how};
+  m = {s.file, lines_before(s, pos) + 1, how};
   return true;
 }
+
+namespace {
+
+// Writes the decimal digits of `n` at `to`; returns their end.
+char* put_number(char* to, uint64_t n) {
+  char digits[20];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  size_t size = static_cast<size_t>(digits + sizeof digits - p);
+  std::memcpy(to, p, size);
+  return to + size;
+}
+
+}  // namespace
 
 // A line takes the source of the last command that begins in it; a line
 // inside a command goes on from the command's line, and one that a linker
@@ -67,18 +126,29 @@ void line_map::end_line() {
     from = latest.line;
   }
   if (!names.empty()) {
+    const std::string& name = names[file];
     char digits[24];
-    digits[0] = ':';
-    char* end = std::to_chars(digits + 1, digits + sizeof digits - 1, from).ptr;
+    char* end = put_number(digits, from);
     *end++ = '\n';
-    map += names[file];
-    map.append(digits, end);
+    map.append(name).append(digits, end);
+    if (sink_ && map.size() >= piece_) send();
   }
   before = latest;
   before_at = latest_at;
   any_before = any;
   begun_here = false;
   ++line_;
+}
+
+void line_map::send() {
+  sink_(map);
+  map.clear();
+}
+
+void line_map::send_to(std::function<void(std::string_view)> sink, size_t piece) {
+  sink_ = std::move(sink);
+  piece_ = piece;
+  map.reserve(piece + 64);
 }
 
 void line_map::place(const map_mark& m, size_t line) {
@@ -93,12 +163,7 @@ void line_map::place(const map_mark& m, size_t line) {
 }
 
 std::string line_map::text(const std::string& output, const std::string& output_path) {
-  size_t lines = 0;
-  for (const char* p = output.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', output.data() + output.size() - p))) !=
-       nullptr;
-       ++p)
-    ++lines;
+  size_t lines = count_newlines(output);
   if (!output.empty() && output.back() != '\n') ++lines;
   while (line_ < lines) end_line();
   if (!output_path.empty()) map += map_output_line(output_path);
