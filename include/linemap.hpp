@@ -76,8 +76,8 @@ class line_map {
 
  private:
   // The lines of a text are counted as far as the lookups reach, and the
-  // count is kept at every `block` bytes, so that a lookup before the last
-  // one counts from the nearest such point below it.
+  // count is kept at every `block` bytes, so that a lookup far before the
+  // last one counts from the nearest such point below it.
   static constexpr uint32_t block = 4096;
   struct source {
     uint32_t file = 0;
@@ -85,7 +85,9 @@ class line_map {
     const std::string* text = nullptr;
     uint32_t at = 0;                 // the position looked up last
     uint32_t before = 0;             // newlines before `at`
-    std::vector<uint32_t> counts;    // newlines before each multiple of `block` reached
+    uint32_t next = 0;               // the first newline at or after `at`, or the end
+    std::vector<uint32_t> counts;    // newlines before each multiple of `block` up to `next`
+    uint32_t counted = 0;            // the first multiple of `block` not in `counts`
     std::vector<uint32_t> newlines;  // for a text replaced since: its old newlines
     bool frozen = false;             // `newlines` is used
   };
@@ -94,13 +96,17 @@ class line_map {
   static uint32_t lines_before(source& s, uint32_t pos);
   // Writes the entry of the line `line_`, and goes on to the next.
   void end_line();
+  void put_entry(uint32_t file, uint32_t line);
   void send();
 
   std::vector<std::string> names;  // the files, escaped for the map, with ':'
   std::unordered_map<std::string, uint32_t> file_index;
   std::vector<source> sources;
 
-  std::string map;  // the entries of the lines before `line_` not sent yet
+  std::string map;     // the entries of the lines before `line_` not sent yet
+  std::string entry_;  // the entry written last, of line `entry_line_` of `entry_file_`
+  uint32_t entry_file_ = UINT32_MAX;
+  uint32_t entry_line_ = 0;
   std::function<void(std::string_view)> sink_;
   size_t piece_ = 0;
   size_t line_ = 0;      // the output line whose marks are being placed

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "budget.hpp"
 #include "parse.hpp"
 #include "printer.hpp"
@@ -14,11 +18,47 @@
 #include "vesk/text.hpp"
 
 size_t count_newlines(std::string_view text) {
-  // A loop the compiler turns into vector compares.
-  size_t n = 0;
-  for (char c : text) n += c == '\n';
+  const char* p = text.data();
+  size_t left = text.size(), n = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time, the matches summed in bytes for up to 255 rounds.
+  const __m128i newlines = _mm_set1_epi8('\n');
+  while (left >= 16) {
+    size_t rounds = std::min<size_t>(left / 16, 255);
+    __m128i sums = _mm_setzero_si128();
+    for (size_t r = 0; r < rounds; ++r, p += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, newlines));
+    }
+    __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    n += static_cast<size_t>(_mm_cvtsi128_si32(total) + _mm_extract_epi16(total, 4));
+    left -= rounds * 16;
+  }
+#endif
+  // Eight bytes at a time: a byte of `x` is zero where the text has a newline,
+  // and the high bit of each byte of `t` is set where `x`'s byte is not zero.
+  constexpr uint64_t ones = 0x0101010101010101, high = ones * 0x80, newline = ones * '\n';
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    x ^= newline;
+    uint64_t t = ((x & ~high) + ~high) | x;
+    n += (((~t & high) >> 7) * ones) >> 56;
+  }
+  for (; left > 0; --left) n += *p++ == '\n';
   return n;
 }
+
+namespace {
+
+// The first newline of `text` at or after `from`, or the text's end.
+uint32_t newline_from(const std::string& text, uint32_t from) {
+  const void* p = std::memchr(text.data() + from, '\n', text.size() - from);
+  return static_cast<uint32_t>(p != nullptr ? static_cast<const char*>(p) - text.data()
+                                            : static_cast<ptrdiff_t>(text.size()));
+}
+
+}  // namespace
 
 bool line_map::recording() const { return !sources.empty() && !sources.back().held; }
 
@@ -30,7 +70,8 @@ void line_map::enter(const std::string& name, const std::string& text, bool reso
     if (added) names.push_back(vesk::escape_controls(name) + ':');
     s.file = it->second;
     s.text = &text;
-    s.counts.push_back(0);
+    s.next = newline_from(text, 0);
+    for (; s.counted <= s.next; s.counted += block) s.counts.push_back(0);
     // Held whole, the map takes about one entry per line of the main script:
     // room for them, so that it does not grow by copies.
     if (sources.empty() && map.empty() && !sink_)
@@ -61,25 +102,29 @@ uint32_t line_map::lines_before(source& s, uint32_t pos) {
   if (s.frozen)
     return static_cast<uint32_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
                                  s.newlines.begin());
-  const char* text = s.text->data();
-  pos = std::min(pos, static_cast<uint32_t>(s.text->size()));
-  auto count = [text](uint32_t from, uint32_t to) {
-    return static_cast<uint32_t>(count_newlines(std::string_view(text + from, to - from)));
-  };
+  const std::string& text = *s.text;
+  pos = std::min(pos, static_cast<uint32_t>(text.size()));
   if (pos >= s.at) {
     // Onwards, keeping the count at each multiple of `block` passed.
-    for (uint32_t next = static_cast<uint32_t>(s.counts.size()) * block; next <= pos;
-         next += block) {
-      s.before += count(s.at, next);
-      s.at = next;
-      s.counts.push_back(s.before);
+    while (s.next < pos) {
+      ++s.before;
+      s.next = newline_from(text, s.next + 1);
+      for (; s.counted <= s.next; s.counted += block) s.counts.push_back(s.before);
     }
-    s.before += count(s.at, pos);
-  } else if (s.at - pos <= block) {
-    s.before -= count(pos, s.at);
   } else {
-    uint32_t from = pos / block;
-    s.before = s.counts[from] + count(from * block, pos);
+    auto count = [&text](uint32_t from, uint32_t to) {
+      return static_cast<uint32_t>(count_newlines(std::string_view(text).substr(from, to - from)));
+    };
+    uint32_t passed = 0;
+    if (s.at - pos <= block) {
+      passed = count(pos, s.at);
+      s.before -= passed;
+    } else {
+      uint32_t from = pos / block;
+      s.before = s.counts[from] + count(from * block, pos);
+      passed = 1;
+    }
+    if (passed > 0) s.next = newline_from(text, pos);
   }
   s.at = pos;
   return s.before;
@@ -92,52 +137,79 @@ bool line_map::locate(uint32_t pos, map_mark::kind how, map_mark& m) {
   return true;
 }
 
-namespace {
-
-// Writes the decimal digits of `n` at `to`; returns their end.
-char* put_number(char* to, uint64_t n) {
-  char digits[20];
-  char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  size_t size = static_cast<size_t>(digits + sizeof digits - p);
-  std::memcpy(to, p, size);
-  return to + size;
-}
-
-}  // namespace
-
 // A line takes the source of the last command that begins in it; a line
 // inside a command goes on from the command's line, and one that a linker
 // command inserted is that command's.
 void line_map::end_line() {
   uint32_t file = 0;
-  uint64_t from = 1;
+  uint32_t from = 1;
   if (begun_here) {
     file = begun.file;
     from = begun.line;
   } else if (any_before) {
     file = before.file;
-    from = before.line + (before.how == map_mark::holds ? 0 : line_ - before_at);
+    from = before.line +
+           static_cast<uint32_t>(before.how == map_mark::holds ? 0 : line_ - before_at);
   } else if (any) {
     file = latest.file;
     from = latest.line;
   }
-  if (!names.empty()) {
-    const std::string& name = names[file];
-    char digits[24];
-    char* end = put_number(digits, from);
-    *end++ = '\n';
-    map.append(name).append(digits, end);
-    if (sink_ && map.size() >= piece_) send();
-  }
+  if (!names.empty()) put_entry(file, from);
   before = latest;
   before_at = latest_at;
   any_before = any;
   begun_here = false;
   ++line_;
+}
+
+namespace {
+
+// Writes the decimal digits of `n` to end at `end`; returns where they begin.
+char* digits_before(char* end, uint32_t n) {
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; n >= 100; n /= 100) {
+    end -= 2;
+    std::memcpy(end, pairs + n % 100 * 2, 2);
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, pairs + n * 2, 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+}  // namespace
+
+void line_map::put_entry(uint32_t file, uint32_t line) {
+  // Most lines follow the line before them in the same file: the digits of
+  // the entry before go up by one, as long as no digit carries out of them.
+  size_t digits = names[file].size();
+  bool next = file == entry_file_ && line == entry_line_ + 1;
+  if (next) {
+    size_t k = entry_.size() - 2;
+    while (k >= digits && entry_[k] == '9') entry_[k--] = '0';
+    if (k >= digits)
+      entry_[k]++;
+    else
+      next = false;
+  }
+  if (!next) {
+    if (file != entry_file_) entry_ = names[file];
+    char number[12];
+    number[sizeof number - 1] = '\n';
+    char* begin = digits_before(number + sizeof number - 1, line);
+    entry_.resize(digits);
+    entry_.append(begin, number + sizeof number);
+    entry_file_ = file;
+  }
+  entry_line_ = line;
+  map += entry_;
+  if (sink_ && map.size() >= piece_) send();
 }
 
 void line_map::send() {
