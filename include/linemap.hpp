@@ -97,18 +97,26 @@ class line_map {
   // Writes the entry of the line `line_`, and goes on to the next.
   void end_line();
   void put_entry(uint32_t file, uint32_t line);
+  // Makes room in `buffer_` for a piece and the longest entry after it.
+  void make_room();
   void send();
 
   std::vector<std::string> names;  // the files, escaped for the map, with ':'
   std::unordered_map<std::string, uint32_t> file_index;
   std::vector<source> sources;
 
-  std::string map;     // the entries of the lines before `line_` not sent yet
-  std::string entry_;  // the entry written last, of line `entry_line_` of `entry_file_`
+  std::string map;  // the entries sent, where they go to no sink
+  // The entries not sent yet, sent from `piece_` bytes on.
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  size_t piece_ = 64 * 1024;
+  std::function<void(std::string_view)> sink_;
+  // The entry written last, of line `entry_line_` of `entry_file_`.
+  static constexpr size_t short_entry = 32;
+  std::vector<char> entry_;
+  size_t entry_size_ = 0;
   uint32_t entry_file_ = UINT32_MAX;
   uint32_t entry_line_ = 0;
-  std::function<void(std::string_view)> sink_;
-  size_t piece_ = 0;
   size_t line_ = 0;      // the output line whose marks are being placed
   map_mark latest{};     // the last mark placed
   size_t latest_at = 0;  // the line it stands in

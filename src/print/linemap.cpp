@@ -67,7 +67,10 @@ void line_map::enter(const std::string& name, const std::string& text, bool reso
   s.held = resolved || (!sources.empty() && sources.back().held);
   if (!s.held) {
     auto [it, added] = file_index.try_emplace(name, static_cast<uint32_t>(names.size()));
-    if (added) names.push_back(vesk::escape_controls(name) + ':');
+    if (added) {
+      names.push_back(vesk::escape_controls(name) + ':');
+      make_room();
+    }
     s.file = it->second;
     s.text = &text;
     s.next = newline_from(text, 0);
@@ -188,10 +191,11 @@ char* digits_before(char* end, uint32_t n) {
 void line_map::put_entry(uint32_t file, uint32_t line) {
   // Most lines follow the line before them in the same file: the digits of
   // the entry before go up by one, as long as no digit carries out of them.
-  size_t digits = names[file].size();
+  const std::string& name = names[file];
+  size_t digits = name.size();
   bool next = file == entry_file_ && line == entry_line_ + 1;
   if (next) {
-    size_t k = entry_.size() - 2;
+    size_t k = entry_size_ - 2;
     while (k >= digits && entry_[k] == '9') entry_[k--] = '0';
     if (k >= digits)
       entry_[k]++;
@@ -199,28 +203,48 @@ void line_map::put_entry(uint32_t file, uint32_t line) {
       next = false;
   }
   if (!next) {
-    if (file != entry_file_) entry_ = names[file];
+    if (entry_.size() < digits + short_entry) entry_.resize(digits + short_entry);
+    if (file != entry_file_) std::memcpy(entry_.data(), name.data(), digits);
     char number[12];
     number[sizeof number - 1] = '\n';
     char* begin = digits_before(number + sizeof number - 1, line);
-    entry_.resize(digits);
-    entry_.append(begin, number + sizeof number);
+    size_t size = static_cast<size_t>(number + sizeof number - begin);
+    std::memcpy(entry_.data() + digits, begin, size);
+    entry_size_ = digits + size;
     entry_file_ = file;
   }
   entry_line_ = line;
-  map += entry_;
-  if (sink_ && map.size() >= piece_) send();
+  // There is room for `short_entry` bytes more than the longest entry after
+  // `piece_`: a short entry is copied whole with what follows it, in one move.
+  char* to = buffer_.data() + used_;
+  if (entry_size_ <= short_entry)
+    std::memcpy(to, entry_.data(), short_entry);
+  else
+    std::memcpy(to, entry_.data(), entry_size_);
+  used_ += entry_size_;
+  if (used_ >= piece_) send();
+}
+
+void line_map::make_room() {
+  size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size() + 11);
+  buffer_.resize(std::max(buffer_.size(), piece_ + longest + short_entry));
 }
 
 void line_map::send() {
-  sink_(map);
-  map.clear();
+  std::string_view entries(buffer_.data(), used_);
+  if (sink_)
+    sink_(entries);
+  else
+    map.append(entries);
+  used_ = 0;
 }
 
 void line_map::send_to(std::function<void(std::string_view)> sink, size_t piece) {
+  if (used_ > 0) send();
   sink_ = std::move(sink);
   piece_ = piece;
-  map.reserve(piece + 64);
+  make_room();
 }
 
 void line_map::place(const map_mark& m, size_t line) {
@@ -238,6 +262,8 @@ std::string line_map::text(const std::string& output, const std::string& output_
   size_t lines = count_newlines(output);
   if (!output.empty() && output.back() != '\n') ++lines;
   while (line_ < lines) end_line();
+  map.append(buffer_.data(), used_);
+  used_ = 0;
   if (!output_path.empty()) map += map_output_line(output_path);
   return std::move(map);
 }
