@@ -361,7 +361,8 @@ void printer::indent() {
 
 printer::body_start printer::start_body() {
   settle();
-  return {tokens_, held_.size(), line()};
+  // The line is only for the marks of the line map.
+  return {tokens_, held_.size(), map_ != nullptr ? line() : 0};
 }
 
 void printer::fill_empty(const body_start& start, const char* filler, bool indented) {
