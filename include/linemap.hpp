@@ -50,8 +50,8 @@ class line_map {
   /// only those not sent yet.
   std::string text(const std::string& output, const std::string& output_path = "");
   /// From here on, the entries of complete lines go to `sink` in pieces of
-  /// about `piece` bytes rather than wait for `text`, so that the map of a
-  /// large output is not held whole.
+  /// whole entries, of `piece` bytes or a little more, rather than wait for
+  /// `text`, so that the map of a large output is not held whole.
   void send_to(std::function<void(std::string_view)> sink, size_t piece = 64 * 1024);
 
   // Hooks for the stack of texts being expanded.
