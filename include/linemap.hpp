@@ -3,6 +3,7 @@
 // it came from, recorded as the printers write the lines.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct substitution_lines {
   bool open = true;  ///< bash's copy has no line break yet
 };
 
+/// The number of newlines in `text`.
+size_t count_newlines(std::string_view text);
+
 /// The recording of one link, which the stack of texts and the printer feed.
 class line_map {
  public:
@@ -42,14 +46,23 @@ class line_map {
   /// The map of `output`, once the link has written it: line N holds
   /// "FILE:LINE" for line N of the output, FILE named as the stack of texts
   /// names it to the user; then, when the output is the file `output_path`,
-  /// a last line naming it (`map_output_line`).
+  /// a last line naming it (`map_output_line`). Where entries went to a sink,
+  /// only those not sent yet.
   std::string text(const std::string& output, const std::string& output_path = "");
+  /// From here on, the entries of complete lines go to `sink` in pieces of
+  /// whole entries, of `piece` bytes or a little more, rather than wait for
+  /// `text`, so that the map of a large output is not held whole.
+  void send_to(std::function<void(std::string_view)> sink, size_t piece = 64 * 1024);
 
   // Hooks for the stack of texts being expanded.
 
   /// A text opens; in command output (`resolved`) and in whatever it includes
-  /// nothing is recorded, so its lines map to the %resolve command.
+  /// nothing is recorded, so its lines map to the %resolve command. `text`
+  /// stays in place and unchanged until `leave`, or until `text_changes`.
   void enter(const std::string& name, const std::string& text, bool resolved);
+  /// The innermost text is about to be replaced: positions in the new text
+  /// take their lines from the newlines of the text as it is now.
+  void text_changes();
   /// The innermost text closes.
   void leave();
 
@@ -62,21 +75,48 @@ class line_map {
   void place(const map_mark& m, size_t line);
 
  private:
+  // The lines of a text are counted as far as the lookups reach, and the
+  // count is kept at every `block` bytes, so that a lookup far before the
+  // last one counts from the nearest such point below it.
+  static constexpr uint32_t block = 4096;
   struct source {
-    uint32_t file;
-    std::vector<uint32_t> newlines;  // byte indexes of the text's newlines
-    bool held;
-    size_t before = 0;  // newlines before the position looked up last
+    uint32_t file = 0;
+    bool held = false;
+    const std::string* text = nullptr;
+    uint32_t at = 0;                 // the position looked up last
+    uint32_t before = 0;             // newlines before `at`
+    uint32_t next = 0;               // the first newline at or after `at`, or the end
+    std::vector<uint32_t> counts;    // newlines before each multiple of `block` up to `next`
+    uint32_t counted = 0;            // the first multiple of `block` not in `counts`
+    std::vector<uint32_t> newlines;  // for a text replaced since: its old newlines
+    bool frozen = false;             // `newlines` is used
   };
   bool recording() const;
+  // Newlines before `pos` in `s`.
+  static uint32_t lines_before(source& s, uint32_t pos);
   // Writes the entry of the line `line_`, and goes on to the next.
   void end_line();
+  void put_entry(uint32_t file, uint32_t line);
+  // Makes room in `buffer_` for a piece and the longest entry after it.
+  void make_room();
+  void send();
 
-  std::vector<std::string> names;  // the files, escaped for the map
+  std::vector<std::string> names;  // the files, escaped for the map, with ':'
   std::unordered_map<std::string, uint32_t> file_index;
   std::vector<source> sources;
 
-  std::string map;       // the entries of the lines before `line_`
+  std::string map;  // the entries sent, where they go to no sink
+  // The entries not sent yet, sent from `piece_` bytes on.
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  size_t piece_ = 64 * 1024;
+  std::function<void(std::string_view)> sink_;
+  // The entry written last, of line `entry_line_` of `entry_file_`.
+  static constexpr size_t short_entry = 32;
+  std::vector<char> entry_;
+  size_t entry_size_ = 0;
+  uint32_t entry_file_ = UINT32_MAX;
+  uint32_t entry_line_ = 0;
   size_t line_ = 0;      // the output line whose marks are being placed
   map_mark latest{};     // the last mark placed
   size_t latest_at = 0;  // the line it stands in

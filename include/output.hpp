@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vesk/fd.hpp"
@@ -49,6 +50,15 @@ class output_file {
   /// beside the target where the file system has none), which `commit` puts
   /// in place.
   void write(const std::string& text, mode_t mode);
+  /// For a regular file: opens the unnamed file that `write` writes into
+  /// now, so that `append` can fill it before the rest of the text is known;
+  /// nothing is seen on disk before `commit`. False where there is none (a
+  /// descriptor, a device, a file system without unnamed files, an error that
+  /// `write` then reports).
+  bool open_early();
+  /// Adds `text` to the file that `open_early` opened, before `write` adds
+  /// the rest; an error is reported by `write`.
+  void append(std::string_view text);
   /// Puts the written file in place of the target. Where the file system can
   /// exchange two names, the old file is kept aside until `finish`, so that
   /// `roll_back`, or a signal before `finish`, brings it back; a file that the
@@ -87,6 +97,7 @@ class output_file {
   dev_t folder_dev_ = 0;
   ino_t folder_ino_ = 0;
   vesk::unique_fd temp_;   ///< the new file until it is in place
+  int append_error_ = 0;   ///< what stopped `append`
   std::string temp_path_;  ///< its name beside `path_`, once it has one
   int temp_slot_ = -1;     ///< the registration of that name for removal on a signal
   bool kept_old_ = false;  ///< `temp_path_` holds the old target after the commit

@@ -129,7 +129,7 @@ class subarg {
 
   int32_t type = string;
   std::string_view val;  ///< a literal piece's source text; "<" or ">" for a process substitution
-  tree_ptr<block> sbsh;   ///< a substitution's body; none for a literal piece
+  tree_ptr<block> sbsh;  ///< a substitution's body; none for a literal piece
 };
 
 inline bool arg::literal_at(size_t k) const { return sa.empty() || sa[k].type == subarg::string; }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "budget.hpp"
@@ -95,6 +96,10 @@ void run_link(const command_line& line) {
   if (linemap) {
     map.emplace();
     session.map = &*map;
+    // A map that replaces a regular file is written as the link goes, into
+    // the unnamed file that is put in place with the script, rather than held.
+    if (script && linemap->open_early())
+      map->send_to([&linemap](std::string_view piece) { linemap->append(piece); });
   }
   bool from_stdin = line.from_stdin;
   std::string name = from_stdin ? "/dev/stdin" : line.script;

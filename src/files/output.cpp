@@ -21,14 +21,20 @@
 
 namespace {
 
-void write_all(int fd, const std::string& text, const std::string& name) {
+// 0, or the error that stopped the write.
+int write_fully(int fd, std::string_view text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw vesk::system_failure("Cannot write", name, n < 0 ? errno : EIO);
+    if (n <= 0) return n < 0 ? errno : EIO;
     done += static_cast<size_t>(n);
   }
+  return 0;
+}
+
+void write_all(int fd, std::string_view text, const std::string& name) {
+  if (int err = write_fully(fd, text)) throw vesk::system_failure("Cannot write", name, err);
 }
 
 // N for "PREFIX" N, where N is a descriptor number; -1 otherwise.
@@ -218,17 +224,28 @@ void output_file::write(const std::string& text, mode_t mode) {
   }
   // Unnamed while it is written, so that a kill leaves nothing behind; the
   // mode is the result's from the start.
-  const std::string folder = folder_of(path_);
-  if (::access("/proc/self/fd", X_OK) == 0) {
-    temp_.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (!temp_ && ::access("/proc/self/fd", X_OK) == 0) {
+    temp_.reset(::open(folder_of(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (!temp_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
       throw vesk::system_failure("Cannot create a file beside", shown(), errno);
   }
   if (!temp_) name_temp();
+  if (append_error_ != 0) throw vesk::system_failure("Cannot write", shown(), append_error_);
   write_all(temp_.get(), text, shown());
   if (::fchmod(temp_.get(), mode) != 0)
     throw vesk::system_failure("Cannot set the mode of", path_, errno);
   if (::fsync(temp_.get()) != 0) throw vesk::system_failure("Cannot write", shown(), errno);
+}
+
+bool output_file::open_early() {
+  if (kind_ != replaced || temp_ || ::access("/proc/self/fd", X_OK) != 0) return false;
+  // Any error is left for `write` to meet again and report in its turn.
+  temp_.reset(::open(folder_of(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  return static_cast<bool>(temp_);
+}
+
+void output_file::append(std::string_view text) {
+  if (append_error_ == 0) append_error_ = write_fully(temp_.get(), text);
 }
 
 // Gives the new file a name beside the target: creates it, or links the

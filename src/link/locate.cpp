@@ -100,9 +100,14 @@ source_scope::source_scope(link_session& session, kind how, std::string path, st
                            std::string key, int nesting)
     : session_(session), nesting_(nesting) {
   std::string name = session.places.shown(path);
-  if (session.map != nullptr) session.map->enter(name, text, how == resolved);
-  session.texts.push(
-      {how, std::move(path), std::move(name), std::move(text), std::move(key), 0, nullptr});
+  session.texts.push({how, std::move(path), name, std::move(text), std::move(key), 0, nullptr});
+  try {
+    if (session.map != nullptr)
+      session.map->enter(name, session.texts.innermost().text, how == resolved);
+  } catch (...) {
+    session.texts.pop();
+    throw;
+  }
 }
 
 source_scope::~source_scope() {
@@ -169,7 +174,9 @@ link_error source_scope::locate(const vesk::format_error& e) const {
 void source_scope::requote(const std::function<std::string(const std::string&)>& quote) {
   source& s = session_.texts.innermost();
   try {
-    s.text = quote(s.text);
+    std::string quoted = quote(s.text);
+    if (session_.map != nullptr) session_.map->text_changes();
+    s.text = std::move(quoted);
     s.changed();
   } catch (vesk::format_error& e) {
     throw locate(e);

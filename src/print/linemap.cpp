@@ -7,46 +7,136 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "budget.hpp"
 #include "parse.hpp"
 #include "printer.hpp"
 #include "vesk/error.hpp"
 #include "vesk/text.hpp"
 
+size_t count_newlines(std::string_view text) {
+  const char* p = text.data();
+  size_t left = text.size(), n = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time, the matches summed in bytes for up to 255 rounds.
+  const __m128i newlines = _mm_set1_epi8('\n');
+  while (left >= 16) {
+    size_t rounds = std::min<size_t>(left / 16, 255);
+    __m128i sums = _mm_setzero_si128();
+    for (size_t r = 0; r < rounds; ++r, p += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, newlines));
+    }
+    __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    n += static_cast<size_t>(_mm_cvtsi128_si32(total) + _mm_extract_epi16(total, 4));
+    left -= rounds * 16;
+  }
+#endif
+  // Eight bytes at a time: a byte of `x` is zero where the text has a newline,
+  // and the high bit of each byte of `t` is set where `x`'s byte is not zero.
+  constexpr uint64_t ones = 0x0101010101010101, high = ones * 0x80, newline = ones * '\n';
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    x ^= newline;
+    uint64_t t = ((x & ~high) + ~high) | x;
+    n += (((~t & high) >> 7) * ones) >> 56;
+  }
+  for (; left > 0; --left) n += *p++ == '\n';
+  return n;
+}
+
+namespace {
+
+// The first newline of `text` at or after `from`, or the text's end.
+uint32_t newline_from(const std::string& text, uint32_t from) {
+  const void* p = std::memchr(text.data() + from, '\n', text.size() - from);
+  return static_cast<uint32_t>(p != nullptr ? static_cast<const char*>(p) - text.data()
+                                            : static_cast<ptrdiff_t>(text.size()));
+}
+
+}  // namespace
+
 bool line_map::recording() const { return !sources.empty() && !sources.back().held; }
 
 void line_map::enter(const std::string& name, const std::string& text, bool resolved) {
-  source s{0, {}, resolved || (!sources.empty() && sources.back().held)};
+  source s;
+  s.held = resolved || (!sources.empty() && sources.back().held);
   if (!s.held) {
     auto [it, added] = file_index.try_emplace(name, static_cast<uint32_t>(names.size()));
-    if (added) names.push_back(vesk::escape_controls(name));
+    if (added) {
+      names.push_back(vesk::escape_controls(name) + ':');
+      make_room();
+    }
     s.file = it->second;
-    for (const char* p = text.data();
-         (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) !=
-         nullptr;
-         ++p)
-      s.newlines.push_back(static_cast<uint32_t>(p - text.data()));
-    // The output has about as many lines as the main script: room for their
-    // entries, so that the map does not grow by copies.
-    if (sources.empty() && map.empty()) map.reserve(s.newlines.size() * (names[s.file].size() + 8));
+    s.text = &text;
+    s.next = newline_from(text, 0);
+    for (; s.counted <= s.next; s.counted += block) s.counts.push_back(0);
+    // Held whole, the map takes about one entry per line of the main script:
+    // room for them, so that it does not grow by copies.
+    if (sources.empty() && map.empty() && !sink_)
+      map.reserve(count_newlines(text) * (names[s.file].size() + 7));
   }
   sources.push_back(std::move(s));
+}
+
+void line_map::text_changes() {
+  if (!recording()) return;
+  source& s = sources.back();
+  if (s.frozen) return;
+  const std::string& text = *s.text;
+  for (const char* p = text.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) !=
+       nullptr;
+       ++p)
+    s.newlines.push_back(static_cast<uint32_t>(p - text.data()));
+  s.frozen = true;
+  s.text = nullptr;
 }
 
 void line_map::leave() {
   if (!sources.empty()) sources.pop_back();
 }
 
+uint32_t line_map::lines_before(source& s, uint32_t pos) {
+  if (s.frozen)
+    return static_cast<uint32_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
+                                 s.newlines.begin());
+  const std::string& text = *s.text;
+  pos = std::min(pos, static_cast<uint32_t>(text.size()));
+  if (pos >= s.at) {
+    // Onwards, keeping the count at each multiple of `block` passed.
+    while (s.next < pos) {
+      ++s.before;
+      s.next = newline_from(text, s.next + 1);
+      for (; s.counted <= s.next; s.counted += block) s.counts.push_back(s.before);
+    }
+  } else {
+    auto count = [&text](uint32_t from, uint32_t to) {
+      return static_cast<uint32_t>(count_newlines(std::string_view(text).substr(from, to - from)));
+    };
+    uint32_t passed = 0;
+    if (s.at - pos <= block) {
+      passed = count(pos, s.at);
+      s.before -= passed;
+    } else {
+      uint32_t from = pos / block;
+      s.before = s.counts[from] + count(from * block, pos);
+      passed = 1;
+    }
+    if (passed > 0) s.next = newline_from(text, pos);
+  }
+  s.at = pos;
+  return s.before;
+}
+
 bool line_map::locate(uint32_t pos, map_mark::kind how, map_mark& m) {
   if (!recording()) return false;
   source& s = sources.back();
-  // Commands come mostly in the order of their text: the search goes on from
-  // the last one, and starts over only for one before it.
-  if (s.before > 0 && s.newlines[s.before - 1] >= pos)
-    s.before = static_cast<size_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
-                                   s.newlines.begin());
-  while (s.before < s.newlines.size() && s.newlines[s.before] < pos) ++s.before;
-  m = {s.file, static_cast<uint32_t>(s.before) + 1, how};
+  m = {s.file, lines_before(s, pos) + 1, how};
   return true;
 }
 
@@ -55,30 +145,106 @@ bool line_map::locate(uint32_t pos, map_mark::kind how, map_mark& m) {
 // command inserted is that command's.
 void line_map::end_line() {
   uint32_t file = 0;
-  uint64_t from = 1;
+  uint32_t from = 1;
   if (begun_here) {
     file = begun.file;
     from = begun.line;
   } else if (any_before) {
     file = before.file;
-    from = before.line + (before.how == map_mark::holds ? 0 : line_ - before_at);
+    from = before.line +
+           static_cast<uint32_t>(before.how == map_mark::holds ? 0 : line_ - before_at);
   } else if (any) {
     file = latest.file;
     from = latest.line;
   }
-  if (!names.empty()) {
-    char digits[24];
-    digits[0] = ':';
-    char* end = std::to_chars(digits + 1, digits + sizeof digits - 1, from).ptr;
-    *end++ = '\n';
-    map += names[file];
-    map.append(digits, end);
-  }
+  if (!names.empty()) put_entry(file, from);
   before = latest;
   before_at = latest_at;
   any_before = any;
   begun_here = false;
   ++line_;
+}
+
+namespace {
+
+// Writes the decimal digits of `n` to end at `end`; returns where they begin.
+char* digits_before(char* end, uint32_t n) {
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; n >= 100; n /= 100) {
+    end -= 2;
+    std::memcpy(end, pairs + n % 100 * 2, 2);
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, pairs + n * 2, 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+}  // namespace
+
+void line_map::put_entry(uint32_t file, uint32_t line) {
+  // Most lines follow the line before them in the same file: the digits of
+  // the entry before go up by one, as long as no digit carries out of them.
+  const std::string& name = names[file];
+  size_t digits = name.size();
+  bool next = file == entry_file_ && line == entry_line_ + 1;
+  if (next) {
+    size_t k = entry_size_ - 2;
+    while (k >= digits && entry_[k] == '9') entry_[k--] = '0';
+    if (k >= digits)
+      entry_[k]++;
+    else
+      next = false;
+  }
+  if (!next) {
+    if (entry_.size() < digits + short_entry) entry_.resize(digits + short_entry);
+    if (file != entry_file_) std::memcpy(entry_.data(), name.data(), digits);
+    char number[12];
+    number[sizeof number - 1] = '\n';
+    char* begin = digits_before(number + sizeof number - 1, line);
+    size_t size = static_cast<size_t>(number + sizeof number - begin);
+    std::memcpy(entry_.data() + digits, begin, size);
+    entry_size_ = digits + size;
+    entry_file_ = file;
+  }
+  entry_line_ = line;
+  // There is room for `short_entry` bytes more than the longest entry after
+  // `piece_`: a short entry is copied whole with what follows it, in one move.
+  char* to = buffer_.data() + used_;
+  if (entry_size_ <= short_entry)
+    std::memcpy(to, entry_.data(), short_entry);
+  else
+    std::memcpy(to, entry_.data(), entry_size_);
+  used_ += entry_size_;
+  if (used_ >= piece_) send();
+}
+
+void line_map::make_room() {
+  size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size() + 11);
+  buffer_.resize(std::max(buffer_.size(), piece_ + longest + short_entry));
+}
+
+void line_map::send() {
+  std::string_view entries(buffer_.data(), used_);
+  if (sink_)
+    sink_(entries);
+  else
+    map.append(entries);
+  used_ = 0;
+}
+
+void line_map::send_to(std::function<void(std::string_view)> sink, size_t piece) {
+  if (used_ > 0) send();
+  sink_ = std::move(sink);
+  piece_ = piece;
+  make_room();
 }
 
 void line_map::place(const map_mark& m, size_t line) {
@@ -93,14 +259,11 @@ void line_map::place(const map_mark& m, size_t line) {
 }
 
 std::string line_map::text(const std::string& output, const std::string& output_path) {
-  size_t lines = 0;
-  for (const char* p = output.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', output.data() + output.size() - p))) !=
-       nullptr;
-       ++p)
-    ++lines;
+  size_t lines = count_newlines(output);
   if (!output.empty() && output.back() != '\n') ++lines;
   while (line_ < lines) end_line();
+  map.append(buffer_.data(), used_);
+  used_ = 0;
   if (!output_path.empty()) map += map_output_line(output_path);
   return std::move(map);
 }

@@ -235,9 +235,7 @@ void printer::lists(const tree_vector<condlist>& lists, bool indent_first) {
 
 namespace {
 
-size_t newlines(std::string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-}
+size_t newlines(std::string_view text) { return count_newlines(text); }
 
 }  // namespace
 

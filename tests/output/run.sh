@@ -342,6 +342,30 @@ expect_run "--line-map onto the output" 1 "" "line map 't/app.sh' is the same as
 	$'app.map f 644 \napp.sh f 754 ' -- "$bin" -o t/app.sh --line-map t/app.sh proj/main.sh
 rm -r t
 
+# A map larger than the pieces that go to its file while the link runs is the
+# map that a descriptor gets whole at the end; a link that fails after pieces
+# went leaves the old map and nothing beside it.
+mkdir t
+for ((k = 1; k <= 20000; k++)); do echo "echo $k"; done >proj/large.sh
+{ cat proj/large.sh; echo '%include lib/missing.sh'; } >proj/large-bad.sh
+"$bin" -o t/large.sh --line-map t/large.map proj/large.sh
+"$bin" -o t/large.sh --line-map /dev/fd/3 proj/large.sh 3>t/held.map
+expect_eq "a large line map: its lines" 20001 "$(wc -l <t/large.map)"
+expect_eq "a large line map: its last entry" "proj/large.sh:20000" "$(tail -n2 t/large.map | head -n1)"
+cmp -s t/large.map t/held.map || fail "a large line map differs from the one held whole"
+echo old >t/large.sh
+echo old-map >t/large.map
+expect_run "a large line map, a failed link" 1 "" "Cannot open stream to 'proj/lib/missing.sh'" t \
+	$'held.map f 644 \nlarge.map f 644 \nlarge.sh f 644 ' -- \
+	"$bin" -o t/large.sh --line-map t/large.map proj/large-bad.sh
+# The script fits in the file size limit; the map does not.
+expect_run "a large line map, a failed write" 1 "" "shlink: Cannot write 't/large.map': File too large" t \
+	$'held.map f 644 \nlarge.map f 644 \nlarge.sh f 644 ' -- \
+	bash -c 'ulimit -f 300; trap "" XFSZ; "$0" -o t/large.sh --line-map t/large.map proj/large.sh' "$bin"
+expect_eq "a large line map after the failures: the script" old "$(cat t/large.sh)"
+expect_eq "a large line map after the failures" old-map "$(cat t/large.map)"
+rm -r t
+
 # --werror: a warning fails the link, and no output is written or replaced.
 mkdir t
 printf 'echo w\n%%inclde x.sh\n' >proj/warns.sh

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "linemap.hpp"
 #include "link.hpp"
@@ -124,6 +126,113 @@ TEST(LineMap, KeptHeader) {
   link_options keep;
   keep.keep_header = true;
   expect_maps(cases, keep);
+}
+
+// Each position of a text looked up, in whatever order, is on the line that
+// the newlines before it give: onwards, a little back, far back past
+// several of the counts kept, and past the end.
+TEST(LineMap, LinesOfPositions) {
+  std::string lines;
+  for (int k = 0; k < 3000; ++k) lines += std::string(static_cast<size_t>(k % 7), 'x') + '\n';
+  std::string long_line = "a\n" + std::string(20000, 'y') + "\nb\n\n";
+  // Newlines at 4096 and 12288, where counts are kept.
+  std::string at_points = std::string(4096, 'x') + '\n' + std::string(8191, 'y') + "\nz\n" +
+                          std::string(6000, 'w') + '\n';
+  auto size = [](const std::string& t) { return static_cast<uint32_t>(t.size()); };
+  auto line_of = [](const std::string& t, uint32_t pos) {
+    return static_cast<uint32_t>(
+        std::count(t.begin(), t.begin() + std::min<size_t>(pos, t.size()), '\n') + 1);
+  };
+  std::vector<uint32_t> scattered;
+  uint32_t x = 7;
+  for (int k = 0; k < 2000; ++k) scattered.push_back((x = x * 1103515245 + 12345) % 13000);
+  struct walk {
+    const char* what;
+    const std::string* text;
+    std::vector<uint32_t> positions;
+  };
+  const std::string empty, one = "abc", newlines = "\n\n\n";
+  const walk walks[] = {
+      {"empty", &empty, {0, 0, 5, 0}},
+      {"no newline", &one, {0, 2, 3, 1, 9, 0}},
+      {"only newlines", &newlines, {0, 1, 2, 3, 4, 2, 0, 3}},
+      {"onwards",
+       &lines,
+       {0, 1, 5, 6, 7, 100, 4095, 4096, 4097, 9000, size(lines), size(lines) + 8}},
+      {"a little back", &lines, {500, 499, 480, 481, 90, 3000, 2999, 1000, 1001}},
+      {"far back", &lines, {11000, 2, 9000, 4096, 4095, 8192, 12, size(lines), 0}},
+      {"scattered", &lines, scattered},
+      {"newlines where counts are kept",
+       &at_points,
+       {12290, 4096, 4097, 12290, 12288, 12289, 4095, 18000, 8192, 18000, 12288, 18400, 12289,
+        4097}},
+      {"in a long line",
+       &long_line,
+       {0, 1, 2, 3, 15000, 20001, 20002, 20003, 20004, 20005, 6000, 1, 2, 19000, 20004, 1}},
+  };
+  for (const walk& w : walks) {
+    SCOPED_TRACE(w.what);
+    line_map map;
+    map.enter("m.sh", *w.text, false);
+    for (uint32_t pos : w.positions) {
+      SCOPED_TRACE(pos);
+      map_mark m{};
+      ASSERT_TRUE(map.locate(pos, map_mark::begins, m));
+      EXPECT_EQ(m.file, 0u);
+      EXPECT_EQ(m.line, line_of(*w.text, pos));
+    }
+  }
+}
+
+// A text replaced after it opened keeps the lines of its newlines as they
+// were; a text that records nothing is looked up in none.
+TEST(LineMap, LinesOfATextReplaced) {
+  std::string text = "a\nb\nc\n";
+  line_map map;
+  map.enter("m.sh", text, false);
+  map_mark m{};
+  ASSERT_TRUE(map.locate(3, map_mark::begins, m));
+  EXPECT_EQ(m.line, 2u);
+  map.text_changes();
+  text = "\n\n\n\n\nxyz";
+  for (auto [pos, line] : {std::pair{0u, 1u}, {2u, 2u}, {1u, 1u}, {4u, 3u}, {6u, 4u}, {7u, 4u}}) {
+    SCOPED_TRACE(pos);
+    ASSERT_TRUE(map.locate(pos, map_mark::begins, m));
+    EXPECT_EQ(m.line, line);
+  }
+  map.enter("out", "x\ny\n", true);
+  EXPECT_FALSE(map.locate(2, map_mark::begins, m));
+  map.leave();
+  EXPECT_TRUE(map.locate(2, map_mark::begins, m));
+}
+
+// The map sent in pieces, however small, is the map held whole, each piece
+// whole entries; `text` gives the entries not sent yet.
+TEST(LineMap, SentInPieces) {
+  std::string text;
+  for (int k = 0; k < 400; ++k) text += k % 3 == 0 ? "\n" : "a" + std::to_string(k) + " | b\n";
+  text += "f() {\n  x\n}\n";
+  for (bool minimize : {false, true}) {
+    line_map whole;
+    std::string out = link_text(text, minimize, &whole);
+    std::string expected = whole.text(out, "/o/app.sh");
+    for (size_t piece : {size_t{1}, size_t{10}, size_t{1000}, size_t{1} << 20}) {
+      SCOPED_TRACE(std::to_string(piece) + (minimize ? " (minimized)" : ""));
+      line_map map;
+      std::vector<std::string> pieces;
+      map.send_to([&](std::string_view p) { pieces.emplace_back(p); }, piece);
+      ASSERT_EQ(link_text(text, minimize, &map), out);
+      std::string rest = map.text(out, "/o/app.sh");
+      std::string sent;
+      for (const std::string& p : pieces) {
+        EXPECT_GE(p.size(), piece);
+        EXPECT_EQ(p.back(), '\n');
+        sent += p;
+      }
+      EXPECT_EQ(sent + rest, expected);
+      EXPECT_EQ(piece > expected.size(), pieces.empty());
+    }
+  }
 }
 
 // Without a map being recorded, the hooks record nothing and change nothing.
