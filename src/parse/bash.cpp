@@ -11,6 +11,12 @@
 namespace {
 
 constexpr char_set reserved_end(" \t\n;&|()<>");
+// The first characters of the reserved words.
+constexpr char_set reserved_starts = [] {
+  char_set set("");
+  for (const reserved_word& word : reserved_words) set = set.with(word.text.front());
+  return set;
+}();
 // What ends the plain word that may name a coprocess.
 constexpr char_set name_end_set(" \t\n;&|()<>\"'`$\\");
 
@@ -37,6 +43,9 @@ const reserved_word* parser::reserved_word_at(uint32_t at) {
   constexpr uint32_t longest = words_detail::longest;
   char text[longest];
   uint32_t n = 0;
+  // Most places hold no reserved word, and tell it by their first character.
+  at = skip_continuations(at);
+  if (at >= size || !reserved_starts.has(in[at])) return nullptr;
   for (uint32_t k = at;; k++) {
     k = skip_continuations(k);
     if (k >= size || reserved_end.has(in[k])) break;
