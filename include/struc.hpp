@@ -1,5 +1,6 @@
 #pragma once
-// The syntax tree: plain value classes that own their whole subtree.
+// The syntax tree: value classes that own their subtree, whose words view
+// into the text parsed.
 #include <concepts>
 #include <cstdint>
 #include <memory>
