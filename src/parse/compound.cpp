@@ -116,7 +116,7 @@ uint32_t parser::read_case_lists(uint32_t start, std::string& end) {
     } else if (j == start) {
       // The last item may hold nothing before "esac".
       uint32_t k = skip_unread(j);
-      if (word_eq("esac", k, " \t\n;()&")) return k;
+      if (word_eq("esac", k, " \t\n;()&|<>")) return k;
       j = k;
     }
     auto [cl, e] = parse_condlist(j);
@@ -135,7 +135,7 @@ uint32_t parser::read_case_lists(uint32_t start, std::string& end) {
       return k + n;
     }
     if (starts_with(k, ";;")) return k + 2;
-    if (word_eq("esac", k, " \t\n;()&")) return k;
+    if (word_eq("esac", k, " \t\n;()&|<>")) return k;
     j = k;
   }
 }
@@ -208,7 +208,7 @@ std::pair<block, uint32_t> parser::parse_case(uint32_t start) {
   uint32_t i = skip_unread(p + 2);
   if (i >= size) fail("Expecting 'esac'", i);
   for (;;) {
-    if (bash_ ? reserved_at("esac", i) : word_eq("esac", i, " \t\n;()&"))
+    if (bash_ ? reserved_at("esac", i) : word_eq("esac", i, " \t\n;()&|<>"))
       return {std::move(cs), bash_ ? reserved_after("esac", i) : i + 4};
     if (bash_ && in[i] == '(') i = skip_blanks(i + 1);
     auto [pattern, pattern_end] = parse_arg(i);
