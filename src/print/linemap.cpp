@@ -326,7 +326,7 @@ expansion_mark::expansion_mark(line_map* map, printer& out, uint32_t pos) : out_
 }
 
 void expansion_mark::write(const std::string& text) {
-  size_t at = out_.line();
+  size_t at = open_ ? out_.line() : 0;
   out_.put_text(text);
   out_.expansions_++;
   map_mark m;
