@@ -51,8 +51,17 @@ size_t count_newlines(std::string_view text) {
 
 namespace {
 
-// The first newline of `text` at or after `from`, or the text's end.
-uint32_t newline_from(const std::string& text, uint32_t from) {
+// The first newline of `text` at or after `from`, or the text's end. Lines
+// are short: sixteen bytes at a time inline cost less than a call of memchr.
+inline uint32_t newline_from(const std::string& text, uint32_t from) {
+#ifdef __SSE2__
+  const __m128i newlines = _mm_set1_epi8('\n');
+  for (; from + 16 <= text.size(); from += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newlines))))
+      return from + static_cast<uint32_t>(__builtin_ctz(found));
+  }
+#endif
   const void* p = std::memchr(text.data() + from, '\n', text.size() - from);
   return static_cast<uint32_t>(p != nullptr ? static_cast<const char*>(p) - text.data()
                                             : static_cast<ptrdiff_t>(text.size()));
@@ -136,7 +145,15 @@ uint32_t line_map::lines_before(source& s, uint32_t pos) {
 bool line_map::locate(uint32_t pos, map_mark::kind how, map_mark& m) {
   if (!recording()) return false;
   source& s = sources.back();
-  m = {s.file, lines_before(s, pos) + 1, how};
+  uint32_t before;
+  // Most lookups stay in the line of the one before.
+  if (!s.frozen && pos >= s.at && pos <= s.next) {
+    s.at = pos;
+    before = s.before;
+  } else {
+    before = lines_before(s, pos);
+  }
+  m = {s.file, before + 1, how};
   return true;
 }
 
@@ -194,7 +211,9 @@ void line_map::put_entry(uint32_t file, uint32_t line) {
   const std::string& name = names[file];
   size_t digits = name.size();
   bool next = file == entry_file_ && line == entry_line_ + 1;
-  if (next) {
+  if (file == entry_file_ && line == entry_line_) {
+    // The entry before again: lines of one command.
+  } else if (next) {
     size_t k = entry_size_ - 2;
     while (k >= digits && entry_[k] == '9') entry_[k--] = '0';
     if (k >= digits)
@@ -205,12 +224,12 @@ void line_map::put_entry(uint32_t file, uint32_t line) {
   if (!next) {
     if (entry_.size() < digits + short_entry) entry_.resize(digits + short_entry);
     if (file != entry_file_) std::memcpy(entry_.data(), name.data(), digits);
-    char number[12];
-    number[sizeof number - 1] = '\n';
-    char* begin = digits_before(number + sizeof number - 1, line);
-    size_t size = static_cast<size_t>(number + sizeof number - begin);
-    std::memcpy(entry_.data() + digits, begin, size);
-    entry_size_ = digits + size;
+    size_t size = 1;
+    for (uint32_t n = line; n >= 10; n /= 10) ++size;
+    char* end = entry_.data() + digits + size;
+    *end = '\n';
+    digits_before(end, line);
+    entry_size_ = digits + size + 1;
     entry_file_ = file;
   }
   entry_line_ = line;
@@ -305,8 +324,10 @@ command_mark::command_mark(line_map* map, printer& out, uint32_t pos) : out_(out
   index_ = out.marks_.size();
   written_ = out.written_;
   out.add_mark(m);
-  substitutions_ = out.substitutions_;
-  out.substitution_command(m);
+  if (!out.substitutions_.empty()) {
+    substitutions_ = out.substitutions_;
+    out.substitution_command(m);
+  }
   recorded_ = true;
 }
 
