@@ -97,6 +97,10 @@ class line_map {
   // Writes the entry of the line `line_`, and goes on to the next.
   void end_line();
   void put_entry(uint32_t file, uint32_t line);
+  // Adds `by` to the line of the entry written last; false where a digit
+  // would carry out of it, which leaves its digits to be written anew.
+  bool advance_entry(uint32_t by);
+  void format_entry(uint32_t file, uint32_t line);
   // Makes room in `buffer_` for a piece and the longest entry after it.
   void make_room();
   void send();

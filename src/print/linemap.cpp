@@ -206,32 +206,11 @@ char* digits_before(char* end, uint32_t n) {
 }  // namespace
 
 void line_map::put_entry(uint32_t file, uint32_t line) {
-  // Most lines follow the line before them in the same file: the digits of
-  // the entry before go up by one, as long as no digit carries out of them.
-  const std::string& name = names[file];
-  size_t digits = name.size();
-  bool next = file == entry_file_ && line == entry_line_ + 1;
-  if (file == entry_file_ && line == entry_line_) {
-    // The entry before again: lines of one command.
-  } else if (next) {
-    size_t k = entry_size_ - 2;
-    while (k >= digits && entry_[k] == '9') entry_[k--] = '0';
-    if (k >= digits)
-      entry_[k]++;
-    else
-      next = false;
-  }
-  if (!next) {
-    if (entry_.size() < digits + short_entry) entry_.resize(digits + short_entry);
-    if (file != entry_file_) std::memcpy(entry_.data(), name.data(), digits);
-    size_t size = 1;
-    for (uint32_t n = line; n >= 10; n /= 10) ++size;
-    char* end = entry_.data() + digits + size;
-    *end = '\n';
-    digits_before(end, line);
-    entry_size_ = digits + size + 1;
-    entry_file_ = file;
-  }
+  // Most lines follow a line a little before them in the same file: the
+  // digits of the entry before take the difference, as long as no digit
+  // carries out of them.
+  if (file != entry_file_ || line < entry_line_ || !advance_entry(line - entry_line_))
+    format_entry(file, line);
   entry_line_ = line;
   // There is room for `short_entry` bytes more than the longest entry after
   // `piece_`: a short entry is copied whole with what follows it, in one move.
@@ -242,6 +221,32 @@ void line_map::put_entry(uint32_t file, uint32_t line) {
     std::memcpy(to, entry_.data(), entry_size_);
   used_ += entry_size_;
   if (used_ >= piece_) send();
+}
+
+bool line_map::advance_entry(uint32_t by) {
+  const size_t first = names[entry_file_].size();  // the first digit
+  uint64_t carry = by;
+  for (size_t k = entry_size_ - 2; carry != 0; --k) {
+    if (k < first) return false;
+    uint64_t digit = static_cast<uint64_t>(entry_[k] - '0') + carry;
+    entry_[k] = static_cast<char>('0' + digit % 10);
+    carry = digit / 10;
+  }
+  return true;
+}
+
+void line_map::format_entry(uint32_t file, uint32_t line) {
+  const std::string& name = names[file];
+  const size_t digits = name.size();
+  if (entry_.size() < digits + short_entry) entry_.resize(digits + short_entry);
+  if (file != entry_file_) std::memcpy(entry_.data(), name.data(), digits);
+  size_t size = 1;
+  for (uint32_t n = line; n >= 10; n /= 10) ++size;
+  char* end = entry_.data() + digits + size;
+  *end = '\n';
+  digits_before(end, line);
+  entry_size_ = digits + size + 1;
+  entry_file_ = file;
 }
 
 void line_map::make_room() {
