@@ -136,12 +136,20 @@ class line_map {
 /// forgotten again when it wrote nothing. Records nothing without a map.
 class command_mark {
  public:
-  command_mark(line_map* map, printer& out, uint32_t pos);
-  ~command_mark();
+  command_mark(line_map* map, printer& out, uint32_t pos) : out_(out) {
+    if (map != nullptr) record(*map, pos);
+  }
+  ~command_mark() {
+    if (recorded_) forget();
+  }
   command_mark(const command_mark&) = delete;
   command_mark& operator=(const command_mark&) = delete;
 
  private:
+  void record(line_map& map, uint32_t pos);
+  // Forgets the mark where the command wrote nothing.
+  void forget();
+
   printer& out_;
   size_t index_ = 0;
   size_t written_ = 0;

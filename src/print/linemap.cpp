@@ -323,22 +323,22 @@ std::optional<std::string> map_output(std::string_view line) {
   return path;
 }
 
-command_mark::command_mark(line_map* map, printer& out, uint32_t pos) : out_(out) {
+void command_mark::record(line_map& map, uint32_t pos) {
   map_mark m;
-  if (map == nullptr || !map->locate(pos, map_mark::begins, m)) return;
-  index_ = out.marks_.size();
-  written_ = out.written_;
-  out.add_mark(m);
-  if (!out.substitutions_.empty()) {
-    substitutions_ = out.substitutions_;
-    out.substitution_command(m);
+  if (!map.locate(pos, map_mark::begins, m)) return;
+  index_ = out_.marks_.size();
+  written_ = out_.written_;
+  out_.add_mark(m);
+  if (!out_.substitutions_.empty()) {
+    substitutions_ = out_.substitutions_;
+    out_.substitution_command(m);
   }
   recorded_ = true;
 }
 
-command_mark::~command_mark() {
+void command_mark::forget() {
   // A command that wrote nothing leaves no mark, nor do the expansions in it.
-  if (!recorded_ || out_.written_ != written_) return;
+  if (out_.written_ != written_) return;
   if (index_ < out_.marks_.size()) out_.marks_.resize(index_);
   out_.substitutions_ = std::move(substitutions_);
 }
