@@ -6,6 +6,10 @@
 #include <optional>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "linemap.hpp"
 #include "parse.hpp"
 #include "struc.hpp"
@@ -237,20 +241,35 @@ namespace {
 
 size_t newlines(std::string_view text) { return count_newlines(text); }
 
-// The newlines in [p, end): tokens seldom hold one, so memchr finds none at once.
-size_t scan_newlines(const char* p, const char* end) {
+// The newlines in [p, end) of a buffer that starts at `begin`: the text
+// written since the last count, short, where a newline is rare. Sixteen bytes
+// at a time, the last sixteen of the buffer for the rest.
+size_t scan_newlines(const char* begin, const char* p, const char* end) {
   size_t n = 0;
-  for (; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) !=
-         nullptr;
-       ++p)
-    ++n;
+#ifdef __SSE2__
+  const __m128i newline = _mm_set1_epi8('\n');
+  auto found = [&newline](const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+  };
+  for (; end - p >= 16; p += 16)
+    for (unsigned bits = found(p); bits != 0; bits &= bits - 1) ++n;
+  if (p == end) return n;
+  if (end - begin >= 16) {
+    for (unsigned bits = found(end - 16) >> (16 - (end - p)); bits != 0; bits &= bits - 1) ++n;
+    return n;
+  }
+#else
+  (void)begin;
+#endif
+  for (; p < end; ++p) n += *p == '\n';
   return n;
 }
 
 }  // namespace
 
 size_t printer::line() {
-  lines_ += scan_newlines(out_.data() + counted_, out_.data() + out_.size());
+  lines_ += scan_newlines(out_.data(), out_.data() + counted_, out_.data() + out_.size());
   counted_ = out_.size();
   return lines_ + held_lines_ + (newline_ ? 1 + bodies_lines_ : 0);
 }
