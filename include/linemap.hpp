@@ -97,6 +97,10 @@ class line_map {
   // Writes the entry of the line `line_`, and goes on to the next.
   void end_line();
   void put_entry(uint32_t file, uint32_t line);
+  // Adds `by` to the line of the entry written last; false where a digit
+  // would carry out of it, which leaves its digits to be written anew.
+  bool advance_entry(uint32_t by);
+  void format_entry(uint32_t file, uint32_t line);
   // Makes room in `buffer_` for a piece and the longest entry after it.
   void make_room();
   void send();
@@ -132,12 +136,20 @@ class line_map {
 /// forgotten again when it wrote nothing. Records nothing without a map.
 class command_mark {
  public:
-  command_mark(line_map* map, printer& out, uint32_t pos);
-  ~command_mark();
+  command_mark(line_map* map, printer& out, uint32_t pos) : out_(out) {
+    if (map != nullptr) record(*map, pos);
+  }
+  ~command_mark() {
+    if (recorded_) forget();
+  }
   command_mark(const command_mark&) = delete;
   command_mark& operator=(const command_mark&) = delete;
 
  private:
+  void record(line_map& map, uint32_t pos);
+  // Forgets the mark where the command wrote nothing.
+  void forget();
+
   printer& out_;
   size_t index_ = 0;
   size_t written_ = 0;

@@ -222,6 +222,10 @@ class printer {
     if (newline_) settle_newline();
   }
   void settle_newline();
+  // Appends `text`, which holds `lines` newlines, to `out_`.
+  void append_counted(std::string_view text, size_t lines);
+  // The blanks waiting go into `out_`.
+  void flush_held();
   void commit();
   void end_body(const tree_vector<condlist>& lists);
   void put_block(const block& blk, bool print_shebang, list_context* list = nullptr);
@@ -256,9 +260,10 @@ class printer {
   command_linker* linker_;
   line_map* map_;
   std::shared_ptr<pending_bodies> pending_;
-  std::string out_;       // the text that no later choice changes
-  std::string held_;      // blanks and newlines written after the last token
-  bool newline_ = false;  // a newline waits after `held_`, with `bodies_`
+  std::string out_;        // the text that no later choice changes
+  std::string held_;       // blanks and newlines written after the last token
+  size_t held_lines_ = 0;  // the newlines in `held_`
+  bool newline_ = false;   // a newline waits after `held_`, with `bodies_`
   std::vector<std::string> bodies_;
   int blank_ = 0;       // spaces written before whatever is written next, dropped if nothing is
   char guard_ = 0;      // a text that starts with it gets a space before it

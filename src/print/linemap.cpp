@@ -51,8 +51,17 @@ size_t count_newlines(std::string_view text) {
 
 namespace {
 
-// The first newline of `text` at or after `from`, or the text's end.
-uint32_t newline_from(const std::string& text, uint32_t from) {
+// The first newline of `text` at or after `from`, or the text's end. Lines
+// are short: sixteen bytes at a time inline cost less than a call of memchr.
+inline uint32_t newline_from(const std::string& text, uint32_t from) {
+#ifdef __SSE2__
+  const __m128i newlines = _mm_set1_epi8('\n');
+  for (; from + 16 <= text.size(); from += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newlines))))
+      return from + static_cast<uint32_t>(__builtin_ctz(found));
+  }
+#endif
   const void* p = std::memchr(text.data() + from, '\n', text.size() - from);
   return static_cast<uint32_t>(p != nullptr ? static_cast<const char*>(p) - text.data()
                                             : static_cast<ptrdiff_t>(text.size()));
@@ -136,7 +145,15 @@ uint32_t line_map::lines_before(source& s, uint32_t pos) {
 bool line_map::locate(uint32_t pos, map_mark::kind how, map_mark& m) {
   if (!recording()) return false;
   source& s = sources.back();
-  m = {s.file, lines_before(s, pos) + 1, how};
+  uint32_t before;
+  // Most lookups stay in the line of the one before.
+  if (!s.frozen && pos >= s.at && pos <= s.next) {
+    s.at = pos;
+    before = s.before;
+  } else {
+    before = lines_before(s, pos);
+  }
+  m = {s.file, before + 1, how};
   return true;
 }
 
@@ -189,30 +206,11 @@ char* digits_before(char* end, uint32_t n) {
 }  // namespace
 
 void line_map::put_entry(uint32_t file, uint32_t line) {
-  // Most lines follow the line before them in the same file: the digits of
-  // the entry before go up by one, as long as no digit carries out of them.
-  const std::string& name = names[file];
-  size_t digits = name.size();
-  bool next = file == entry_file_ && line == entry_line_ + 1;
-  if (next) {
-    size_t k = entry_size_ - 2;
-    while (k >= digits && entry_[k] == '9') entry_[k--] = '0';
-    if (k >= digits)
-      entry_[k]++;
-    else
-      next = false;
-  }
-  if (!next) {
-    if (entry_.size() < digits + short_entry) entry_.resize(digits + short_entry);
-    if (file != entry_file_) std::memcpy(entry_.data(), name.data(), digits);
-    char number[12];
-    number[sizeof number - 1] = '\n';
-    char* begin = digits_before(number + sizeof number - 1, line);
-    size_t size = static_cast<size_t>(number + sizeof number - begin);
-    std::memcpy(entry_.data() + digits, begin, size);
-    entry_size_ = digits + size;
-    entry_file_ = file;
-  }
+  // Most lines follow a line a little before them in the same file: the
+  // digits of the entry before take the difference, as long as no digit
+  // carries out of them.
+  if (file != entry_file_ || line < entry_line_ || !advance_entry(line - entry_line_))
+    format_entry(file, line);
   entry_line_ = line;
   // There is room for `short_entry` bytes more than the longest entry after
   // `piece_`: a short entry is copied whole with what follows it, in one move.
@@ -223,6 +221,32 @@ void line_map::put_entry(uint32_t file, uint32_t line) {
     std::memcpy(to, entry_.data(), entry_size_);
   used_ += entry_size_;
   if (used_ >= piece_) send();
+}
+
+bool line_map::advance_entry(uint32_t by) {
+  const size_t first = names[entry_file_].size();  // the first digit
+  uint64_t carry = by;
+  for (size_t k = entry_size_ - 2; carry != 0; --k) {
+    if (k < first) return false;
+    uint64_t digit = static_cast<uint64_t>(entry_[k] - '0') + carry;
+    entry_[k] = static_cast<char>('0' + digit % 10);
+    carry = digit / 10;
+  }
+  return true;
+}
+
+void line_map::format_entry(uint32_t file, uint32_t line) {
+  const std::string& name = names[file];
+  const size_t digits = name.size();
+  if (entry_.size() < digits + short_entry) entry_.resize(digits + short_entry);
+  if (file != entry_file_) std::memcpy(entry_.data(), name.data(), digits);
+  size_t size = 1;
+  for (uint32_t n = line; n >= 10; n /= 10) ++size;
+  char* end = entry_.data() + digits + size;
+  *end = '\n';
+  digits_before(end, line);
+  entry_size_ = digits + size + 1;
+  entry_file_ = file;
 }
 
 void line_map::make_room() {
@@ -299,20 +323,22 @@ std::optional<std::string> map_output(std::string_view line) {
   return path;
 }
 
-command_mark::command_mark(line_map* map, printer& out, uint32_t pos) : out_(out) {
+void command_mark::record(line_map& map, uint32_t pos) {
   map_mark m;
-  if (map == nullptr || !map->locate(pos, map_mark::begins, m)) return;
-  index_ = out.marks_.size();
-  written_ = out.written_;
-  out.add_mark(m);
-  substitutions_ = out.substitutions_;
-  out.substitution_command(m);
+  if (!map.locate(pos, map_mark::begins, m)) return;
+  index_ = out_.marks_.size();
+  written_ = out_.written_;
+  out_.add_mark(m);
+  if (!out_.substitutions_.empty()) {
+    substitutions_ = out_.substitutions_;
+    out_.substitution_command(m);
+  }
   recorded_ = true;
 }
 
-command_mark::~command_mark() {
+void command_mark::forget() {
   // A command that wrote nothing leaves no mark, nor do the expansions in it.
-  if (!recorded_ || out_.written_ != written_) return;
+  if (out_.written_ != written_) return;
   if (index_ < out_.marks_.size()) out_.marks_.resize(index_);
   out_.substitutions_ = std::move(substitutions_);
 }
@@ -326,7 +352,7 @@ expansion_mark::expansion_mark(line_map* map, printer& out, uint32_t pos) : out_
 }
 
 void expansion_mark::write(const std::string& text) {
-  size_t at = out_.line();
+  size_t at = open_ ? out_.line() : 0;
   out_.put_text(text);
   out_.expansions_++;
   map_mark m;

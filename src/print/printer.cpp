@@ -6,6 +6,10 @@
 #include <optional>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "linemap.hpp"
 #include "parse.hpp"
 #include "struc.hpp"
@@ -237,12 +241,52 @@ namespace {
 
 size_t newlines(std::string_view text) { return count_newlines(text); }
 
+// The newlines in [p, end) of a buffer that starts at `begin`: the text
+// written since the last count, short, where a newline is rare. Sixteen bytes
+// at a time, the last sixteen of the buffer for the rest.
+size_t scan_newlines(const char* begin, const char* p, const char* end) {
+  size_t n = 0;
+#ifdef __SSE2__
+  const __m128i newline = _mm_set1_epi8('\n');
+  auto found = [&newline](const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+  };
+  for (; end - p >= 16; p += 16)
+    for (unsigned bits = found(p); bits != 0; bits &= bits - 1) ++n;
+  if (p == end) return n;
+  if (end - begin >= 16) {
+    for (unsigned bits = found(end - 16) >> (16 - (end - p)); bits != 0; bits &= bits - 1) ++n;
+    return n;
+  }
+#else
+  (void)begin;
+#endif
+  for (; p < end; ++p) n += *p == '\n';
+  return n;
+}
+
 }  // namespace
 
 size_t printer::line() {
-  lines_ += newlines(std::string_view(out_).substr(counted_));
+  lines_ += scan_newlines(out_.data(), out_.data() + counted_, out_.data() + out_.size());
   counted_ = out_.size();
-  return lines_ + newlines(held_) + (newline_ ? 1 + bodies_lines_ : 0);
+  return lines_ + held_lines_ + (newline_ ? 1 + bodies_lines_ : 0);
+}
+
+void printer::append_counted(std::string_view text, size_t lines) {
+  // Text whose newlines are known is not scanned again, where all before it is counted.
+  const bool counted = counted_ == out_.size();
+  out_ += text;
+  if (!counted) return;
+  lines_ += lines;
+  counted_ = out_.size();
+}
+
+void printer::flush_held() {
+  append_counted(held_, held_lines_);
+  held_.clear();
+  held_lines_ = 0;
 }
 
 void printer::add_mark(const map_mark& m) { marks_.push_back({line(), m}); }
@@ -277,10 +321,15 @@ std::string printer::take_text() {
 void printer::settle_newline() {
   newline_ = false;
   held_ += '\n';
+  held_lines_++;
   if (bodies_.empty()) return;
-  out_ += held_;
-  held_.clear();
+  flush_held();
+  const bool counted = counted_ == out_.size();
   for (const std::string& body : bodies_) out_ += body;
+  if (counted) {
+    lines_ += bodies_lines_;
+    counted_ = out_.size();
+  }
   bodies_.clear();
   bodies_lines_ = 0;
 }
@@ -288,10 +337,7 @@ void printer::settle_newline() {
 // Everything waiting is written.
 void printer::commit() {
   settle();
-  if (!held_.empty()) {
-    out_ += held_;
-    held_.clear();
-  }
+  if (!held_.empty()) flush_held();
   // What stands before the marks is written: the top printer's marks are in place.
   if (parent_ == nullptr && !marks_.empty() && map_ != nullptr) {
     for (const placed_mark& m : marks_) map_->place(m.mark, m.line);
@@ -305,6 +351,7 @@ void printer::blank(std::string_view text) {
   hold_spaces();
   guard_ = 0;
   held_ += text;
+  held_lines_ += newlines(text);
   written_++;
 }
 
@@ -372,6 +419,7 @@ printer::body_start printer::start_body() {
 void printer::fill_empty(const body_start& start, const char* filler, bool indented) {
   if (tokens_ != start.tokens) return;
   held_.resize(start.held);
+  held_lines_ = newlines(held_);
   newline_ = false;
   bodies_lines_ = 0;
   // The marks in the blanks not written stand where the filler does.

@@ -101,6 +101,30 @@ TEST(LineMap, BothModes) {
 // With --bash, each word of a compound that starts a line maps to its own
 // line, where bash reports the compound's redirections; its body's commands
 // map to theirs.
+// Commands at the given lines of a text, blank lines between them: each
+// entry takes its number from the entry before, whose digits may carry.
+TEST(LineMap, NumbersAcrossDigits) {
+  const std::vector<std::vector<int>> cases = {
+      {8, 9, 10, 11},       {98, 99, 100, 101, 102}, {7, 99, 105, 999, 1000, 1009, 1010},
+      {995, 1004},           // a jump that carries out of the digits
+      {1095, 1105, 1999},    // one that carries inside them
+      {9999, 10000, 10099},  // a new digit, then a jump over many
+  };
+  for (const std::vector<int>& lines : cases) {
+    std::string text, expected;
+    for (int line : lines) {
+      int blank = line - 1 - static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+      text.append(static_cast<size_t>(blank), '\n');
+      text += "a\n";
+      expected += (expected.empty() ? "" : " ") + std::to_string(line);
+    }
+    for (bool minimize : {false, true}) {
+      SCOPED_TRACE(expected + (minimize ? " (minimized)" : ""));
+      EXPECT_EQ(lines_of(link_mapped(text, minimize).map), expected);
+    }
+  }
+}
+
 TEST(LineMap, BashCompounds) {
   const Case cases[] = {
       {"if a; then b; fi\n", "1 1 1 1", "1 1 1"},
