@@ -118,20 +118,42 @@ TEST(TreeArena, HandsOutAlignedMemoryAndReusesItsFirstBlock) {
   EXPECT_EQ(arena.take(24), first);
 }
 
+// A node made in an arena or on the heap is freed where it was made: the
+// sanitizer build tells a node given to the heap that it did not come from.
 TEST(TreePtr, CopiesWhatItHolds) {
-  tree_ptr<std::string> none;
-  EXPECT_FALSE(none);
-  tree_ptr<std::string> p;
-  p.make(item(1));
-  tree_ptr<std::string> copy = p;
-  *copy += "!";
-  EXPECT_EQ(*p, item(1));
-  EXPECT_EQ(*copy, item(1) + "!");
-  tree_ptr<std::string> moved = std::move(copy);
-  EXPECT_FALSE(copy);
-  EXPECT_EQ(*moved, item(1) + "!");
-  moved = none;
-  EXPECT_FALSE(moved);
+  tree_arena arena;
+  for (bool in_arena : {false, true}) {
+    SCOPED_TRACE(in_arena ? "arena" : "heap");
+    std::optional<using_memory> use;
+    if (in_arena) use.emplace(&arena);
+    tree_ptr<std::string> none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.get(), nullptr);
+    tree_ptr<std::string> p;
+    p.make(item(1));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.get()) % 8, 0u);
+    tree_ptr<std::string> copy = p;
+    *copy += "!";
+    EXPECT_EQ(*p, item(1));
+    EXPECT_EQ(*copy, item(1) + "!");
+    // A node of the heap, copied while an arena is the default, and back.
+    std::optional<using_memory> other;
+    if (in_arena)
+      other.emplace(std::pmr::new_delete_resource());
+    else
+      other.emplace(&arena);
+    tree_ptr<std::string> across = copy;
+    across.make(item(2));
+    other.reset();
+    EXPECT_EQ(*across, item(2));
+    across = p;
+    EXPECT_EQ(*across, item(1));
+    tree_ptr<std::string> moved = std::move(copy);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(*moved, item(1) + "!");
+    moved = none;
+    EXPECT_FALSE(moved);
+  }
 }
 
 // A tree copied from one that an arena holds keeps nothing of the arena, whose
