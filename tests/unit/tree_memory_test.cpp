@@ -102,6 +102,48 @@ TEST(TreeVector, LongOnesTakeTheHeap) {
   for (int k = 0; k < 100000; k++) ASSERT_EQ(v[k], k);
 }
 
+// Long lists and words, at the top of the text, where a list takes the memory
+// that the parser gathered its items in, and inside a substitution, where it
+// takes a copy: each keeps its items in order, whole after the arena's memory
+// is used again.
+TEST(TreeArena, LongListsKeepTheirItems) {
+  std::string words = "echo";
+  for (int k = 0; k < 3000; k++)
+    words += " w" + std::to_string(k) + " $(x" + std::to_string(k) + ")";
+  std::string lists;
+  for (int k = 0; k < 3000; k++) lists += "l" + std::to_string(k) + "\n";
+  for (const std::string& text :
+       {words + "\n", "a $(" + words + ")\n", lists, "a $(" + lists + ")\n"}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    tree_arena arena;
+    block copy;
+    {
+      using_memory use(&arena);
+      block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
+      using_memory heap(std::pmr::new_delete_resource());
+      copy = tree;
+    }
+    arena.release();
+    std::memset(arena.take(60000), 0x5a, 60000);
+    const bool inner = text[0] == 'a';
+    const block& top = inner ? *copy.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh : copy;
+    if (text.find("echo") != std::string::npos) {
+      const tree_vector<arg>& got = top.cls[0].pls[0].cmds[0].args.args;
+      ASSERT_EQ(got.size(), 6001u);
+      for (int k = 0; k < 3000; k++) {
+        ASSERT_EQ(got[1 + 2 * k].raw, "w" + std::to_string(k));
+        ASSERT_EQ(got[2 + 2 * k].raw, "$(x" + std::to_string(k) + ")");
+        ASSERT_EQ(got[2 + 2 * k].sa[1].sbsh->cls[0].pls[0].cmds[0].args.args[0].raw,
+                  "x" + std::to_string(k));
+      }
+    } else {
+      ASSERT_EQ(top.cls.size(), 3000u);
+      for (int k = 0; k < 3000; k++)
+        ASSERT_EQ(top.cls[k].pls[0].cmds[0].args.args[0].raw, "l" + std::to_string(k));
+    }
+  }
+}
+
 TEST(TreeArena, HandsOutAlignedMemoryAndReusesItsFirstBlock) {
   tree_arena arena;
   void* first = arena.take(24);
