@@ -3,8 +3,7 @@
 // each, and the arena that most trees take their memory from. A container
 // allocates from the `tree_arena` that is the default memory resource at the
 // time (the parser's reader makes one so while it reads), which drops its
-// memory whole, or else from the heap; a header before a vector's items tells
-// which, and for a pointer the lowest bit of its node's address.
+// memory whole, or else from the heap; a header before the items tells which.
 // An empty vector and a null pointer allocate nothing.
 #include <algorithm>
 #include <cstddef>
@@ -109,9 +108,6 @@ inline header* allocate(size_t count, size_t item_size) {
 inline void deallocate(header* h) {
   if (h->heap) ::operator delete(h);
 }
-/// Room for one node of `bytes`, from the arena that is the default or else
-/// from the heap, which sets `heap`.
-void* allocate_node(size_t bytes, bool& heap);
 /// Makes room for `count` items of `item_size` bytes in the allocation of
 /// `h`, which holds fewer, where it stands; whether it did.
 bool extend(header* h, size_t count, size_t item_size);
@@ -249,7 +245,7 @@ class tree_vector {
   }
 
   // Moves the items to a new allocation with room for `count`.
-  [[gnu::always_inline]] void move_to(size_t count) {
+  void move_to(size_t count) {
     static_assert(alignof(T) <= alignof(header) && sizeof(header) % alignof(T) == 0);
     if (h_ != nullptr && tree_memory_detail::extend(h_, count, sizeof(T))) return;
     header* fresh = tree_memory_detail::allocate(count, sizeof(T));
@@ -270,17 +266,17 @@ class tree_vector {
   header* h_ = nullptr;
 };
 
-/// An owning pointer to one tree node, which a copy copies. The node has no
-/// header: the lowest bit of its address, which is aligned to 8, tells one
-/// from the heap.
+/// An owning pointer to one tree node, which a copy copies.
 template <class T>
 class tree_ptr {
+  using header = tree_memory_detail::header;
+
  public:
   tree_ptr() noexcept = default;
   tree_ptr(const tree_ptr& other) {
     if (other) make(*other);
   }
-  tree_ptr(tree_ptr&& other) noexcept : p_(std::exchange(other.p_, 0)) {}
+  tree_ptr(tree_ptr&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
   tree_ptr& operator=(const tree_ptr& other) {
     if (this != &other) *this = tree_ptr(other);
     return *this;
@@ -288,7 +284,7 @@ class tree_ptr {
   tree_ptr& operator=(tree_ptr&& other) noexcept {
     if (this != &other) {
       reset();
-      p_ = std::exchange(other.p_, 0);
+      h_ = std::exchange(other.h_, nullptr);
     }
     return *this;
   }
@@ -297,33 +293,28 @@ class tree_ptr {
   /// Replaces what it holds with a T made of `args`.
   template <class... Args>
   T& make(Args&&... args) {
-    static_assert(alignof(T) <= 8);
-    bool heap = false;
-    void* at = tree_memory_detail::allocate_node(sizeof(T), heap);
+    header* fresh = tree_memory_detail::allocate(1, sizeof(T));
     try {
-      ::new (at) T(std::forward<Args>(args)...);
+      ::new (static_cast<void*>(fresh + 1)) T(std::forward<Args>(args)...);
     } catch (...) {
-      if (heap) ::operator delete(at);
+      tree_memory_detail::deallocate(fresh);
       throw;
     }
     reset();
-    p_ = reinterpret_cast<uintptr_t>(at) | uintptr_t{heap};
+    h_ = fresh;
     return *get();
   }
   void reset() noexcept {
-    if (p_ == 0) return;
-    T* node = get();
-    std::destroy_at(node);
-    if ((p_ & 1) != 0) [[unlikely]]
-      ::operator delete(node);
-    p_ = 0;
+    if (h_ == nullptr) return;
+    std::destroy_at(get());
+    tree_memory_detail::deallocate(std::exchange(h_, nullptr));
   }
 
-  T* get() const noexcept { return reinterpret_cast<T*>(p_ & ~uintptr_t{1}); }
+  T* get() const noexcept { return h_ != nullptr ? reinterpret_cast<T*>(h_ + 1) : nullptr; }
   T& operator*() const noexcept { return *get(); }
   T* operator->() const noexcept { return get(); }
-  explicit operator bool() const noexcept { return p_ != 0; }
+  explicit operator bool() const noexcept { return h_ != nullptr; }
 
  private:
-  uintptr_t p_ = 0;
+  header* h_ = nullptr;
 };

@@ -53,17 +53,6 @@ header* heap_allocate(size_t bytes, uint32_t capacity) {
   return ::new (::operator new(bytes)) header{0, capacity, true};
 }
 
-void* allocate_node(size_t bytes, bool& heap) {
-  std::pmr::memory_resource* memory = std::pmr::get_default_resource();
-  heap = memory == heap_memory;
-  if (!heap)
-    if (void* at = static_cast<tree_arena*>(memory)->take_unless_large(bytes_of(1, bytes),
-                                                                       large_size))
-      return at;
-  heap = true;
-  return ::operator new(bytes);
-}
-
 bool extend(header* h, size_t count, size_t item_size) {
   if (h->heap) return false;
   std::pmr::memory_resource* memory = std::pmr::get_default_resource();
