@@ -135,6 +135,13 @@ class tree_vector {
     reserve(static_cast<size_t>(std::distance(first, last)));
     for (; first != last; ++first) emplace_back(*first);
   }
+  /// The vector of the items in `h`, an allocation of `heap_allocate` whose
+  /// `size` items are made, which it takes.
+  static tree_vector adopt(header* h) noexcept {
+    tree_vector out;
+    out.h_ = h;
+    return out;
+  }
   tree_vector(const tree_vector& other) : tree_vector(other.begin(), other.end()) {}
   tree_vector(tree_vector&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
   tree_vector& operator=(const tree_vector& other) {

@@ -3,6 +3,7 @@
 // keeps on the way (here-documents, the items of open lists, memos). The
 // grammar's readers are its methods; each takes the index where it starts and
 // returns what it read with the index where its caller goes on.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -21,22 +22,65 @@
 #include "words.hpp"
 
 /// The items of the lists being read, innermost last. A list gathers its items
-/// here and takes them in one allocation of the exact size when it ends.
+/// here and takes them in one allocation of the exact size when it ends; the
+/// outermost list, when long, takes the stack's own memory instead, which a
+/// copy would double while it is made.
 template <class T>
 class item_stack {
+  using header = tree_memory_detail::header;
+
  public:
-  size_t open() const { return items_.size(); }
-  void push(T&& item) { items_.push_back(std::move(item)); }
+  item_stack() = default;
+  item_stack(const item_stack&) = delete;
+  item_stack& operator=(const item_stack&) = delete;
+  ~item_stack() {
+    std::destroy(items_, items_ + size_);
+    if (h_ != nullptr) tree_memory_detail::deallocate(h_);
+  }
+
+  size_t open() const { return size_; }
+  void push(T&& item) {
+    if (size_ == capacity_) [[unlikely]]
+      grow();
+    ::new (static_cast<void*>(items_ + size_)) T(std::move(item));
+    size_++;
+  }
   /// The items pushed since `open()` returned `base`, taken off the stack.
   tree_vector<T> close(size_t base) {
-    auto first = items_.begin() + static_cast<std::ptrdiff_t>(base);
-    tree_vector<T> out(std::make_move_iterator(first), std::make_move_iterator(items_.end()));
-    items_.erase(first, items_.end());
+    if (base == 0 && size_ * sizeof(T) > tree_memory_detail::large_size) {
+      h_->size = static_cast<uint32_t>(size_);
+      tree_vector<T> whole = tree_vector<T>::adopt(std::exchange(h_, nullptr));
+      items_ = nullptr;
+      size_ = capacity_ = 0;
+      return whole;
+    }
+    tree_vector<T> out(std::make_move_iterator(items_ + base),
+                       std::make_move_iterator(items_ + size_));
+    std::destroy(items_ + base, items_ + size_);
+    size_ = base;
     return out;
   }
 
  private:
-  std::vector<T> items_;
+  // Doubles the room, on the heap, where the tree may take it.
+  [[gnu::noinline]] void grow() {
+    const size_t room = std::max<size_t>(64, 2 * capacity_);
+    header* fresh = tree_memory_detail::heap_allocate(
+        sizeof(header) + tree_memory_detail::bytes_of(room, sizeof(T)),
+        static_cast<uint32_t>(room));
+    T* moved = reinterpret_cast<T*>(fresh + 1);
+    std::uninitialized_move(items_, items_ + size_, moved);
+    std::destroy(items_, items_ + size_);
+    if (h_ != nullptr) tree_memory_detail::deallocate(h_);
+    h_ = fresh;
+    items_ = moved;
+    capacity_ = room;
+  }
+
+  header* h_ = nullptr;  ///< the items' allocation, whose `size` is kept in `size_`
+  T* items_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 struct word_reader;

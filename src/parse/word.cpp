@@ -2,6 +2,7 @@
 #include "word.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "parser.hpp"
 #include "util.hpp"
@@ -13,9 +14,23 @@ struct word_reader {
   arg& word;
   uint32_t literal;
 
+  // Makes room for one more piece. A word's first substitution takes room
+  // for the three pieces that a word with one has: growing from one would
+  // leave the smaller allocations behind in the arena. Past three the room
+  // doubles, in powers of two.
+  void make_room() {
+    const size_t size = word.sa.size();
+    if (size == word.sa.capacity()) word.sa.reserve(size < 3 ? 3 : std::bit_ceil(2 * size));
+  }
   // Appends the literal piece from `literal` up to `end`.
   void add_literal(const char* in, uint32_t end) {
+    make_room();
     word.sa.emplace_back().val = std::string_view(in + literal, end - literal);
+  }
+  // Appends a substitution piece, after the literal before it.
+  subarg& add_substitution() {
+    make_room();
+    return word.sa.emplace_back();
   }
   // Ends the word from `start` whose last stretch ended at `end`. A word
   // without substitutions keeps no pieces: its text is its one literal piece.
@@ -106,7 +121,7 @@ uint32_t parser::read_substitution(uint32_t at, word_reader& w, int32_t type) {
   heredoc_table::level outer = docs_.enter_substitution();
   auto [body, end] = parse_subshell(at + 2);
   docs_.leave_substitution(std::move(outer));
-  subarg& sub = w.word.sa.emplace_back();
+  subarg& sub = w.add_substitution();
   sub.type = type;
   if (type == subarg::process) sub.val = std::string_view(in + at, 1);
   sub.sbsh.make(std::move(body));

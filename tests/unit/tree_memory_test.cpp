@@ -102,6 +102,48 @@ TEST(TreeVector, LongOnesTakeTheHeap) {
   for (int k = 0; k < 100000; k++) ASSERT_EQ(v[k], k);
 }
 
+// Long lists and words, at the top of the text, where a list takes the memory
+// that the parser gathered its items in, and inside a substitution, where it
+// takes a copy: each keeps its items in order, whole after the arena's memory
+// is used again.
+TEST(TreeArena, LongListsKeepTheirItems) {
+  std::string words = "echo";
+  for (int k = 0; k < 3000; k++)
+    words += " w" + std::to_string(k) + " $(x" + std::to_string(k) + ")";
+  std::string lists;
+  for (int k = 0; k < 3000; k++) lists += "l" + std::to_string(k) + "\n";
+  for (const std::string& text :
+       {words + "\n", "a $(" + words + ")\n", lists, "a $(" + lists + ")\n"}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    tree_arena arena;
+    block copy;
+    {
+      using_memory use(&arena);
+      block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
+      using_memory heap(std::pmr::new_delete_resource());
+      copy = tree;
+    }
+    arena.release();
+    std::memset(arena.take(60000), 0x5a, 60000);
+    const bool inner = text[0] == 'a';
+    const block& top = inner ? *copy.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh : copy;
+    if (text.find("echo") != std::string::npos) {
+      const tree_vector<arg>& got = top.cls[0].pls[0].cmds[0].args.args;
+      ASSERT_EQ(got.size(), 6001u);
+      for (int k = 0; k < 3000; k++) {
+        ASSERT_EQ(got[1 + 2 * k].raw, "w" + std::to_string(k));
+        ASSERT_EQ(got[2 + 2 * k].raw, "$(x" + std::to_string(k) + ")");
+        ASSERT_EQ(got[2 + 2 * k].sa[1].sbsh->cls[0].pls[0].cmds[0].args.args[0].raw,
+                  "x" + std::to_string(k));
+      }
+    } else {
+      ASSERT_EQ(top.cls.size(), 3000u);
+      for (int k = 0; k < 3000; k++)
+        ASSERT_EQ(top.cls[k].pls[0].cmds[0].args.args[0].raw, "l" + std::to_string(k));
+    }
+  }
+}
+
 TEST(TreeArena, HandsOutAlignedMemoryAndReusesItsFirstBlock) {
   tree_arena arena;
   void* first = arena.take(24);
@@ -118,20 +160,42 @@ TEST(TreeArena, HandsOutAlignedMemoryAndReusesItsFirstBlock) {
   EXPECT_EQ(arena.take(24), first);
 }
 
+// A node made in an arena or on the heap is freed where it was made: the
+// sanitizer build tells a node given to the heap that it did not come from.
 TEST(TreePtr, CopiesWhatItHolds) {
-  tree_ptr<std::string> none;
-  EXPECT_FALSE(none);
-  tree_ptr<std::string> p;
-  p.make(item(1));
-  tree_ptr<std::string> copy = p;
-  *copy += "!";
-  EXPECT_EQ(*p, item(1));
-  EXPECT_EQ(*copy, item(1) + "!");
-  tree_ptr<std::string> moved = std::move(copy);
-  EXPECT_FALSE(copy);
-  EXPECT_EQ(*moved, item(1) + "!");
-  moved = none;
-  EXPECT_FALSE(moved);
+  tree_arena arena;
+  for (bool in_arena : {false, true}) {
+    SCOPED_TRACE(in_arena ? "arena" : "heap");
+    std::optional<using_memory> use;
+    if (in_arena) use.emplace(&arena);
+    tree_ptr<std::string> none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.get(), nullptr);
+    tree_ptr<std::string> p;
+    p.make(item(1));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.get()) % 8, 0u);
+    tree_ptr<std::string> copy = p;
+    *copy += "!";
+    EXPECT_EQ(*p, item(1));
+    EXPECT_EQ(*copy, item(1) + "!");
+    // A node of the heap, copied while an arena is the default, and back.
+    std::optional<using_memory> other;
+    if (in_arena)
+      other.emplace(std::pmr::new_delete_resource());
+    else
+      other.emplace(&arena);
+    tree_ptr<std::string> across = copy;
+    across.make(item(2));
+    other.reset();
+    EXPECT_EQ(*across, item(2));
+    across = p;
+    EXPECT_EQ(*across, item(1));
+    tree_ptr<std::string> moved = std::move(copy);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(*moved, item(1) + "!");
+    moved = none;
+    EXPECT_FALSE(moved);
+  }
 }
 
 // A tree copied from one that an arena holds keeps nothing of the arena, whose
