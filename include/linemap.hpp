@@ -58,11 +58,11 @@ class line_map {
 
   /// A text opens; in command output (`resolved`) and in whatever it includes
   /// nothing is recorded, so its lines map to the %resolve command. `text`
-  /// stays in place and unchanged until `leave`, or until `text_changes`.
+  /// stays in place and unchanged until `leave`, or until `text_changed`.
   void enter(const std::string& name, const std::string& text, bool resolved);
-  /// The innermost text is about to be replaced: positions in the new text
-  /// take their lines from the newlines of the text as it is now.
-  void text_changes();
+  /// The innermost text has been replaced in place, as by the quotes of
+  /// `%include -s`/`-d`, which keep its lines: its lines are counted in the new text.
+  void text_changed();
   /// The innermost text closes.
   void leave();
 
@@ -83,13 +83,11 @@ class line_map {
     uint32_t file = 0;
     bool held = false;
     const std::string* text = nullptr;
-    uint32_t at = 0;                 // the position looked up last
-    uint32_t before = 0;             // newlines before `at`
-    uint32_t next = 0;               // the first newline at or after `at`, or the end
-    std::vector<uint32_t> counts;    // newlines before each multiple of `block` up to `next`
-    uint32_t counted = 0;            // the first multiple of `block` not in `counts`
-    std::vector<uint32_t> newlines;  // for a text replaced since: its old newlines
-    bool frozen = false;             // `newlines` is used
+    uint32_t at = 0;               // the position looked up last
+    uint32_t before = 0;           // newlines before `at`
+    uint32_t next = 0;             // the first newline at or after `at`, or the end
+    std::vector<uint32_t> counts;  // newlines before each multiple of `block` up to `next`
+    uint32_t counted = 0;          // the first multiple of `block` not in `counts`
   };
   bool recording() const;
   // Newlines before `pos` in `s`.

@@ -174,10 +174,9 @@ link_error source_scope::locate(const vesk::format_error& e) const {
 void source_scope::requote(const std::function<std::string(const std::string&)>& quote) {
   source& s = session_.texts.innermost();
   try {
-    std::string quoted = quote(s.text);
-    if (session_.map != nullptr) session_.map->text_changes();
-    s.text = std::move(quoted);
+    s.text = quote(s.text);
     s.changed();
+    if (session_.map != nullptr) session_.map->text_changed();
   } catch (vesk::format_error& e) {
     throw locate(e);
   }

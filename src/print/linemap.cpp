@@ -92,18 +92,14 @@ void line_map::enter(const std::string& name, const std::string& text, bool reso
   sources.push_back(std::move(s));
 }
 
-void line_map::text_changes() {
+void line_map::text_changed() {
   if (!recording()) return;
+  // Lines are counted anew in the text that replaced it.
   source& s = sources.back();
-  if (s.frozen) return;
-  const std::string& text = *s.text;
-  for (const char* p = text.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))) !=
-       nullptr;
-       ++p)
-    s.newlines.push_back(static_cast<uint32_t>(p - text.data()));
-  s.frozen = true;
-  s.text = nullptr;
+  s.at = s.before = s.counted = 0;
+  s.counts.clear();
+  s.next = newline_from(*s.text, 0);
+  for (; s.counted <= s.next; s.counted += block) s.counts.push_back(0);
 }
 
 void line_map::leave() {
@@ -111,9 +107,6 @@ void line_map::leave() {
 }
 
 uint32_t line_map::lines_before(source& s, uint32_t pos) {
-  if (s.frozen)
-    return static_cast<uint32_t>(std::lower_bound(s.newlines.begin(), s.newlines.end(), pos) -
-                                 s.newlines.begin());
   const std::string& text = *s.text;
   pos = std::min(pos, static_cast<uint32_t>(text.size()));
   if (pos >= s.at) {
@@ -147,7 +140,7 @@ bool line_map::locate(uint32_t pos, map_mark::kind how, map_mark& m) {
   source& s = sources.back();
   uint32_t before;
   // Most lookups stay in the line of the one before.
-  if (!s.frozen && pos >= s.at && pos <= s.next) {
+  if (pos >= s.at && pos <= s.next) {
     s.at = pos;
     before = s.before;
   } else {

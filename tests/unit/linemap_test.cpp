@@ -208,18 +208,20 @@ TEST(LineMap, LinesOfPositions) {
   }
 }
 
-// A text replaced after it opened keeps the lines of its newlines as they
-// were; a text that records nothing is looked up in none.
+// A text replaced in place after it opened, as the quotes of `%include -d`
+// replace it, takes its lines from the new text, whatever was looked up in
+// the old one; a text that records nothing is looked up in none.
 TEST(LineMap, LinesOfATextReplaced) {
-  std::string text = "a\nb\nc\n";
+  std::string text = "a\nb\nc\nd\n";
   line_map map;
   map.enter("m.sh", text, false);
   map_mark m{};
-  ASSERT_TRUE(map.locate(3, map_mark::begins, m));
-  EXPECT_EQ(m.line, 2u);
-  map.text_changes();
-  text = "\n\n\n\n\nxyz";
-  for (auto [pos, line] : {std::pair{0u, 1u}, {2u, 2u}, {1u, 1u}, {4u, 3u}, {6u, 4u}, {7u, 4u}}) {
+  ASSERT_TRUE(map.locate(7, map_mark::begins, m));
+  EXPECT_EQ(m.line, 4u);
+  text = "\"a\n\\\"b\nc\nd\"\n";
+  map.text_changed();
+  for (auto [pos, line] :
+       {std::pair{0u, 1u}, {3u, 2u}, {9u, 4u}, {2u, 1u}, {7u, 3u}, {6u, 2u}, {12u, 5u}}) {
     SCOPED_TRACE(pos);
     ASSERT_TRUE(map.locate(pos, map_mark::begins, m));
     EXPECT_EQ(m.line, line);

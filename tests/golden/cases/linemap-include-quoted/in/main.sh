@@ -1,0 +1,2 @@
+v=$(%include -d inc.sh)
+echo "$v"
