@@ -28,6 +28,22 @@ class using_memory {
 // A text long enough that a string holds it on the heap.
 std::string item(int k) { return "an item long enough for the heap, number " + std::to_string(k); }
 
+// The tree of `text` parsed into `arena` and copied onto the heap; the arena is
+// then released and its memory written over, as the next trees would, so that
+// whatever the copy still held of it shows.
+block copied_out_of(tree_arena& arena, const std::string& text) {
+  block copy;
+  {
+    using_memory use(&arena);
+    block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
+    using_memory heap(std::pmr::new_delete_resource());
+    copy = tree;
+  }
+  arena.release();
+  std::memset(arena.take(60000), 0x5a, 60000);
+  return copy;
+}
+
 TEST(TreeVector, EditsKeepItemsInOrder) {
   tree_arena arena;
   for (bool in_arena : {false, true}) {
@@ -116,15 +132,7 @@ TEST(TreeArena, LongListsKeepTheirItems) {
        {words + "\n", "a $(" + words + ")\n", lists, "a $(" + lists + ")\n"}) {
     SCOPED_TRACE(text.substr(0, 20));
     tree_arena arena;
-    block copy;
-    {
-      using_memory use(&arena);
-      block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
-      using_memory heap(std::pmr::new_delete_resource());
-      copy = tree;
-    }
-    arena.release();
-    std::memset(arena.take(60000), 0x5a, 60000);
+    block copy = copied_out_of(arena, text);
     const bool inner = text[0] == 'a';
     const block& top = inner ? *copy.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh : copy;
     if (text.find("echo") != std::string::npos) {
@@ -203,16 +211,7 @@ TEST(TreePtr, CopiesWhatItHolds) {
 TEST(TreeArena, CopiesOfItsTreesLiveOnWithout) {
   const std::string text = "a $(b \"$(c d)\" | e) f && g <<E\nbody\nE\nh() { i; }\n";
   tree_arena arena;
-  block copy;
-  {
-    using_memory use(&arena);
-    block tree = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
-    using_memory heap(std::pmr::new_delete_resource());
-    copy = tree;
-  }
-  arena.release();
-  // What the next trees would write there.
-  std::memset(arena.take(60000), 0x5a, 60000);
+  block copy = copied_out_of(arena, text);
   block expected = parse(text.c_str(), static_cast<uint32_t>(text.size()), {});
   ASSERT_EQ(copy.cls.size(), expected.cls.size());
   const block& sub = *copy.cls[0].pls[0].cmds[0].args.args[1].sa[1].sbsh;
