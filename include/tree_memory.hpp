@@ -191,7 +191,7 @@ class tree_vector {
 
   template <class... Args>
   T& emplace_back(Args&&... args) {
-    if (size() == capacity()) move_to(std::max<size_t>(1, 2 * capacity()));
+    if (size() == capacity()) return grow_and_add(std::forward<Args>(args)...);
     T* at = ::new (static_cast<void*>(elements() + h_->size)) T(std::forward<Args>(args)...);
     h_->size++;
     return *at;
@@ -242,6 +242,33 @@ class tree_vector {
   T* elements() const noexcept { return reinterpret_cast<T*>(h_ + 1); }
   void check(size_t k) const {
     if (k >= size()) throw std::out_of_range("tree_vector index out of range");
+  }
+
+  // Doubles the room and adds the item made of `args`, which is made before the
+  // items move, since `args` may name one of them.
+  template <class... Args>
+  T& grow_and_add(Args&&... args) {
+    const size_t count = std::max<size_t>(1, 2 * capacity());
+    if (h_ == nullptr || !tree_memory_detail::extend(h_, count, sizeof(T))) {
+      header* fresh = tree_memory_detail::allocate(count, sizeof(T));
+      T* items = reinterpret_cast<T*>(fresh + 1);
+      try {
+        ::new (static_cast<void*>(items + size())) T(std::forward<Args>(args)...);
+      } catch (...) {
+        tree_memory_detail::deallocate(fresh);
+        throw;
+      }
+      if (h_ != nullptr) {
+        std::uninitialized_move(begin(), end(), items);
+        fresh->size = h_->size;
+        drop();
+      }
+      h_ = fresh;
+      return items[h_->size++];
+    }
+    T* at = ::new (static_cast<void*>(elements() + h_->size)) T(std::forward<Args>(args)...);
+    h_->size++;
+    return *at;
   }
 
   // Moves the items to a new allocation with room for `count`.

@@ -86,6 +86,27 @@ TEST(TreeVector, EditsKeepItemsInOrder) {
   }
 }
 
+// An item added as a copy of one of the vector's own keeps its text when the
+// vector moves its items to grow.
+TEST(TreeVector, AddsACopyOfItsOwnItem) {
+  tree_arena arena;
+  for (bool in_arena : {false, true}) {
+    SCOPED_TRACE(in_arena ? "arena" : "heap");
+    std::optional<using_memory> use;
+    if (in_arena) use.emplace(&arena);
+    tree_vector<std::string> v;
+    v.push_back(item(0));
+    for (int k = 0; k < 10; k++) {
+      // Another allocation after it, so that the vector cannot grow in place.
+      tree_vector<std::string> after{item(k)};
+      v.push_back(v.front());
+      v.emplace_back(v.back());
+    }
+    ASSERT_EQ(v.size(), 21u);
+    for (const std::string& text : v) EXPECT_EQ(text, item(0));
+  }
+}
+
 TEST(TreeVector, GrowsInPlaceAtTheArenaEnd) {
   tree_arena arena;
   using_memory use(&arena);
